@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace quillmar::platform {
+
+/// Attribute bits as the program knows them.
+namespace attr {
+inline constexpr std::uint32_t ReadOnly = 1;
+inline constexpr std::uint32_t Hidden = 2;
+inline constexpr std::uint32_t System = 4;
+inline constexpr std::uint32_t Directory = 16;
+inline constexpr std::uint32_t Archive = 32;
+}  // namespace attr
+
+/// File-system services beyond plain reads and writes. Every member is
+/// virtual so that tests can make one of them fail.
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  virtual void Sleep(std::chrono::milliseconds duration) = 0;
+
+  /// Attribute word of `path` (see attr); sets `ec` when it cannot be read.
+  virtual std::uint32_t GetAttributes(const std::filesystem::path& path, std::error_code& ec) = 0;
+  /// Only the read-only bit can change here; the other bits are what the
+  /// file's name and kind make them.
+  virtual std::error_code SetAttributes(const std::filesystem::path& path, std::uint32_t attributes) = 0;
+
+  /// Renames within one file system; never replaces an existing `to`.
+  virtual std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  /// Moves `from` to `to`, across file systems too (copy, sync, rename into
+  /// place, then remove the source). Replaces an existing `to` only when asked.
+  virtual std::error_code MoveFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                                   bool replace) = 0;
+  /// Writes `head` followed by `body` into the new file `out` (created
+  /// exclusively) and syncs it.
+  virtual std::error_code Join(const std::filesystem::path& head, const std::filesystem::path& body,
+                               const std::filesystem::path& out) = 0;
+
+  /// Names of the plain, non-hidden files in `folder` matching *.mp3 without
+  /// regard to case, sorted by name without regard to case.
+  virtual std::vector<std::string> ListMp3Files(const std::filesystem::path& folder, std::error_code& ec) = 0;
+};
+
+}  // namespace quillmar::platform

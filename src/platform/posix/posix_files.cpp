@@ -1,0 +1,210 @@
+#include "platform/posix/posix_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <thread>
+
+namespace quillmar::platform {
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  std::error_code Close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? std::error_code{} : LastError();
+  }
+
+ private:
+  int fd_;
+};
+
+std::error_code SyncFolderOf(const std::filesystem::path& path) {
+  auto folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  Fd d(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!d.ok()) return LastError();
+  ::fsync(d.get());
+  return {};
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::error_code CopyAcross(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.ok()) return LastError();
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return LastError();
+  // The copy is made under a hidden name beside the target and renamed into
+  // place only when it is complete and synced.
+  std::string partName(1, '.');
+  partName += to.filename().string();
+  partName += ".quillmar-part";
+  const auto part = to.parent_path() / partName;
+  Fd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!out.ok()) return LastError();
+  auto fail = [&](std::error_code ec) {
+    ::unlink(part.c_str());
+    return ec;
+  };
+  if (auto ec = CopyFd(in.get(), out.get())) return fail(ec);
+  if (::fchmod(out.get(), st.st_mode & 07777) != 0) return fail(LastError());
+  if (::fsync(out.get()) != 0) return fail(LastError());
+  if (auto ec = out.Close()) return fail(ec);
+  if (replace) {
+    if (::rename(part.c_str(), to.c_str()) != 0) return fail(LastError());
+  } else if (::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    return fail(LastError());
+  }
+  SyncFolderOf(to);
+  if (::unlink(from.c_str()) != 0) return LastError();
+  return {};
+}
+
+}  // namespace
+
+std::error_code CopyFd(int in, int out) {
+  bool plain = false;
+  for (;;) {
+    if (!plain) {
+      ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      if (n > 0) continue;
+      if (n == 0) return {};
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+        return LastError();
+      plain = true;
+    }
+    char buf[1 << 16];
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    if (n == 0) return {};
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return LastError();
+      }
+      done += w;
+    }
+  }
+}
+
+void PosixFiles::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+std::uint32_t PosixFiles::GetAttributes(const std::filesystem::path& path, std::error_code& ec) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    ec = LastError();
+    return 0;
+  }
+  ec.clear();
+  std::uint32_t a = 0;
+  if (!(st.st_mode & S_IWUSR)) a |= attr::ReadOnly;
+  if (path.filename().string().starts_with('.')) a |= attr::Hidden;
+  if (S_ISDIR(st.st_mode)) a |= attr::Directory;
+  return a;
+}
+
+std::error_code PosixFiles::SetAttributes(const std::filesystem::path& path, std::uint32_t attributes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return LastError();
+  mode_t mode = st.st_mode & 07777;
+  mode_t want = (attributes & attr::ReadOnly) ? (mode & ~static_cast<mode_t>(S_IWUSR)) : (mode | S_IWUSR);
+  if (want == mode) return {};
+  return ::chmod(path.c_str(), want) == 0 ? std::error_code{} : LastError();
+}
+
+std::error_code PosixFiles::RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return LastError();
+  // A file system without the no-replace flag: test, then rename.
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return {EEXIST, std::generic_category()};
+  return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code{} : LastError();
+}
+
+std::error_code PosixFiles::MoveFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                                     bool replace) {
+  if (replace) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return {};
+    if (errno != EXDEV) return LastError();
+  } else {
+    auto ec = RenameNoReplace(from, to);
+    if (ec != std::errc::cross_device_link) return ec;
+  }
+  return CopyAcross(from, to, replace);
+}
+
+std::error_code PosixFiles::Join(const std::filesystem::path& head, const std::filesystem::path& body,
+                                 const std::filesystem::path& out) {
+  Fd h(::open(head.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!h.ok()) return LastError();
+  Fd b(::open(body.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!b.ok()) return LastError();
+  Fd o(::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!o.ok()) return LastError();
+  auto fail = [&](std::error_code ec) {
+    ::unlink(out.c_str());
+    return ec;
+  };
+  if (auto ec = CopyFd(h.get(), o.get())) return fail(ec);
+  if (auto ec = CopyFd(b.get(), o.get())) return fail(ec);
+  if (::fsync(o.get()) != 0) return fail(LastError());
+  if (auto ec = o.Close()) return fail(ec);
+  return {};
+}
+
+std::vector<std::string> PosixFiles::ListMp3Files(const std::filesystem::path& folder, std::error_code& ec) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    ec = LastError();
+    return names;
+  }
+  ec.clear();
+  const int dfd = ::dirfd(dir);
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.empty() || name[0] == '.' || name.size() < 4) continue;
+    if (Lower(name.substr(name.size() - 4)) != ".mp3") continue;
+    if (e->d_type != DT_REG) {
+      struct stat st {};
+      if (::fstatat(dfd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    }
+    names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  std::vector<std::pair<std::string, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (auto& n : names) keyed.emplace_back(Lower(n), std::move(n));
+  std::sort(keyed.begin(), keyed.end());
+  names.clear();
+  for (auto& k : keyed) names.push_back(std::move(k.second));
+  return names;
+}
+
+}  // namespace quillmar::platform

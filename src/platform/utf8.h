@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quillmar::platform {
+
+// File names and arguments are UTF-8. A byte that is not valid UTF-8 maps to
+// U+DC80..U+DCFF and back, so any name on disk survives the round trip.
+std::u32string FromUtf8(std::string_view utf8);
+std::string ToUtf8(std::u32string_view text);
+
+std::filesystem::path ToPath(std::u32string_view text);
+std::u32string FromPath(const std::filesystem::path& path);
+
+}  // namespace quillmar::platform

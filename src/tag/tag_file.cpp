@@ -1,0 +1,129 @@
+#include "tag/tag_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "tag/tag_block.h"
+
+namespace quillmar::tag {
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+class TagFileCategoryImpl : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "tag file"; }
+  std::string message(int e) const override {
+    switch (static_cast<TagFileError>(e)) {
+      case TagFileError::NotRegularFile: return "it is not a regular file";
+      case TagFileError::TooShort: return "it is 128 bytes long or shorter";
+      case TagFileError::NoTagBlock: return "it no longer ends in a TAG block";
+      case TagFileError::ShortWrite: return "the write was cut short";
+    }
+    return "unknown error";
+  }
+};
+
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool ReadAt(int fd, std::string& out, std::size_t n, std::int64_t offset) {
+  out.assign(n, '\0');
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pread(fd, out.data() + done, n - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    done += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::error_category& TagFileCategory() {
+  static const TagFileCategoryImpl category;
+  return category;
+}
+
+std::error_code make_error_code(TagFileError e) { return {static_cast<int>(e), TagFileCategory()}; }
+
+TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec) {
+  TrackEnd end;
+  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (f.fd < 0) {
+    ec = LastError();
+    return end;
+  }
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) {
+    ec = LastError();
+    return end;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ec = TagFileError::NotRegularFile;
+    return end;
+  }
+  end.length = st.st_size;
+  const std::size_t sig = static_cast<std::size_t>(std::min<std::int64_t>(4, end.length));
+  if (sig > 0 && !ReadAt(f.fd, end.signature, sig, 0)) {
+    ec = std::make_error_code(std::errc::io_error);
+    return end;
+  }
+  if (end.length >= kBlockSize && !ReadAt(f.fd, end.block, kBlockSize, end.length - kBlockSize)) {
+    ec = std::make_error_code(std::errc::io_error);
+    end.block.clear();
+    return end;
+  }
+  ec.clear();
+  return end;
+}
+
+std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_view block, std::int64_t& length) {
+  Fd f{::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK)};
+  if (f.fd < 0) return LastError();
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return LastError();
+  if (!S_ISREG(st.st_mode)) return TagFileError::NotRegularFile;
+  length = st.st_size;
+  if (length <= kBlockSize) return TagFileError::TooShort;
+  std::string old;
+  if (!ReadAt(f.fd, old, 3, length - kBlockSize)) return LastError();
+  if (old != "TAG") return TagFileError::NoTagBlock;
+  // One positioned write: the file holds the old block or the new one.
+  ssize_t w = ::pwrite(f.fd, block.data(), static_cast<size_t>(kBlockSize), static_cast<off_t>(length - kBlockSize));
+  if (w < 0) return LastError();
+  if (w != kBlockSize) return TagFileError::ShortWrite;
+  if (::close(f.fd) != 0) {
+    f.fd = -1;
+    return LastError();
+  }
+  f.fd = -1;
+  return {};
+}
+
+std::error_code AppendBlock(const std::filesystem::path& path, std::string_view block) {
+  Fd f{::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK)};
+  if (f.fd < 0) return LastError();
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return LastError();
+  if (!S_ISREG(st.st_mode)) return TagFileError::NotRegularFile;
+  ssize_t w = ::write(f.fd, block.data(), block.size());
+  if (w < 0) return LastError();
+  if (static_cast<std::size_t>(w) != block.size()) {
+    // Leave the file as it was rather than with part of a block.
+    if (::ftruncate(f.fd, st.st_size) != 0) return LastError();
+    return TagFileError::ShortWrite;
+  }
+  return {};
+}
+
+}  // namespace quillmar::tag

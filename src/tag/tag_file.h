@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace quillmar::tag {
+
+/// Why a track's file is not fit for reading or writing its tag block.
+enum class TagFileError { NotRegularFile = 1, TooShort, NoTagBlock, ShortWrite };
+const std::error_category& TagFileCategory();
+std::error_code make_error_code(TagFileError e);
+
+/// What the tag engine reads of a track: its length, its first four bytes
+/// (fewer for a shorter file) and its last 128 bytes (empty for a file of
+/// fewer than 128 bytes).
+struct TrackEnd {
+  std::int64_t length = 0;
+  std::string signature;
+  std::string block;
+};
+
+/// Reads a track's ends in one open; sets `ec` (NotRegularFile for a folder).
+TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec);
+
+/// Writes `block` (128 bytes) over the file's last 128 bytes in one positioned
+/// write, after checking that the file is still a regular file longer than
+/// 128 bytes whose last 128 bytes begin with "TAG". Returns the file's length in `length`.
+std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_view block, std::int64_t& length);
+
+/// Appends `block` after the file's last byte in one write; a regular file only.
+std::error_code AppendBlock(const std::filesystem::path& path, std::string_view block);
+
+}  // namespace quillmar::tag
+
+template <>
+struct std::is_error_code_enum<quillmar::tag::TagFileError> : std::true_type {};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/codec.h"
+
+namespace quillmar::tag {
+
+/// Byte length of `text` in code page 932: two for a double-byte character, one otherwise.
+std::int32_t lenlen(const platform::Codec& codec, std::u32string_view text);
+
+/// `text` cut to at most `limit` bytes. A double-byte character that would
+/// cross the limit is dropped and a U+0000 takes the last byte.
+std::u32string trimin(const platform::Codec& codec, std::u32string_view text, std::int32_t limit);
+
+/// The characters of `DecodeInput` up to the one at which the byte count
+/// equals `DecodeLimit`; the whole input when the count steps over it.
+std::u32string DecodeField(const platform::Codec& codec, std::u32string_view DecodeInput, std::uint8_t DecodeLimit);
+
+/// What an edit box shows of a decoded field: trailing spaces removed, then
+/// the text ended before its first U+0000.
+std::u32string FieldDisplayText(std::u32string_view DecodeOutput);
+
+}  // namespace quillmar::tag
