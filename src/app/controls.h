@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillmar::app {
+
+/// Observers of a control (the toolkit binding). Called after every change,
+/// before the model's own reaction runs.
+class Signal {
+ public:
+  using Slot = std::function<void()>;
+  void Connect(Slot slot) { slots_.push_back(std::move(slot)); }
+  void Emit() const {
+    for (const auto& s : slots_) s();
+  }
+
+ private:
+  std::vector<Slot> slots_;
+};
+
+enum class ControlKind { ListBox, EditBox, ComboBox, CheckBox, Button, Label, Line };
+
+struct FontSpec {
+  std::u32string face;
+  double points = 9;
+  bool japaneseCharset = true;
+
+  bool operator==(const FontSpec&) const = default;
+};
+
+/// One control of a window as its definition gives it; places in twips,
+/// relative to the client area.
+struct ControlSpec {
+  std::string name;
+  ControlKind kind;
+  std::u32string caption;  // caption or initial text
+  int left = 0, top = 0, width = 0, height = 0;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // lines only
+  std::optional<FontSpec> font;        // empty: the window's default font
+  std::vector<std::u32string> items;   // a combo box's fixed list
+};
+
+struct WindowSpec {
+  std::u32string caption;
+  int width = 0, height = 0;  // outer size in twips
+  FontSpec font;
+  bool sizable = false;  // sizable with minimise and maximise buttons; otherwise a fixed single border
+  std::vector<ControlSpec> controls;
+  std::vector<std::string> focusOrder;
+};
+
+class EditBox {
+ public:
+  explicit EditBox(std::u32string initial = {}) : text_(std::move(initial)) {}
+  const std::u32string& Text() const { return text_; }
+  /// A different text notifies and then runs the text-changed reaction.
+  void SetText(std::u32string text);
+
+  std::function<void()> OnTextChanged;
+  Signal Changed;
+
+ private:
+  std::u32string text_;
+};
+
+class CheckBox {
+ public:
+  int Value() const { return value_; }
+  /// A different value notifies and then runs the value-changed reaction.
+  void SetValue(int value);
+  /// 1 when 0, 0 otherwise.
+  void Toggle() { SetValue(value_ == 0 ? 1 : 0); }
+
+  std::function<void()> OnValueChanged;
+  Signal Changed;
+
+ private:
+  int value_ = 0;
+};
+
+class Label {
+ public:
+  explicit Label(std::u32string caption = {}) : caption_(std::move(caption)) {}
+  const std::u32string& Caption() const { return caption_; }
+  void SetCaption(std::u32string caption);
+  Signal Changed;
+
+ private:
+  std::u32string caption_;
+};
+
+/// An editable combo box: a text plus a list to pick from.
+class ComboBox {
+ public:
+  const std::u32string& Text() const { return text_; }
+  void SetText(std::u32string text);
+  const std::vector<std::u32string>& Items() const { return items_; }
+  int ListCount() const { return static_cast<int>(items_.size()); }
+  void AddItem(std::u32string item);
+  Signal Changed;  // text or list
+
+ private:
+  std::u32string text_;
+  std::vector<std::u32string> items_;
+};
+
+/// A single-selection list box that is not sorted. Index shifts follow the
+/// platform list box: inserting before the selection moves it down, removing
+/// the selected entry leaves nothing selected; neither runs a reaction.
+class ListBox {
+ public:
+  enum class Change { Reset, Inserted, Removed, EntryChanged, Selection, Visibility, Extent };
+  struct Event {
+    Change change;
+    int index = 0;
+    int count = 0;
+  };
+  using Observer = std::function<void(const Event&)>;
+
+  int ListCount() const { return static_cast<int>(entries_.size()); }
+  const std::u32string& List(int index) const { return entries_.at(static_cast<std::size_t>(index)); }
+  const std::vector<std::u32string>& Entries() const { return entries_; }
+  int ListIndex() const { return selected_; }
+  bool Visible() const { return visible_; }
+
+  void AddItem(std::u32string entry);
+  void AddItems(std::vector<std::u32string> entries);
+  void InsertItem(int index, std::u32string entry);
+  void RemoveItem(int index);
+  void Clear();
+  /// Rewrites one entry; the selection stays.
+  void SetList(int index, std::u32string entry);
+  /// -1 selects nothing; an index selects that entry and runs the selection
+  /// reaction, even when it was selected already. Out of range: no change.
+  void SetListIndex(int index);
+  void SetVisible(bool visible);
+  /// Horizontal scroll range in pixels (0: the list box's default).
+  int HorizontalExtent() const { return extent_; }
+  void SetHorizontalExtent(int pixels);
+
+  std::function<void()> OnSelected;
+  void Observe(Observer observer) { observers_.push_back(std::move(observer)); }
+
+ private:
+  void Notify(Change change, int index = 0, int count = 0) const;
+  std::vector<std::u32string> entries_;
+  int selected_ = -1;
+  bool visible_ = true;
+  int extent_ = 0;
+  std::vector<Observer> observers_;
+};
+
+}  // namespace quillmar::app

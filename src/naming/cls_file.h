@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/prompts.h"
+
+namespace quillmar::naming {
+
+/// Error 53: the file that the member needs cannot be opened.
+class FileNotFound : public std::runtime_error {
+ public:
+  explicit FileNotFound(std::u32string path);
+  const std::u32string& path() const { return path_; }
+  static constexpr int kNumber = 53;
+
+ private:
+  std::u32string path_;
+};
+
+/// What became of a move; the caller rewrites its list entry only on Moved.
+struct MoveResult {
+  enum class Outcome { Moved, Declined, Failed } outcome = Outcome::Failed;
+  std::error_code error;        // Failed
+  std::u32string destination;   // the file's new full path, on Moved
+};
+
+/// Operations on the one file that FileName names.
+class clsFile {
+ public:
+  clsFile(platform::Files& files, platform::Prompts& prompts);
+  clsFile(const clsFile&) = delete;
+  clsFile& operator=(const clsFile&) = delete;
+
+  const std::u32string& FileName() const { return fileName_; }
+  void SetFileName(std::u32string fileName) { fileName_ = std::move(fileName); }
+
+  /// True when the file can be opened for reading; never throws.
+  bool Enabled() const;
+
+  // Each of these throws FileNotFound when Enabled is false.
+  std::int64_t Size() const;
+  bool ReadOnly() const;
+  void SetReadOnly(bool value);
+  bool Archive() const;
+  void SetArchive(bool value);
+  bool Hidden() const;
+  void SetHidden(bool value);
+  bool System() const;
+  void SetSystem(bool value);
+  bool Directory() const;
+
+  /// Moves the file into the folder `destination` under its own name, across
+  /// file systems too; asks before replacing a file of that name there.
+  MoveResult Move(const std::u32string& destination);
+  /// Renames the file within its folder; never replaces another file.
+  std::error_code Rename(const std::u32string& newName);
+  /// Copies the file into the folder `destination`; never replaces another file.
+  std::error_code FileCopy(const std::u32string& destination);
+  /// A move by the plain rename only; refuses, with its message, when source
+  /// and destination lie on different file systems.
+  MoveResult FirstMove(const std::u32string& destination);
+
+ private:
+  bool GetAttrBit(std::uint32_t mask) const;
+  void SetAttrBit(std::uint32_t mask, bool value);
+  std::filesystem::path Path() const;
+
+  platform::Files& files_;
+  platform::Prompts& prompts_;
+  std::u32string fileName_;
+};
+
+}  // namespace quillmar::naming
