@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "platform/prompts.h"
+
+namespace quillmar::app {
+
+/// Titles of the folder dialog, as each caller passes them.
+inline const std::u32string kAddFolderTitle = U"ﾌｫﾙﾀﾞを選択してください";
+inline const std::u32string kDestinationTitle = U"フォルダを選択してください";
+
+std::u32string BrowseForFolder(platform::Prompts& prompts, const std::u32string& title);
+
+namespace modCmOpen {
+
+/// Filter texts: pairs of description and pattern, each item followed by U+0000.
+inline const std::u32string kMp3Filter{U"mp3(*.mp3)\0*.mp3\0", 18};
+inline const std::u32string kTextFilter{U"ﾃｷｽﾄﾌｧｲﾙ(*.TXT)\0*.txt\0", 22};
+
+std::u32string ShowOpenFileDialog(platform::Prompts& prompts, platform::Window owner, const std::u32string& filter,
+                                  const std::u32string& initialFolder);
+
+}  // namespace modCmOpen
+
+}  // namespace quillmar::app

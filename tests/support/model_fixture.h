@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window_model.h"
+#include "platform/posix/cp932_codec.h"
+#include "support/fake_prompts.h"
+#include "support/files_fixture.h"
+
+namespace quillmar::testing {
+
+/// A main window model on a fresh program folder (holding the shipped
+/// settings files) and a fresh work folder, with scripted prompts and a sleep
+/// that never blocks. Start-up is not run; call Model().Startup(...) when the
+/// test needs it.
+class ModelFixture {
+ public:
+  ModelFixture();
+  ~ModelFixture();
+
+  app::MainWindowModel& Model() { return *model_; }
+  FakePrompts& prompts() { return prompts_; }
+  RecordingFiles& files() { return files_; }
+  const platform::Cp932Codec& codec() const { return codec_; }
+  const std::filesystem::path& programFolder() const { return programDir_.path(); }
+  const std::filesystem::path& work() const { return workDir_.path(); }
+
+  /// Writes `bytes` to work()/name and returns its path as list text.
+  std::u32string AddFile(const std::string& name, const std::string& bytes);
+  /// Makes the model anew (after changing the settings files, say).
+  void Recreate();
+
+ private:
+  TempDir programDir_;
+  TempDir workDir_;
+  FakePrompts prompts_;
+  RecordingFiles files_;
+  platform::Cp932Codec codec_;
+  std::unique_ptr<app::MainWindowModel> model_;
+};
+
+}  // namespace quillmar::testing
