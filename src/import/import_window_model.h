@@ -1,6 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/controls.h"
@@ -29,7 +32,13 @@ struct ImportTitleFile {
   std::u32string album;
   std::vector<std::u32string> titles;
 };
+/// A final line end does not start another line; bytes that do not decode
+/// become U+30FB.
 ImportTitleFile ParseImportTitleFile(const platform::Codec& codec, std::string_view bytes);
+/// The whole content of the file at `path`; sets `ec` when it cannot be read:
+/// is_a_directory for a folder, invalid_argument for anything else that is
+/// not a regular file.
+std::string ReadImportTitleBytes(const std::filesystem::path& path, std::error_code& ec);
 
 /// The import window Form2 ("Import from TXT") as state plus reactions.
 class ImportWindowModel {
