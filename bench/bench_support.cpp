@@ -1,0 +1,44 @@
+#include "bench_support.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace quillmar::bench {
+
+ScratchDir::ScratchDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "quillmar-bench-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void MakeTracks(const std::filesystem::path& folder, int count) {
+  std::string data(64 * 1024, '\0');
+  for (std::size_t i = 0; i < data.size() - 128; ++i) data[i] = static_cast<char>((i * 7 + 1) % 251);
+  std::string block = "TAG" + std::string(124, ' ');
+  block.push_back('\x0D');
+  data.replace(data.size() - 128, 128, block);
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d.mp3", i);
+    int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+      throw std::runtime_error("cannot write fixture");
+    ::close(fd);
+  }
+}
+
+std::filesystem::path ProgramFolder() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
+}  // namespace quillmar::bench

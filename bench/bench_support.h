@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/prompts.h"
+
+namespace quillmar::bench {
+
+/// The benchmarks expect no prompt at all: one means the fixture is wrong.
+class NoPrompts : public platform::Prompts {
+ public:
+  platform::Answer MsgBox(const platform::Message&) override { std::abort(); }
+  std::u32string BrowseForFolder(const std::u32string&) override { return folder; }
+  std::u32string ShowOpenFileDialog(platform::Window, const std::u32string&, const std::u32string&) override {
+    std::abort();
+  }
+  std::u32string folder;  // what Add Folder's dialog answers
+};
+
+/// A fresh folder, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// `count` MP3-like files of 64 KiB ending in a tag block, named 0000.mp3 ...
+void MakeTracks(const std::filesystem::path& folder, int count);
+
+/// The settings files shipped beside the benchmark executable.
+std::filesystem::path ProgramFolder();
+
+}  // namespace quillmar::bench
