@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table: each figure beside its floor, the ratio and the target."""
+import json
+import os
+import sys
+
+PAIRS = [
+    ("BM_ApplyTrack2000", "BM_SyscallFloor2000", 1.3),
+    ("BM_LoadSelectedTrack2000", "BM_ReadFloor2000", 1.5),
+    ("BM_DropPaths100k", "BM_DropFloor100k", 3.0),
+    ("BM_AddFolder10k", "BM_ListFolderFloor10k", 1.5),
+    ("BM_GuiDrop100k", "BM_GuiDropFloor100k", 2.0),
+    ("BM_LenlenMixed1MiB", "BM_IconvWholeMixed1MiB", 0.25),
+    ("BM_ConvertToRiff64MiB", "BM_CopyBaseline64MiB", 1.2),
+]
+
+
+def load(folder):
+    times = {}
+    for name in ("core.json", "gui.json", "startup.json"):
+        path = os.path.join(folder, name)
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            data = json.load(f)
+        for b in data.get("benchmarks", []):
+            if b.get("run_type", "iteration") != "iteration":
+                continue
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+            times[b["name"].split("/")[0]] = b["real_time"] * scale
+    return times
+
+
+def main():
+    times = load(sys.argv[1])
+    rows = []
+    for fig, floor, target in PAIRS:
+        if fig in times and floor in times:
+            ratio = times[fig] / times[floor]
+            verdict = "ok" if ratio <= target else "MISSED"
+            rows.append((fig, f"{times[fig]:.3f}", floor, f"{times[floor]:.3f}", f"{ratio:.2f}", f"<= {target}", verdict))
+        else:
+            rows.append((fig, "-", floor, "-", "-", f"<= {target}", "not run"))
+    for name, value in sorted(times.items()):
+        if name.startswith("STARTUP_") or name.startswith("MEM_"):
+            rows.append((name, f"{value:.3f}", "", "", "", "", ""))
+    head = ("benchmark", "ms", "floor", "ms", "ratio", "target", "")
+    widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
+    line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"
+    print(line(head))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print(line(r))
+
+
+if __name__ == "__main__":
+    main()
