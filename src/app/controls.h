@@ -44,6 +44,18 @@ struct ControlSpec {
   std::vector<std::u32string> items;   // a combo box's fixed list
 };
 
+/// A menu item; `name` is the window's routine that it runs.
+struct MenuItemSpec {
+  std::u32string caption;
+  std::string name;
+  bool visible = true;
+};
+
+struct MenuSpec {
+  std::u32string caption;
+  std::vector<MenuItemSpec> items;
+};
+
 struct WindowSpec {
   std::u32string caption;
   int width = 0, height = 0;  // outer size in twips
@@ -51,6 +63,8 @@ struct WindowSpec {
   bool sizable = false;  // sizable with minimise and maximise buttons; otherwise a fixed single border
   std::vector<ControlSpec> controls;
   std::vector<std::string> focusOrder;
+  std::vector<MenuSpec> menus;  // the menu bar, left to right
+  bool acceptsDrops = false;    // the window surface takes dropped files
 };
 
 class EditBox {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/codec.h"
+
+namespace quillmar::app {
+
+/// The lines of a text file: each ends at CR LF, a lone CR or a lone LF, and
+/// the end is not part of it. A last line without an end is a line; nothing
+/// follows a final end. At most `maxLines` lines are taken.
+std::vector<std::string> SplitLines(std::string_view bytes,
+                                    std::size_t maxLines = std::numeric_limits<std::size_t>::max());
+
+/// config.txt: position n (1 to 14) of the first line ticks box n when it is "1".
+inline constexpr std::size_t kConfigPositions = 14;
+using ConfigTicks = std::array<bool, kConfigPositions>;
+ConfigTicks ParseConfigLine(std::u32string_view line);
+ConfigTicks ParseConfig(const platform::Codec& codec, std::string_view bytes);
+
+/// Move2.txt: one destination folder a line, empty lines included.
+std::vector<std::u32string> ParseMove2(const platform::Codec& codec, std::string_view bytes);
+
+/// What the shipped config.txt and Move2.txt hold; used when one cannot be read.
+inline constexpr std::string_view kDefaultConfig = "00000000000000\r\n";
+inline constexpr std::string_view kDefaultMove2 = "\r\n";
+
+/// The whole of a settings file; sets `ec` when it is missing, not a regular
+/// file or cannot be read.
+std::string ReadSettingsFile(const std::filesystem::path& path, std::error_code& ec);
+
+}  // namespace quillmar::app
