@@ -1,0 +1,31 @@
+# The Qt program. Its settings files stand beside it, in the build as when installed.
+include(GNUInstallDirs)
+
+file(GLOB QUILLMAR_GUI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/gui/*.cpp ${PROJECT_SOURCE_DIR}/src/gui/*.h)
+list(FILTER QUILLMAR_GUI_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+
+# The binding without main(), so that the GUI tests can build the same windows.
+add_library(quillmar_gui STATIC ${QUILLMAR_GUI_SOURCES})
+target_include_directories(quillmar_gui PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(quillmar_gui PUBLIC quillmar_platform Qt6::Widgets)
+
+add_executable(quillmar ${PROJECT_SOURCE_DIR}/src/gui/main.cpp)
+target_link_libraries(quillmar PRIVATE quillmar_gui)
+target_compile_definitions(quillmar PRIVATE QUILLMAR_VERSION="${PROJECT_VERSION}")
+add_dependencies(quillmar quillmar_data)
+
+set(QUILLMAR_INSTALL_HOME ${CMAKE_INSTALL_LIBDIR}/quillmar)
+install(TARGETS quillmar RUNTIME DESTINATION ${QUILLMAR_INSTALL_HOME})
+install(FILES ${QUILLMAR_DATA_FILES} DESTINATION ${QUILLMAR_INSTALL_HOME})
+# bin/quillmar links to the real program, whose folder holds the settings files.
+file(RELATIVE_PATH QUILLMAR_BIN_TO_HOME /${CMAKE_INSTALL_BINDIR} /${QUILLMAR_INSTALL_HOME}/quillmar)
+install(CODE "
+  set(bindir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  file(MAKE_DIRECTORY \"\${bindir}\")
+  file(REMOVE \"\${bindir}/quillmar\")
+  file(CREATE_LINK \"${QUILLMAR_BIN_TO_HOME}\" \"\${bindir}/quillmar\" SYMBOLIC)
+  message(STATUS \"Installing: \${bindir}/quillmar -> ${QUILLMAR_BIN_TO_HOME}\")
+")
+install(FILES ${PROJECT_SOURCE_DIR}/data/quillmar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/quillmar.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

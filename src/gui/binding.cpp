@@ -1,0 +1,84 @@
+#include "gui/binding.h"
+
+namespace quillmar::gui {
+namespace {
+
+template <typename Slot>
+void Connect(app::Signal& signal, const std::shared_ptr<bool>& alive, Slot slot) {
+  signal.Connect([alive = std::weak_ptr<bool>(alive), slot] {
+    if (!alive.expired()) slot();
+  });
+}
+
+}  // namespace
+
+Binding::Binding(app::MainWindowModel& model, QtPrompts& prompts, std::function<void()> ended)
+    : model_(model), prompts_(prompts), ended_(std::move(ended)), form1_(std::make_unique<MainWindow>(model)) {
+  prompts_.SetOwner(platform::Window::Form1, form1_.get());
+  QObject::connect(form1_.get(), &MainWindow::closed, form1_.get(), [this] { End(); });
+  Connect(model_.VisibilityChanged, alive_, [this] { Form1VisibilityChanged(); });
+  Connect(model_.Form2Created, alive_, [this] { BuildForm2(); });
+  Connect(model_.Form2Destroying, alive_, [this] { RemoveForm2(); });
+  if (model_.Form2Exists()) BuildForm2();
+  Form1VisibilityChanged();
+}
+
+Binding::~Binding() {
+  alive_.reset();
+  if (form2_) {
+    form2_->View().Detach();
+    delete form2_.data();
+  }
+  form1_->View().Detach();
+}
+
+void Binding::Form1VisibilityChanged() {
+  if (model_.Ended()) {
+    End();
+    return;
+  }
+  if (!model_.Visible()) {
+    form1_->hide();
+    return;
+  }
+  form1_->show();
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    form1_->activateWindow();
+    if (QWidget* list = form1_->View().Control("List1")) list->setFocus();
+  }
+}
+
+void Binding::BuildForm2() {
+  if (form2_) RemoveForm2();
+  import::ImportWindowModel& model = model_.Form2();
+  auto* window = new ImportWindow(model, [this] { model_.CloseForm2(); });
+  form2_ = window;
+  prompts_.SetOwner(platform::Window::Form2, window);
+  QPointer<ImportWindow> guard(window);
+  Connect(model.VisibilityChanged, alive_, [guard, &model] {
+    if (guard) guard->setVisible(model.Visible());
+  });
+  window->setVisible(model.Visible());
+}
+
+void Binding::RemoveForm2() {
+  if (!form2_) return;
+  ImportWindow* window = form2_.data();
+  form2_.clear();
+  prompts_.SetOwner(platform::Window::Form2, nullptr);
+  window->View().Detach();
+  window->hide();
+  // It may be the window whose close box is being handled.
+  window->deleteLater();
+}
+
+void Binding::End() {
+  if (over_) return;
+  over_ = true;
+  if (form2_) form2_->hide();
+  form1_->hide();
+  if (ended_) ended_();
+}
+
+}  // namespace quillmar::gui

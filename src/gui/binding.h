@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "app/main_window_model.h"
+#include "gui/import_window.h"
+#include "gui/main_window.h"
+#include "gui/qt_prompts.h"
+
+namespace quillmar::gui {
+
+/// Puts the model's two windows on the screen and keeps them in step with
+/// it: shows Form1 when the model does, builds and removes Form2 with its
+/// model, and ends the program when the model ends.
+class Binding {
+ public:
+  /// `ended` runs once, when the program is over.
+  Binding(app::MainWindowModel& model, QtPrompts& prompts, std::function<void()> ended);
+  ~Binding();
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
+
+  MainWindow& Form1() { return *form1_; }
+  /// The import window, or null while it does not exist.
+  ImportWindow* Form2() const { return form2_.data(); }
+
+ private:
+  void Form1VisibilityChanged();
+  void BuildForm2();
+  void RemoveForm2();
+  void End();
+
+  app::MainWindowModel& model_;
+  QtPrompts& prompts_;
+  std::function<void()> ended_;
+  std::unique_ptr<MainWindow> form1_;
+  QPointer<ImportWindow> form2_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool shownOnce_ = false;
+  bool over_ = false;
+};
+
+}  // namespace quillmar::gui

@@ -1,0 +1,288 @@
+#include "gui/form_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "gui/fonts.h"
+#include "gui/key_codes.h"
+#include "gui/qt_text.h"
+#include "gui/track_list.h"
+
+namespace quillmar::gui {
+namespace {
+
+int Px(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+
+/// A one-pixel line of the window's text colour.
+class LineWidget final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::WindowText));
+  }
+};
+
+QRect LineRect(const app::ControlSpec& c) {
+  const int x = Px(std::min(c.x1, c.x2)), y = Px(std::min(c.y1, c.y2));
+  return QRect(x, y, Px(std::abs(c.x2 - c.x1)) + 1, Px(std::abs(c.y2 - c.y1)) + 1);
+}
+
+std::vector<std::u32string> DroppedFiles(const QMimeData* data) {
+  std::vector<std::u32string> paths;
+  if (!data || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    // The path's own bytes, so a name that is not UTF-8 still reaches the file.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!bytes.isEmpty()) paths.push_back(FromLocalPath(bytes));
+  }
+  return paths;
+}
+
+}  // namespace
+
+template <typename Slot>
+void FormView::OnModel(app::Signal& signal, Slot slot) {
+  signal.Connect([alive = std::weak_ptr<bool>(alive_), this, slot]() {
+    if (!alive.expired() && !detached_) slot();
+  });
+}
+
+FormView::FormView(const app::WindowSpec& spec, Wiring wiring, QWidget* parent)
+    : QWidget(parent), wiring_(std::move(wiring)) {
+  setFont(MakeFont(spec.font));
+  int right = 0, bottom = 0, left = INT32_MAX, top = INT32_MAX;
+  for (const auto& c : spec.controls) {
+    QWidget* w = Build(c, wiring_.find ? wiring_.find(c.name) : ControlRef{});
+    if (!w) continue;
+    w->setObjectName(QString::fromStdString(c.name));
+    if (c.kind == app::ControlKind::Line) {
+      w->setGeometry(LineRect(c));
+    } else {
+      w->setGeometry(Px(c.left), Px(c.top), Px(c.width), Px(c.height));
+      if (c.font) w->setFont(MakeFont(*c.font));
+    }
+    right = std::max(right, w->geometry().right() + 1);
+    bottom = std::max(bottom, w->geometry().bottom() + 1);
+    left = std::min(left, w->geometry().left());
+    top = std::min(top, w->geometry().top());
+    controls_[c.name] = w;
+  }
+  // The same margin on the far sides as on the near ones.
+  if (!controls_.empty()) clientSize_ = QSize(right + left, bottom + top);
+  setFixedSize(clientSize_);
+
+  QWidget* previous = nullptr;
+  for (const auto& name : spec.focusOrder) {
+    QWidget* w = Control(name);
+    if (!w) continue;
+    if (previous) setTabOrder(previous, w);
+    previous = w;
+  }
+
+  for (const auto& name : wiring_.keyControls) {
+    QWidget* w = Control(name);
+    if (!w) continue;
+    // An editable combo box's keys arrive at its line edit, the focus proxy;
+    // what the line edit ignores goes on to the box and must not count twice.
+    auto* combo = qobject_cast<QComboBox*>(w);
+    QWidget* target = combo && combo->lineEdit() ? combo->lineEdit() : w;
+    target->installEventFilter(this);
+    keyNames_[target] = name;
+  }
+  setAcceptDrops(static_cast<bool>(wiring_.drop));
+}
+
+FormView::~FormView() { alive_.reset(); }
+
+QWidget* FormView::Control(const std::string& name) const {
+  auto it = controls_.find(name);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+void FormView::Detach() {
+  detached_ = true;
+  for (TrackList* list : lists_) list->Detach();
+}
+
+QWidget* FormView::Build(const app::ControlSpec& c, const ControlRef& ref) {
+  using app::ControlKind;
+  switch (c.kind) {
+    case ControlKind::Line:
+      return new LineWidget(this);
+    case ControlKind::Button: {
+      auto* w = new QPushButton(ToQString(c.caption), this);
+      w->setAutoDefault(false);
+      auto it = wiring_.clicks.find(c.name);
+      if (it != wiring_.clicks.end()) {
+        connect(w, &QPushButton::clicked, this, [this, click = it->second] {
+          if (!detached_) click();
+        });
+      }
+      return w;
+    }
+    case ControlKind::Label: {
+      auto* w = new QLabel(this);
+      w->setTextFormat(Qt::PlainText);
+      w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      w->setWordWrap(true);
+      if (auto* const* p = std::get_if<app::Label*>(&ref)) {
+        app::Label* label = *p;
+        w->setText(ToQString(label->Caption()));
+        OnModel(label->Changed, [w, label] { w->setText(ToQString(label->Caption())); });
+      } else {
+        w->setText(ToQString(c.caption));
+      }
+      return w;
+    }
+    case ControlKind::CheckBox: {
+      auto* w = new QCheckBox(ToQString(c.caption), this);
+      auto* const* p = std::get_if<app::CheckBox*>(&ref);
+      if (!p) return w;
+      app::CheckBox* box = *p;
+      auto sync = [w, box] {
+        const QSignalBlocker block(w);
+        w->setChecked(box->Value() != 0);
+      };
+      sync();
+      OnModel(box->Changed, sync);
+      connect(w, &QCheckBox::clicked, this, [this, box, sync](bool checked) {
+        if (detached_) return;
+        box->SetValue(checked ? 1 : 0);
+        if (!detached_) sync();
+      });
+      return w;
+    }
+    case ControlKind::EditBox:
+      if (auto* const* p = std::get_if<app::EditBox*>(&ref)) return BuildEdit(**p);
+      return new QLineEdit(ToQString(c.caption), this);
+    case ControlKind::ComboBox:
+      if (auto* const* p = std::get_if<app::ComboBox*>(&ref)) return BuildCombo(c, **p);
+      return new QComboBox(this);
+    case ControlKind::ListBox: {
+      auto* const* p = std::get_if<app::ListBox*>(&ref);
+      if (!p) return new QListWidget(this);
+      auto* w = new TrackList(**p, alive_, this);
+      lists_.push_back(w);
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+QWidget* FormView::BuildEdit(app::EditBox& box) {
+  auto* w = new QLineEdit(ToQString(box.Text()), this);
+  w->setAcceptDrops(false);  // a drop anywhere on the window adds files
+  auto sync = [w, &box] {
+    const QString text = ToQString(box.Text());
+    if (w->text() == text) return;
+    const QSignalBlocker block(w);
+    w->setText(text);
+  };
+  OnModel(box.Changed, sync);
+  connect(w, &QLineEdit::textEdited, this, [this, &box, sync](const QString& text) {
+    if (detached_) return;
+    box.SetText(FromQString(text));
+    if (!detached_) sync();
+  });
+  return w;
+}
+
+QWidget* FormView::BuildCombo(const app::ControlSpec& c, app::ComboBox& box) {
+  auto* w = new QComboBox(this);
+  w->setEditable(true);
+  w->setInsertPolicy(QComboBox::NoInsert);
+  w->lineEdit()->setAcceptDrops(false);
+  {
+    const QSignalBlocker block(w);
+    for (const auto& item : c.items) w->addItem(ToQString(item));
+  }
+  const int fixed = static_cast<int>(c.items.size());
+  SyncCombo(w, fixed, box);
+  OnModel(box.Changed, [this, w, fixed, &box] { SyncCombo(w, fixed, box); });
+  auto user = [this, w, fixed, &box](const QString& text) {
+    if (detached_) return;
+    box.SetText(FromQString(text));
+    if (!detached_) SyncCombo(w, fixed, box);
+  };
+  connect(w->lineEdit(), &QLineEdit::textEdited, this, user);
+  connect(w, &QComboBox::textActivated, this, user);
+  return w;
+}
+
+void FormView::SyncCombo(QComboBox* w, int fixed, const app::ComboBox& box) {
+  const QSignalBlocker block(w);
+  const int wanted = fixed + box.ListCount();
+  if (w->count() != wanted) {
+    // Items are only ever appended; anything else rebuilds the model's part.
+    if (w->count() > wanted) {
+      while (w->count() > fixed) w->removeItem(w->count() - 1);
+    }
+    for (int i = w->count() - fixed; i < box.ListCount(); ++i)
+      w->addItem(ToQString(box.Items()[static_cast<std::size_t>(i)]));
+  }
+  const QString text = ToQString(box.Text());
+  if (w->currentText() != text) w->setEditText(text);
+}
+
+bool FormView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || detached_ || !wiring_.keyDown) return QWidget::eventFilter(watched, event);
+  auto it = keyNames_.find(watched);
+  if (it == keyNames_.end()) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const int code = KeyCode(key->key(), key->modifiers());
+  if (code == 0) return false;
+  const std::string name = it->second;
+  QPointer<QObject> target(watched);
+  wiring_.keyDown(name, code, ShiftBits(key->modifiers()));
+  // The reaction may have ended the program or taken the window down.
+  if (!target || detached_) return true;
+  if (code == 'U' && ShiftBits(key->modifiers()) == 2 && qobject_cast<QLineEdit*>(watched) &&
+      !qobject_cast<QComboBox*>(watched->parent())) {
+    // On X11 a line edit erases its whole text on Ctrl+U; here that key
+    // belongs to "Use TXT File" only.
+    return true;
+  }
+  return false;
+}
+
+void FormView::dragEnterEvent(QDragEnterEvent* event) {
+  // Copy, never move: a file manager must not remove what it dropped here.
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void FormView::dragMoveEvent(QDragMoveEvent* event) {
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void FormView::dropEvent(QDropEvent* event) {
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  if (!wiring_.drop || detached_) return;
+  // React once the drop is over, so that a message box does not hold up the
+  // program the files came from.
+  QTimer::singleShot(0, this, [this, paths = DroppedFiles(event->mimeData())] {
+    if (!detached_) wiring_.drop(paths);
+  });
+}
+
+}  // namespace quillmar::gui

@@ -1,0 +1,105 @@
+#include "gui/track_list.h"
+
+#include <QSignalBlocker>
+
+#include "gui/qt_text.h"
+
+namespace quillmar::gui {
+namespace {
+
+QStringList Texts(const app::ListBox& box, int first, int count) {
+  QStringList texts;
+  texts.reserve(count);
+  for (int i = first; i < first + count; ++i) texts << ToQString(box.List(i));
+  return texts;
+}
+
+}  // namespace
+
+QSize TrackList::ExtentDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  // The range a list box scrolls sideways is its extent, not its longest entry.
+  size.setWidth(extent);
+  return size;
+}
+
+TrackList::TrackList(app::ListBox& box, std::weak_ptr<const bool> alive, QWidget* parent)
+    : QListWidget(parent), box_(&box), delegate_(new ExtentDelegate(this)) {
+  setItemDelegate(delegate_);
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setTextElideMode(Qt::ElideNone);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setAcceptDrops(false);  // drops go to the window, which reacts the same way
+  delegate_->extent = box.HorizontalExtent();
+  Reload();
+  box.Observe([this, alive](const app::ListBox::Event& e) {
+    if (!alive.expired() && box_) Apply(e);
+  });
+  connect(this, &QListWidget::currentRowChanged, this, &TrackList::UserSelected);
+}
+
+void TrackList::Reload() {
+  const QSignalBlocker block(this);
+  clear();
+  addItems(Texts(*box_, 0, box_->ListCount()));
+  SyncSelection();
+}
+
+void TrackList::Apply(const app::ListBox::Event& e) {
+  using Change = app::ListBox::Change;
+  {
+    const QSignalBlocker block(this);
+    switch (e.change) {
+      case Change::Reset:
+        clear();
+        addItems(Texts(*box_, 0, box_->ListCount()));
+        break;
+      case Change::Inserted:
+        if (e.index == count()) addItems(Texts(*box_, e.index, e.count));
+        else insertItems(e.index, Texts(*box_, e.index, e.count));
+        break;
+      case Change::Removed:
+        for (int i = 0; i < e.count; ++i) delete takeItem(e.index);
+        break;
+      case Change::EntryChanged:
+        for (int i = e.index; i < e.index + e.count; ++i) item(i)->setText(ToQString(box_->List(i)));
+        break;
+      case Change::Selection:
+        break;
+      case Change::Visibility:
+        // Hiding a focused list would hand the focus on for good.
+        if (!box_->Visible()) refocus_ = hasFocus();
+        setVisible(box_->Visible());
+        if (box_->Visible() && refocus_) {
+          setFocus();
+          refocus_ = false;
+        }
+        break;
+      case Change::Extent:
+        delegate_->extent = box_->HorizontalExtent();
+        doItemsLayout();
+        break;
+    }
+  }
+  SyncSelection();
+}
+
+void TrackList::SyncSelection() {
+  const QSignalBlocker block(this);
+  const int index = box_->ListIndex();
+  if (index < 0) {
+    setCurrentRow(-1);
+    clearSelection();
+  } else if (currentRow() != index || !item(index)->isSelected()) {
+    setCurrentRow(index);
+  }
+}
+
+void TrackList::UserSelected(int row) {
+  if (!box_) return;
+  box_->SetListIndex(row);
+  if (box_) SyncSelection();
+}
+
+}  // namespace quillmar::gui

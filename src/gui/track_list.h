@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QListWidget>
+#include <QStyledItemDelegate>
+#include <memory>
+
+#include "app/controls.h"
+
+namespace quillmar::gui {
+
+/// A list box widget mirroring an app::ListBox. Entries are applied in bulk
+/// and share one item size, so a drop of many files stays quick; the
+/// horizontal scroll range is the model's horizontal extent.
+class TrackList final : public QListWidget {
+  Q_OBJECT
+ public:
+  TrackList(app::ListBox& box, std::weak_ptr<const bool> alive, QWidget* parent);
+
+  /// Nothing more reaches the model.
+  void Detach() { box_ = nullptr; }
+
+ private:
+  class ExtentDelegate final : public QStyledItemDelegate {
+   public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    int extent = 0;
+  };
+
+  void Apply(const app::ListBox::Event& event);
+  void Reload();
+  void SyncSelection();
+  void UserSelected(int row);
+
+  app::ListBox* box_;
+  ExtentDelegate* delegate_;
+  bool refocus_ = false;
+};
+
+}  // namespace quillmar::gui
