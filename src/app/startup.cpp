@@ -35,9 +35,9 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
   riff::RecoverInterruptedConversion(*this);
 
   const platform::Codec& codec = services_.codec;
-  State.Genres = tag::GenreTableFromLines(
-      GenreLines(codec, programFolder_ / "genrestr.txt", &tag::DefaultGenreNameLines),
-      GenreLines(codec, programFolder_ / "genrenum.txt", &tag::DefaultGenreNumberLines));
+  const auto names = GenreLines(codec, programFolder_ / "genrestr.txt", &tag::DefaultGenreNameLines);
+  const auto numbers = GenreLines(codec, programFolder_ / "genrenum.txt", &tag::DefaultGenreNumberLines);
+  State.Genres = tag::GenreTableFromLines(names, numbers);
 
   SetVisible(false);
 
