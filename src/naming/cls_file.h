@@ -42,16 +42,18 @@ class clsFile {
   /// True when the file can be opened for reading; never throws.
   bool Enabled() const;
 
-  // Each of these throws FileNotFound when Enabled is false.
+  // Each of these throws FileNotFound when Enabled is false. A setter
+  // returns what kept it from writing the attribute (operation_not_supported
+  // for a bit that the file's name or kind decides here).
   std::int64_t Size() const;
   bool ReadOnly() const;
-  void SetReadOnly(bool value);
+  std::error_code SetReadOnly(bool value);
   bool Archive() const;
-  void SetArchive(bool value);
+  std::error_code SetArchive(bool value);
   bool Hidden() const;
-  void SetHidden(bool value);
+  std::error_code SetHidden(bool value);
   bool System() const;
-  void SetSystem(bool value);
+  std::error_code SetSystem(bool value);
   bool Directory() const;
 
   /// Moves the file into the folder `destination` under its own name, across
@@ -67,8 +69,10 @@ class clsFile {
 
  private:
   bool GetAttrBit(std::uint32_t mask) const;
-  void SetAttrBit(std::uint32_t mask, bool value);
+  std::error_code SetAttrBit(std::uint32_t mask, bool value);
   std::filesystem::path Path() const;
+  /// `destination` joined with the file's own name.
+  std::u32string TargetIn(const std::u32string& destination) const;
 
   platform::Files& files_;
   platform::Prompts& prompts_;

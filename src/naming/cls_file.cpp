@@ -1,0 +1,175 @@
+#include "naming/cls_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "naming/path_parts.h"
+#include "platform/utf8.h"
+
+namespace quillmar::naming {
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+/// Whether anything, a dangling link included, stands at `path`.
+bool SomethingAt(const std::filesystem::path& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
+
+}  // namespace
+
+FileNotFound::FileNotFound(std::u32string path)
+    : std::runtime_error("file not found (error 53)"), path_(std::move(path)) {}
+
+clsFile::clsFile(platform::Files& files, platform::Prompts& prompts) : files_(files), prompts_(prompts) {}
+
+std::filesystem::path clsFile::Path() const { return platform::ToPath(fileName_); }
+
+std::u32string clsFile::TargetIn(const std::u32string& destination) const {
+  std::u32string target = destination;
+  if (target.back() != kSeparator) target.push_back(kSeparator);
+  return target + Module2::FileNamePart(fileName_);
+}
+
+bool clsFile::Enabled() const {
+  // A NUL would cut the name short on its way to the system.
+  if (fileName_.empty() || fileName_.find(U'\0') != std::u32string::npos) return false;
+  // Non-blocking, so that a pipe in the file's place cannot hang the window.
+  const int fd = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+bool clsFile::GetAttrBit(std::uint32_t mask) const {
+  if (!Enabled()) throw FileNotFound(fileName_);
+  std::error_code ec;
+  const std::uint32_t attributes = files_.GetAttributes(Path(), ec);
+  if (ec) throw FileNotFound(fileName_);
+  return (attributes & mask) != 0;
+}
+
+std::error_code clsFile::SetAttrBit(std::uint32_t mask, bool value) {
+  if (!Enabled()) throw FileNotFound(fileName_);
+  std::error_code ec;
+  const std::uint32_t attributes = files_.GetAttributes(Path(), ec);
+  if (ec) throw FileNotFound(fileName_);
+  const std::uint32_t wanted = value ? (attributes | mask) : (attributes & ~mask);
+  if (wanted == attributes) return {};
+  if ((wanted ^ attributes) & ~platform::attr::ReadOnly) return std::make_error_code(std::errc::operation_not_supported);
+  return files_.SetAttributes(Path(), wanted);
+}
+
+std::int64_t clsFile::Size() const {
+  if (!Enabled()) throw FileNotFound(fileName_);
+  struct stat st {};
+  if (::stat(Path().c_str(), &st) != 0) throw FileNotFound(fileName_);
+  return st.st_size;
+}
+
+bool clsFile::ReadOnly() const { return GetAttrBit(platform::attr::ReadOnly); }
+std::error_code clsFile::SetReadOnly(bool value) { return SetAttrBit(platform::attr::ReadOnly, value); }
+bool clsFile::Archive() const { return GetAttrBit(platform::attr::Archive); }
+std::error_code clsFile::SetArchive(bool value) { return SetAttrBit(platform::attr::Archive, value); }
+bool clsFile::Hidden() const { return GetAttrBit(platform::attr::Hidden); }
+std::error_code clsFile::SetHidden(bool value) { return SetAttrBit(platform::attr::Hidden, value); }
+bool clsFile::System() const { return GetAttrBit(platform::attr::System); }
+std::error_code clsFile::SetSystem(bool value) { return SetAttrBit(platform::attr::System, value); }
+bool clsFile::Directory() const { return GetAttrBit(platform::attr::Directory); }
+
+MoveResult clsFile::Move(const std::u32string& destination) {
+  if (!Enabled()) throw FileNotFound(fileName_);
+  MoveResult result;
+  // An empty destination would put the file into the root folder.
+  if (destination.empty() || destination.find(U'\0') != std::u32string::npos) {
+    result.error = std::make_error_code(std::errc::invalid_argument);
+    return result;
+  }
+  const std::u32string target = TargetIn(destination);
+  const std::filesystem::path from = Path();
+  const std::filesystem::path to = platform::ToPath(target);
+
+  bool replace = false;
+  struct stat there {};
+  if (SomethingAt(to, there)) {
+    struct stat here {};
+    if (!S_ISLNK(there.st_mode) && ::stat(from.c_str(), &here) == 0 && here.st_dev == there.st_dev &&
+        here.st_ino == there.st_ino) {
+      // Already in the destination: nothing to move.
+      result.outcome = MoveResult::Outcome::Moved;
+      result.destination = target;
+      return result;
+    }
+    if (S_ISDIR(there.st_mode)) {
+      result.error = std::make_error_code(std::errc::is_a_directory);
+      return result;
+    }
+    const platform::Message question{U"A file named " + Module2::FileNamePart(fileName_) + U" is already in " +
+                                         destination + U".\r\nReplace it with " + fileName_ + U"?",
+                                     platform::Buttons::YesNo, platform::Icon::Critical, U""};
+    if (prompts_.MsgBox(question) != platform::Answer::Yes) {
+      result.outcome = MoveResult::Outcome::Declined;
+      return result;
+    }
+    replace = true;
+  }
+  if (auto ec = files_.MoveFile(from, to, replace)) {
+    result.error = ec;
+    return result;
+  }
+  result.outcome = MoveResult::Outcome::Moved;
+  result.destination = target;
+  return result;
+}
+
+std::error_code clsFile::Rename(const std::u32string& newName) {
+  if (!Enabled()) throw FileNotFound(fileName_);
+  if (newName.empty() || newName == U"." || newName == U".." || newName.find(kSeparator) != std::u32string::npos ||
+      newName.find(U'\0') != std::u32string::npos)
+    return std::make_error_code(std::errc::invalid_argument);
+  const auto cut = fileName_.rfind(kSeparator);
+  const std::u32string target = cut == std::u32string::npos ? newName : fileName_.substr(0, cut + 1) + newName;
+  return files_.RenameNoReplace(Path(), platform::ToPath(target));
+}
+
+std::error_code clsFile::FileCopy(const std::u32string& destination) {
+  if (!Enabled()) throw FileNotFound(fileName_);
+  if (destination.empty() || destination.find(U'\0') != std::u32string::npos)
+    return std::make_error_code(std::errc::invalid_argument);
+  std::error_code ec;
+  std::filesystem::copy_file(Path(), platform::ToPath(TargetIn(destination)), std::filesystem::copy_options::none,
+                             ec);
+  return ec;
+}
+
+MoveResult clsFile::FirstMove(const std::u32string& destination) {
+  if (!Enabled()) throw FileNotFound(fileName_);
+  MoveResult result;
+  if (destination.empty() || destination.find(U'\0') != std::u32string::npos) {
+    result.error = std::make_error_code(std::errc::invalid_argument);
+    return result;
+  }
+  struct stat here {};
+  struct stat there {};
+  if (::stat(Path().c_str(), &here) != 0 || ::stat(platform::ToPath(destination).c_str(), &there) != 0) {
+    result.error = LastError();
+    return result;
+  }
+  if (here.st_dev != there.st_dev) {
+    prompts_.MsgBox({U"移動元と移動先のﾄﾞﾗｲﾌﾞは同じである必用があります", platform::Buttons::Ok, platform::Icon::None,
+                     U"ﾌｧｲﾙ制御ｸﾗｽﾗｲﾌﾞﾗﾘ"});
+    result.error = std::make_error_code(std::errc::cross_device_link);
+    return result;
+  }
+  const std::u32string target = TargetIn(destination);
+  if (auto ec = files_.RenameNoReplace(Path(), platform::ToPath(target))) {
+    result.error = ec;
+    return result;
+  }
+  result.outcome = MoveResult::Outcome::Moved;
+  result.destination = target;
+  return result;
+}
+
+}  // namespace quillmar::naming
