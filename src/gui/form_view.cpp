@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -36,6 +38,45 @@ class LineWidget final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::WindowText));
+  }
+};
+
+/// A check box whose caption wraps at spaces within its width, and which
+/// toggles on a click anywhere in it, as the platform's check boxes do.
+class WrappingCheckBox final : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &opt, this) +
+                          style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &opt, this);
+    opt.text = Wrapped(opt.text, width() - indicator - 2);
+    p.drawControl(QStyle::CE_CheckBox, opt);
+  }
+
+ private:
+  QString Wrapped(const QString& text, int room) const {
+    const QFontMetrics fm(font());
+    if (fm.horizontalAdvance(text) <= room) return text;
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+      const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+      if (!line.isEmpty() && fm.horizontalAdvance(longer) > room) {
+        lines << line;
+        line = word;
+      } else {
+        line = longer;
+      }
+    }
+    lines << line;
+    return lines.join(QLatin1Char('\n'));
   }
 };
 
@@ -153,7 +194,7 @@ QWidget* FormView::Build(const app::ControlSpec& c, const ControlRef& ref) {
       return w;
     }
     case ControlKind::CheckBox: {
-      auto* w = new QCheckBox(ToQString(c.caption), this);
+      auto* w = new WrappingCheckBox(ToQString(c.caption), this);
       auto* const* p = std::get_if<app::CheckBox*>(&ref);
       if (!p) return w;
       app::CheckBox* box = *p;
@@ -175,7 +216,7 @@ QWidget* FormView::Build(const app::ControlSpec& c, const ControlRef& ref) {
       return new QLineEdit(ToQString(c.caption), this);
     case ControlKind::ComboBox:
       if (auto* const* p = std::get_if<app::ComboBox*>(&ref)) return BuildCombo(c, **p);
-      return new QComboBox(this);
+      return NewCombo(c);
     case ControlKind::ListBox: {
       auto* const* p = std::get_if<app::ListBox*>(&ref);
       if (!p) return new QListWidget(this);
@@ -205,39 +246,39 @@ QWidget* FormView::BuildEdit(app::EditBox& box) {
   return w;
 }
 
-QWidget* FormView::BuildCombo(const app::ControlSpec& c, app::ComboBox& box) {
+QComboBox* FormView::NewCombo(const app::ControlSpec& c) {
   auto* w = new QComboBox(this);
   w->setEditable(true);
   w->setInsertPolicy(QComboBox::NoInsert);
   w->lineEdit()->setAcceptDrops(false);
-  {
-    const QSignalBlocker block(w);
-    for (const auto& item : c.items) w->addItem(ToQString(item));
-  }
-  const int fixed = static_cast<int>(c.items.size());
-  SyncCombo(w, fixed, box);
-  OnModel(box.Changed, [this, w, fixed, &box] { SyncCombo(w, fixed, box); });
-  auto user = [this, w, fixed, &box](const QString& text) {
+  const QSignalBlocker block(w);
+  for (const auto& item : c.items) w->addItem(ToQString(item));
+  w->setEditText(ToQString(c.caption));
+  return w;
+}
+
+QWidget* FormView::BuildCombo(const app::ControlSpec& c, app::ComboBox& box) {
+  QComboBox* w = NewCombo(c);
+  // The model's box holds the whole list, the fixed part included.
+  w->clear();
+  SyncCombo(w, box);
+  OnModel(box.Changed, [this, w, &box] { SyncCombo(w, box); });
+  auto user = [this, w, &box](const QString& text) {
     if (detached_) return;
     box.SetText(FromQString(text));
-    if (!detached_) SyncCombo(w, fixed, box);
+    if (!detached_) SyncCombo(w, box);
   };
   connect(w->lineEdit(), &QLineEdit::textEdited, this, user);
   connect(w, &QComboBox::textActivated, this, user);
   return w;
 }
 
-void FormView::SyncCombo(QComboBox* w, int fixed, const app::ComboBox& box) {
+void FormView::SyncCombo(QComboBox* w, const app::ComboBox& box) {
   const QSignalBlocker block(w);
-  const int wanted = fixed + box.ListCount();
-  if (w->count() != wanted) {
-    // Items are only ever appended; anything else rebuilds the model's part.
-    if (w->count() > wanted) {
-      while (w->count() > fixed) w->removeItem(w->count() - 1);
-    }
-    for (int i = w->count() - fixed; i < box.ListCount(); ++i)
-      w->addItem(ToQString(box.Items()[static_cast<std::size_t>(i)]));
-  }
+  const int wanted = box.ListCount();
+  // Items are only ever appended; anything else rebuilds the list.
+  if (w->count() > wanted) w->clear();
+  for (int i = w->count(); i < wanted; ++i) w->addItem(ToQString(box.Items()[static_cast<std::size_t>(i)]));
   const QString text = ToQString(box.Text());
   if (w->currentText() != text) w->setEditText(text);
 }

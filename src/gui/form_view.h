@@ -53,7 +53,8 @@ class FormView final : public QWidget {
   QWidget* Build(const app::ControlSpec& c, const ControlRef& ref);
   QWidget* BuildEdit(app::EditBox& box);
   QWidget* BuildCombo(const app::ControlSpec& c, app::ComboBox& box);
-  void SyncCombo(QComboBox* w, int fixed, const app::ComboBox& box);
+  QComboBox* NewCombo(const app::ControlSpec& c);
+  void SyncCombo(QComboBox* w, const app::ComboBox& box);
   template <typename Slot>
   void OnModel(app::Signal& signal, Slot slot);
 

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <functional>
+#include <map>
 
 #include "gui/qt_text.h"
 
@@ -19,31 +21,52 @@ FormView::Wiring Form1Wiring(app::MainWindowModel& model) {
   };
   w.keyControls = {"Text2", "Text3", "Text4", "Text5", "Text6", "Text8", "Combo1", "List1"};
   w.keyDown = [&model](std::string_view control, int code, int shift) { model.KeyDown(control, code, shift); };
-  w.drop = [&model](const std::vector<std::u32string>& paths) { model.Drop(paths); };
+  if (app::MainWindowModel::Spec().acceptsDrops)
+    w.drop = [&model](const std::vector<std::u32string>& paths) { model.Drop(paths); };
   return w;
 }
 
 }  // namespace
 
+QAction* MainWindow::MenuAction(const std::string& name) const {
+  auto it = actions_.find(name);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
 MainWindow::MainWindow(app::MainWindowModel& model)
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowCloseButtonHint),
-      model_(model),
+    : model_(model),
       view_(new FormView(app::MainWindowModel::Spec(), Form1Wiring(model), this)) {
   const app::WindowSpec& spec = app::MainWindowModel::Spec();
   setObjectName(QStringLiteral("Form1"));
+  if (!spec.sizable) {
+    // No minimise or maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+  }
   setWindowTitle(ToQString(spec.caption));
   setCentralWidget(view_);
 
-  QMenu* convert = menuBar()->addMenu(QStringLiteral("Convert"));
-  toRiff_ = convert->addAction(QStringLiteral("ID3→RIFF"));
-  toId3_ = convert->addAction(QStringLiteral("RIFF→ID3"));
-  toId3_->setVisible(false);
-  connect(toRiff_, &QAction::triggered, this, [this] { model_.ConvertToRiff(); });
-  connect(toId3_, &QAction::triggered, this, [this] { model_.ConvertToId3(); });
+  const std::map<std::string, std::function<void()>> routines = {
+      {"ConvertToRiff", [this] { model_.ConvertToRiff(); }},
+      {"ConvertToId3", [this] { model_.ConvertToId3(); }},
+  };
+  for (const auto& menu : spec.menus) {
+    QMenu* m = menuBar()->addMenu(ToQString(menu.caption));
+    for (const auto& item : menu.items) {
+      QAction* action = m->addAction(ToQString(item.caption));
+      action->setObjectName(QString::fromStdString(item.name));
+      action->setVisible(item.visible);
+      if (auto it = routines.find(item.name); it != routines.end()) {
+        connect(action, &QAction::triggered, this, [run = it->second] { run(); });
+      }
+      actions_[item.name] = action;
+    }
+  }
 
+  const QSize client(view_->ClientSize().width(), view_->ClientSize().height() + menuBar()->sizeHint().height());
   // A fixed single border: the client area fits the controls, no resizing.
-  setFixedSize(view_->ClientSize().width(), view_->ClientSize().height() + menuBar()->sizeHint().height());
+  if (spec.sizable) resize(client);
+  else setFixedSize(client);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <map>
+#include <string>
 
 #include "app/main_window_model.h"
 #include "gui/form_view.h"
@@ -9,15 +11,15 @@ class QAction;
 
 namespace quillmar::gui {
 
-/// Form1: a fixed-size window with the menu "Convert" over its controls.
+/// Form1: its menu bar over its controls.
 class MainWindow final : public QMainWindow {
   Q_OBJECT
  public:
   explicit MainWindow(app::MainWindowModel& model);
 
   FormView& View() { return *view_; }
-  QAction* ConvertToRiffAction() const { return toRiff_; }
-  QAction* ConvertToId3Action() const { return toId3_; }
+  /// The menu item that runs the window's routine `name` (null: none).
+  QAction* MenuAction(const std::string& name) const;
 
  signals:
   void shown();
@@ -31,8 +33,7 @@ class MainWindow final : public QMainWindow {
  private:
   app::MainWindowModel& model_;
   FormView* view_;
-  QAction* toRiff_;
-  QAction* toId3_;
+  std::map<std::string, QAction*> actions_;
 };
 
 }  // namespace quillmar::gui

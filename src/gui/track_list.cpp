@@ -1,6 +1,8 @@
 #include "gui/track_list.h"
 
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "gui/qt_text.h"
 
@@ -18,7 +20,7 @@ QStringList Texts(const app::ListBox& box, int first, int count) {
 
 QSize TrackList::ExtentDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QSize size = QStyledItemDelegate::sizeHint(option, index);
-  // The range a list box scrolls sideways is its extent, not its longest entry.
+  // Every entry is as wide as the extent, so that long ones can be scrolled to.
   size.setWidth(extent);
   return size;
 }
@@ -37,6 +39,13 @@ TrackList::TrackList(app::ListBox& box, std::weak_ptr<const bool> alive, QWidget
     if (!alive.expired() && box_) Apply(e);
   });
   connect(this, &QListWidget::currentRowChanged, this, &TrackList::UserSelected);
+}
+
+void TrackList::updateGeometries() {
+  QListWidget::updateGeometries();
+  // The range a list box scrolls sideways is its extent, even while empty.
+  if (delegate_->extent > 0)
+    horizontalScrollBar()->setRange(0, std::max(0, delegate_->extent - viewport()->width()));
 }
 
 void TrackList::Reload() {

@@ -19,6 +19,9 @@ class TrackList final : public QListWidget {
   /// Nothing more reaches the model.
   void Detach() { box_ = nullptr; }
 
+ protected:
+  void updateGeometries() override;
+
  private:
   class ExtentDelegate final : public QStyledItemDelegate {
    public:

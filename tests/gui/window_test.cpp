@@ -1,0 +1,468 @@
+// The windows on screen: built from their control tables, user input reaching
+// the model, the model's changes reaching the widgets.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "gui/fonts.h"
+#include "gui/qt_text.h"
+#include "gui_fixture.h"
+#include "import/import_window_model.h"
+
+using quillmar::testing::Block;
+using quillmar::testing::Cp932;
+using quillmar::testing::GuiFixture;
+using quillmar::testing::Mp3;
+using quillmar::testing::ReadFile;
+
+namespace {
+
+QString Q(const std::u32string& s) { return quillmar::gui::ToQString(s); }
+
+QStringList Entries(QListWidget* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  return texts;
+}
+
+QString PathText(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+/// What a file manager hands over for a drag of these paths.
+std::unique_ptr<QMimeData> FileDrag(const std::vector<std::filesystem::path>& paths) {
+  auto data = std::make_unique<QMimeData>();
+  QList<QUrl> urls;
+  for (const auto& p : paths) urls << QUrl::fromLocalFile(PathText(p));
+  data->setUrls(urls);
+  return data;
+}
+
+/// Drags `data` onto `target` and drops it there; returns the drop's action.
+Qt::DropAction DropOn(QWidget* target, QMimeData* data, Qt::DropAction proposed = Qt::MoveAction) {
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(at.toPoint(), offered, data, Qt::LeftButton, Qt::NoModifier);
+  enter.setDropAction(proposed);
+  QApplication::sendEvent(target, &enter);
+  QDragMoveEvent move(at.toPoint(), offered, data, Qt::LeftButton, Qt::NoModifier);
+  move.setDropAction(proposed);
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(at, offered, data, Qt::LeftButton, Qt::NoModifier);
+  drop.setDropAction(proposed);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+void TypeText(QWidget* w, const QString& text) {
+  // keyClicks cannot send Japanese; one key event a character can.
+  for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { quillmar::gui::RegisterFontSubstitutions(); }
+  void init() { fx_ = std::make_unique<GuiFixture>(); }
+  void cleanup() {
+    const QStringList problems = fx_->Boxes().Problems();
+    fx_.reset();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
+  void controlsStandAtTheirPlacesWithTheirCaptions();
+  void bothListsScrollSidewaysOverTheirExtent();
+  void typingPastThirtyBytesTurnsTheIndicatorOver_data();
+  void typingPastThirtyBytesTurnsTheIndicatorOver();
+  void programChangesShowAtOnceWithoutEcho();
+  void ctrlDigitInATagFieldTicksItsOptionAlone();
+  void ctrlUInATagFieldShowsTheImportWindowAndKeepsTheText();
+  void enterInTheTitleWritesTheTagAndSelectsTheNextEntry();
+  void droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded();
+  void aDropOfSomethingElseAddsNothing();
+  void shiftUpInTheListSwapsTheEntries();
+  void escapeInComboLeavesTheWindowOpenButInTrackNumberCloses();
+  void closeBoxOfTheMainWindowEndsTheProgram();
+  void closeBoxOfTheImportWindowClearsUseTxtFile();
+  void messageBoxAnswerReachesTheModel_data();
+  void messageBoxAnswerReachesTheModel();
+
+ private:
+  std::unique_ptr<GuiFixture> fx_;
+};
+
+void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
+  QVERIFY(fx_->Start());
+  quillmar::gui::MainWindow& form1 = fx_->Form1();
+  const auto& spec = quillmar::app::MainWindowModel::Spec();
+  QCOMPARE(form1.windowTitle(), QStringLiteral("Quillmar　β32"));
+
+  int right = 0, bottom = 0;
+  for (const auto& c : spec.controls) {
+    QWidget* w = form1.View().Control(c.name);
+    QVERIFY2(w, c.name.c_str());
+    if (c.kind == quillmar::app::ControlKind::Line) {
+      const QRect r = w->geometry();
+      QCOMPARE(r.left(), qRound(std::min(c.x1, c.x2) / 15.0));
+      QCOMPARE(r.top(), qRound(std::min(c.y1, c.y2) / 15.0));
+      QVERIFY(r.width() == 1 || r.height() == 1);
+      right = std::max(right, r.right() + 1);
+      bottom = std::max(bottom, r.bottom() + 1);
+      continue;
+    }
+    QCOMPARE(w->geometry(), QRect(qRound(c.left / 15.0), qRound(c.top / 15.0), qRound(c.width / 15.0),
+                                  qRound(c.height / 15.0)));
+    right = std::max(right, w->geometry().right() + 1);
+    bottom = std::max(bottom, w->geometry().bottom() + 1);
+    const auto font = c.font.value_or(spec.font);
+    QCOMPARE(w->font().family(), Q(font.face));
+    QCOMPARE(w->font().pointSizeF(), font.points);
+  }
+  QCOMPARE(fx_->Widget<QCheckBox>("Check12")->text(), QStringLiteral("start from this number"));
+  QCOMPARE(fx_->Widget<QCheckBox>("Check2")->text(), QStringLiteral("1) title.mp3"));
+  QCOMPARE(fx_->Widget<QPushButton>("Command3")->text(), QStringLiteral("Add Folder"));
+  QCOMPARE(fx_->Widget<QLabel>("Label11")->text(), QStringLiteral("<Drop here>"));
+  QCOMPARE(fx_->Widget<QLabel>("Label7")->text(), QStringLiteral("ok"));
+  QCOMPARE(fx_->Widget<QLineEdit>("Text7")->text(), QStringLiteral("(T"));
+  QCOMPARE(fx_->Widget<QLineEdit>("Text8")->text(), QStringLiteral("01"));
+  QCOMPARE(fx_->Widget<QLineEdit>("Text8")->font().family(), QStringLiteral("ＭＳ 明朝"));
+  QCOMPARE(fx_->Widget<QLabel>("Label14")->font().family(), QStringLiteral("MS UI Gothic"));
+  QComboBox* genre = fx_->Widget<QComboBox>("Combo1");
+  QCOMPARE(genre->count(), 156);
+  QCOMPARE(genre->itemText(0), QStringLiteral("A Cappella"));
+  QCOMPARE(genre->itemText(155), QStringLiteral("Anime(J)"));
+  QCOMPARE(genre->currentText(), QString());
+
+  // The Japanese names find the IPA fonts rather than a Latin fallback.
+  QCOMPARE(QFontInfo(fx_->Widget<QLineEdit>("Text2")->font()).family(), QStringLiteral("IPAPGothic"));
+  QCOMPARE(QFontInfo(fx_->Widget<QLineEdit>("Text8")->font()).family(), QStringLiteral("IPAMincho"));
+
+  // Fixed size; the client area below the menu holds every control.
+  QCOMPARE(form1.minimumSize(), form1.maximumSize());
+  QVERIFY(!(form1.windowFlags() & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(form1.windowFlags() & Qt::WindowMaximizeButtonHint));
+  QVERIFY(form1.View().width() >= right && form1.View().height() >= bottom);
+  QCOMPARE(form1.View().geometry().top(), form1.menuBar()->geometry().bottom() + 1);
+
+  QCOMPARE(form1.menuBar()->actions().size(), 1);
+  QCOMPARE(form1.menuBar()->actions().front()->text(), QStringLiteral("Convert"));
+  QCOMPARE(form1.MenuAction("ConvertToRiff")->text(), QStringLiteral("ID3→RIFF"));
+  QVERIFY(form1.MenuAction("ConvertToRiff")->isVisible());
+  QCOMPARE(form1.MenuAction("ConvertToId3")->text(), QStringLiteral("RIFF→ID3"));
+  QVERIFY(!form1.MenuAction("ConvertToId3")->isVisible());
+
+  // Focus: the list first, then Tab walks the order of the table.
+  QCOMPARE(form1.focusWidget(), form1.View().Control("List1"));
+  QWidget* w = form1.View().Control(spec.focusOrder.front());
+  for (std::size_t i = 1; i < spec.focusOrder.size(); ++i) {
+    QWidget* next = w->nextInFocusChain();
+    while (next->focusPolicy() == Qt::NoFocus || next->focusProxy() == w || !form1.View().isAncestorOf(next) ||
+           next == form1.View().Control(spec.focusOrder[i - 1]))
+      next = next->nextInFocusChain();
+    if (auto* combo = qobject_cast<QComboBox*>(next->parentWidget())) next = combo;
+    QCOMPARE(next->objectName().toStdString(), spec.focusOrder[i]);
+    w = next;
+  }
+
+  // The import window: its own caption and controls, sizable.
+  fx_->Widget<QCheckBox>("Check6")->click();
+  quillmar::gui::ImportWindow* form2 = fx_->Binding().Form2();
+  QVERIFY(form2 && form2->isVisible());
+  QCOMPARE(form2->windowTitle(), QStringLiteral("Import from TXT"));
+  QVERIFY(form2->minimumSize() != form2->maximumSize());
+  QCOMPARE(qobject_cast<QPushButton*>(form2->View().Control("Command1"))->text(), QStringLiteral("Load"));
+  QCOMPARE(form2->View().Control("List1")->geometry(), QRect(16, 104, 249, 208));
+  QCOMPARE(qobject_cast<QLabel*>(form2->View().Control("Label2"))->text(), QStringLiteral("album"));
+}
+
+void WindowTest::bothListsScrollSidewaysOverTheirExtent() {
+  const auto a = fx_->AddFile("a.mp3", Mp3(400, Block("A")));
+  QVERIFY(fx_->Start({a}));
+  auto* list = fx_->Widget<QListWidget>("List1");
+  QCOMPARE(list->horizontalScrollBar()->maximum(), 480 - list->viewport()->width());
+  fx_->Widget<QCheckBox>("Check6")->click();
+  auto* titles = qobject_cast<QListWidget*>(fx_->Binding().Form2()->View().Control("List1"));
+  QCOMPARE(titles->horizontalScrollBar()->maximum(), 480 - titles->viewport()->width());
+}
+
+void WindowTest::typingPastThirtyBytesTurnsTheIndicatorOver_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("indicator");
+  QTest::newRow("30 single-byte") << QString(30, QLatin1Char('a')) << "ok";
+  QTest::newRow("31 single-byte") << QString(31, QLatin1Char('a')) << "over!!";
+  QTest::newRow("15 double-byte") << QString(15, QChar(0x3042)) << "ok";
+  QTest::newRow("15 double-byte and one more") << QString(15, QChar(0x3042)) + QLatin1Char('a') << "over!!";
+  QTest::newRow("30 half-width katakana") << QString(30, QChar(0xFF71)) << "ok";
+}
+
+void WindowTest::typingPastThirtyBytesTurnsTheIndicatorOver() {
+  QFETCH(QString, typed);
+  QFETCH(QString, indicator);
+  QVERIFY(fx_->Start());
+  QLineEdit* title = fx_->Widget<QLineEdit>("Text2");
+  title->setFocus();
+  TypeText(title, typed);
+  QCOMPARE(title->text(), typed);
+  QCOMPARE(Q(fx_->Model().Text2.Text()), typed);
+  QCOMPARE(fx_->Widget<QLabel>("Label7")->text(), indicator);
+  // Deleting the text brings "ok" back.
+  title->selectAll();
+  QTest::keyClick(title, Qt::Key_Backspace);
+  QCOMPARE(fx_->Widget<QLabel>("Label7")->text(), QStringLiteral("ok"));
+}
+
+void WindowTest::programChangesShowAtOnceWithoutEcho() {
+  QVERIFY(fx_->Start());
+  auto& model = fx_->Model();
+  int changes = 0;
+  model.Text3.Changed.Connect([&changes] { ++changes; });
+  model.Text3.SetText(U"由紀さおり");
+  QCOMPARE(fx_->Widget<QLineEdit>("Text3")->text(), QStringLiteral("由紀さおり"));
+  QCOMPARE(changes, 1);
+  TypeText(fx_->Widget<QLineEdit>("Text3"), QStringLiteral("x"));
+  QCOMPARE(changes, 2);
+  QCOMPARE(Q(model.Text3.Text()), QStringLiteral("由紀さおりx"));
+
+  model.Check14.SetValue(1);
+  QVERIFY(fx_->Widget<QCheckBox>("Check14")->isChecked());
+  model.Label14.SetCaption(U"これはRIFFだね。");
+  QCOMPARE(fx_->Widget<QLabel>("Label14")->text(), QStringLiteral("これはRIFFだね。"));
+  model.Combo2.AddItem(U"/music/done");
+  model.Combo2.SetText(U"/music/done");
+  QComboBox* dest = fx_->Widget<QComboBox>("Combo2");
+  QCOMPARE(dest->count(), 2);  // the empty line of Move2.txt, then this one
+  QCOMPARE(dest->currentText(), QStringLiteral("/music/done"));
+
+  model.List1.AddItems({U"/x/1.mp3", U"/x/2.mp3", U"/x/3.mp3"});
+  model.List1.RemoveItem(1);
+  model.List1.SetList(1, U"/x/three.mp3");
+  auto* list = fx_->Widget<QListWidget>("List1");
+  QCOMPARE(Entries(list), (QStringList{"/x/1.mp3", "/x/three.mp3"}));
+  QCOMPARE(list->currentRow(), -1);
+
+  // The user's pick in the destination box reaches the model.
+  dest->setCurrentIndex(0);
+  emit dest->textActivated(dest->itemText(0));
+  QCOMPARE(Q(model.Combo2.Text()), QString());
+}
+
+void WindowTest::ctrlDigitInATagFieldTicksItsOptionAlone() {
+  QVERIFY(fx_->Start());
+  QCheckBox* option1 = fx_->Widget<QCheckBox>("Check2");
+  QCheckBox* option3 = fx_->Widget<QCheckBox>("Check11");
+  option3->click();
+  QVERIFY(option3->isChecked());
+  QCOMPARE(fx_->Model().Check11.Value(), 1);
+
+  QLineEdit* artist = fx_->Widget<QLineEdit>("Text3");
+  artist->setFocus();
+  // A keypad digit is another key: nothing changes.
+  QTest::keyClick(artist, Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
+  QVERIFY(!option1->isChecked());
+  QVERIFY(option3->isChecked());
+
+  QTest::keyClick(artist, Qt::Key_1, Qt::ControlModifier);
+  QVERIFY(option1->isChecked());
+  QVERIFY(!option3->isChecked());
+  QCOMPARE(fx_->Model().Check2.Value(), 1);
+  QCOMPARE(fx_->Model().Check11.Value(), 0);
+  QTest::keyClick(artist, Qt::Key_1, Qt::ControlModifier);
+  QVERIFY(!option1->isChecked());
+  QVERIFY(!option3->isChecked());
+
+  // Ctrl+H toggles the field's own hold box only.
+  QTest::keyClick(fx_->Widget<QLineEdit>("Text4"), Qt::Key_H, Qt::ControlModifier);
+  QVERIFY(fx_->Widget<QCheckBox>("Check4")->isChecked());
+  QVERIFY(!fx_->Widget<QCheckBox>("Check3")->isChecked());
+}
+
+void WindowTest::ctrlUInATagFieldShowsTheImportWindowAndKeepsTheText() {
+  QVERIFY(fx_->Start());
+  QLineEdit* title = fx_->Widget<QLineEdit>("Text2");
+  title->setFocus();
+  QTest::keyClicks(title, "Half typed");
+  QTest::keyClick(title, Qt::Key_U, Qt::ControlModifier);
+  QVERIFY(fx_->Widget<QCheckBox>("Check6")->isChecked());
+  QVERIFY(fx_->Binding().Form2() && fx_->Binding().Form2()->isVisible());
+  QCOMPARE(title->text(), QStringLiteral("Half typed"));
+  QCOMPARE(Q(fx_->Model().Text2.Text()), QStringLiteral("Half typed"));
+  QTest::keyClick(title, Qt::Key_U, Qt::ControlModifier);
+  QVERIFY(!fx_->Widget<QCheckBox>("Check6")->isChecked());
+  QVERIFY(!fx_->Binding().Form2()->isVisible());
+}
+
+void WindowTest::enterInTheTitleWritesTheTagAndSelectsTheNextEntry() {
+  const std::string first = Mp3(600, Block("Old title", "Artist", "Album", "1999", "", 17));
+  const auto a = fx_->AddFile("a.mp3", first);
+  const auto b = fx_->AddFile("b.mp3", Mp3(300, Block(Cp932("夜明けのスキャット"), Cp932("由紀さおり"), "", "1969", "", 17)));
+  QVERIFY(fx_->Start({a, b}));
+  QLineEdit* title = fx_->Widget<QLineEdit>("Text2");
+  QCOMPARE(title->text(), QStringLiteral("Old title"));
+  QCOMPARE(fx_->Widget<QComboBox>("Combo1")->currentText(), QStringLiteral("Rock"));
+
+  title->setFocus();
+  title->selectAll();
+  QTest::keyClicks(title, "New title");
+  QTest::keyClick(title, Qt::Key_Return);
+
+  std::string expected = first;
+  expected.replace(first.size() - 125, 30, std::string("New title") + std::string(21, ' '));
+  QCOMPARE(ReadFile(a), expected);
+  auto* list = fx_->Widget<QListWidget>("List1");
+  QCOMPARE(list->currentRow(), 1);
+  QCOMPARE(title->text(), QStringLiteral("夜明けのスキャット"));
+  QCOMPARE(fx_->Widget<QLineEdit>("Text3")->text(), QStringLiteral("由紀さおり"));
+  QCOMPARE(fx_->Widget<QLineEdit>("Text8")->text(), QStringLiteral("02"));
+}
+
+void WindowTest::droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded() {
+  const auto a = fx_->AddFile("a.mp3", Mp3(200, Block("Title A")));
+  const auto b = fx_->AddFile("b.mp3", Mp3(200, Block("Title B")));
+  const auto c = fx_->AddFile("c.mp3", Mp3(200, Block("Title C")));
+  const auto d = fx_->AddFile("d e.mp3", Mp3(200, Block("Title D")));
+  const auto e = fx_->AddFile("日本語.mp3", Mp3(200, Block(Cp932("題名"))));
+  QVERIFY(fx_->Start({a, b}));
+  auto* list = fx_->Widget<QListWidget>("List1");
+  list->setCurrentRow(1);
+  QCOMPARE(fx_->Widget<QLineEdit>("Text2")->text(), QStringLiteral("Title B"));
+
+  auto data = FileDrag({e, c, d});
+  // Dropped on the list's own surface; the action is a copy whatever the
+  // source proposed, so no file manager removes what it dropped.
+  QCOMPARE(DropOn(list->viewport(), data.get()), Qt::CopyAction);
+  QTRY_COMPARE(list->count(), 5);
+  QCOMPARE(Entries(list), (QStringList{PathText(a), PathText(b), PathText(e), PathText(c), PathText(d)}));
+  QCOMPARE(list->currentRow(), 0);
+  QCOMPARE(fx_->Widget<QLineEdit>("Text2")->text(), QStringLiteral("Title A"));
+  QVERIFY(list->isVisible());
+
+  // On the window surface (here the title's label) the same happens.
+  auto more = FileDrag({c});
+  QCOMPARE(DropOn(fx_->Widget<QLabel>("Label1"), more.get()), Qt::CopyAction);
+  QTRY_COMPARE(list->count(), 6);
+  QCOMPARE(list->item(5)->text(), PathText(c));
+}
+
+void WindowTest::aDropOfSomethingElseAddsNothing() {
+  QVERIFY(fx_->Start());
+  auto* list = fx_->Widget<QListWidget>("List1");
+  QMimeData text;
+  text.setText(QStringLiteral("/not/a/file/list.mp3"));
+  DropOn(list->viewport(), &text);
+  QMimeData web;
+  web.setUrls({QUrl(QStringLiteral("https://example.org/song.mp3"))});
+  DropOn(list->viewport(), &web);
+  QTest::qWait(50);
+  QCOMPARE(list->count(), 0);
+  QCOMPARE(list->currentRow(), -1);
+  QCOMPARE(fx_->Model().List1.ListCount(), 0);
+}
+
+void WindowTest::shiftUpInTheListSwapsTheEntries() {
+  const auto a = fx_->AddFile("a.mp3", Mp3(200, Block("Title A")));
+  const auto b = fx_->AddFile("b.mp3", Mp3(200, Block("Title B")));
+  const auto c = fx_->AddFile("c.mp3", Mp3(200, Block("Title C")));
+  QVERIFY(fx_->Start({a, b, c}));
+  auto* list = fx_->Widget<QListWidget>("List1");
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Down);
+  QCOMPARE(list->currentRow(), 2);
+  QCOMPARE(fx_->Widget<QLineEdit>("Text2")->text(), QStringLiteral("Title C"));
+
+  QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
+  QCOMPARE(Entries(list), (QStringList{PathText(a), PathText(c), PathText(b)}));
+  QCOMPARE(list->currentRow(), 1);
+  QCOMPARE(fx_->Model().List1.ListIndex(), 1);
+  QCOMPARE(fx_->Widget<QLineEdit>("Text2")->text(), QStringLiteral("Title C"));
+
+  // Delete takes the entry out of the list, never the file off the disk.
+  QTest::keyClick(list, Qt::Key_Delete);
+  QCOMPARE(Entries(list), (QStringList{PathText(a), PathText(b)}));
+  QCOMPARE(list->currentRow(), 1);
+  QCOMPARE(fx_->Widget<QLineEdit>("Text2")->text(), QStringLiteral("Title B"));
+  QVERIFY(std::filesystem::exists(c));
+}
+
+void WindowTest::escapeInComboLeavesTheWindowOpenButInTrackNumberCloses() {
+  QVERIFY(fx_->Start());
+  fx_->Widget<QCheckBox>("Check6")->click();
+  QComboBox* genre = fx_->Widget<QComboBox>("Combo1");
+  genre->setFocus();
+  QTest::keyClick(genre->lineEdit(), Qt::Key_Escape);
+  QVERIFY(fx_->Form1().isVisible());
+  QVERIFY(!fx_->Ended());
+
+  QTest::keyClick(fx_->Widget<QLineEdit>("Text8"), Qt::Key_Escape);
+  QVERIFY(fx_->Ended());
+  QVERIFY(fx_->Model().Ended());
+  QVERIFY(!fx_->Form1().isVisible());
+  QTRY_VERIFY(!fx_->Binding().Form2());
+  QCOMPARE(fx_->Model().Check6.Value(), 0);
+}
+
+void WindowTest::closeBoxOfTheMainWindowEndsTheProgram() {
+  QVERIFY(fx_->Start());
+  fx_->Widget<QCheckBox>("Check6")->click();
+  QVERIFY(fx_->Form1().close());
+  QVERIFY(fx_->Ended());
+  QVERIFY(fx_->Model().Ended());
+  QTRY_VERIFY(!fx_->Binding().Form2());
+}
+
+void WindowTest::closeBoxOfTheImportWindowClearsUseTxtFile() {
+  QVERIFY(fx_->Start());
+  QCheckBox* useTxt = fx_->Widget<QCheckBox>("Check6");
+  useTxt->click();
+  quillmar::gui::ImportWindow* form2 = fx_->Binding().Form2();
+  QVERIFY(form2 && form2->isVisible());
+  auto* artist = qobject_cast<QLineEdit*>(form2->View().Control("Text1"));
+  QTest::keyClicks(artist, "Someone");
+  QCOMPARE(Q(fx_->Model().Form2().Text1.Text()), QStringLiteral("Someone"));
+
+  form2->close();
+  QVERIFY(!useTxt->isChecked());
+  QCOMPARE(fx_->Model().Check6.Value(), 0);
+  QTRY_VERIFY(!fx_->Binding().Form2());
+  QVERIFY(fx_->Form1().isVisible());
+  QVERIFY(!fx_->Ended());
+
+  // Ticked again, the window comes back empty.
+  useTxt->click();
+  form2 = fx_->Binding().Form2();
+  QVERIFY(form2 && form2->isVisible());
+  QCOMPARE(qobject_cast<QLineEdit*>(form2->View().Control("Text1"))->text(), QString());
+}
+
+void WindowTest::messageBoxAnswerReachesTheModel_data() {
+  QTest::addColumn<int>("click");
+  QTest::addColumn<bool>("appended");
+  QTest::newRow("Yes appends a tag block") << int(QMessageBox::Yes) << true;
+  QTest::newRow("No leaves the file alone") << int(QMessageBox::No) << false;
+}
+
+void WindowTest::messageBoxAnswerReachesTheModel() {
+  QFETCH(int, click);
+  QFETCH(bool, appended);
+  const std::string body = Mp3(300, "");
+  const auto a = fx_->AddFile("untagged.mp3", body);
+  fx_->Boxes().Expect(QStringLiteral("Add TAG?"), QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::Critical, QMessageBox::StandardButton(click));
+  QVERIFY(fx_->Start({a}));
+  const std::string fresh = "TAG" + std::string(124, ' ') + "\xFF";
+  QCOMPARE(ReadFile(a), appended ? body + fresh : body);
+  QCOMPARE(fx_->Widget<QComboBox>("Combo1")->currentText(), appended ? QStringLiteral("Anime(J)") : QString());
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
