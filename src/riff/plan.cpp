@@ -1,0 +1,63 @@
+#include "riff/plan.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "platform/utf8.h"
+#include "riff/file_ops.h"
+#include "tag/tag_block.h"
+
+namespace quillmar::riff {
+namespace {
+
+std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
+
+}  // namespace
+
+std::variant<ConversionPlan, std::u32string> PlanConversion(const platform::Codec& codec,
+                                                            const std::u32string& trackText,
+                                                            const std::filesystem::path& programFolder,
+                                                            const InfoTexts& texts) {
+  auto refuse = [&](const std::u32string& why) {
+    return U"Cannot convert " + trackText + U": " + why + U".\r\nThe file was not changed.";
+  };
+  ConversionPlan plan;
+  plan.track = platform::ToPath(trackText);
+  plan.trackText = trackText;
+
+  struct stat st {};
+  if (::lstat(plan.track.c_str(), &st) != 0) return refuse(Reason({errno, std::generic_category()}));
+  // The finished file replaces the name: a link would be replaced, not its target.
+  if (S_ISLNK(st.st_mode)) return refuse(U"it is a symbolic link");
+  if (!S_ISREG(st.st_mode)) return refuse(U"it is not a regular file");
+  plan.sourceLength = st.st_size;
+  if (plan.sourceLength <= tag::kBlockSize) return refuse(U"it is 128 bytes long or shorter");
+  std::error_code ec;
+  plan.originalBlock = ReadBytes(plan.track, plan.sourceLength - tag::kBlockSize, tag::kBlockSize, ec);
+  if (ec) return refuse(Reason(ec));
+  if (plan.originalBlock.size() != static_cast<std::size_t>(tag::kBlockSize) || !tag::HasIdentifier(plan.originalBlock))
+    return refuse(U"it does not end in a TAG block");
+
+  plan.info = BuildRiffHeader(codec, texts);
+  plan.finishedLength = FinishedLength(plan.sourceLength, plan.info.body.size());
+  if (plan.finishedLength - 8 > std::numeric_limits<std::uint32_t>::max())
+    return refuse(U"the RIFF file would be larger than 4 GiB");
+
+  auto folder = plan.track.parent_path();
+  if (folder.empty()) folder = ".";
+  if (!IsWritableFolder(folder)) return refuse(U"its folder " + platform::FromPath(folder) + U" is not writable");
+
+  plan.temp.folder = ChooseTempFolder(programFolder, ec);
+  if (ec)
+    return refuse(U"there is no writable folder for the temporary files (" + platform::FromPath(programFolder) +
+                  U" is not writable, and " + platform::FromPath(UserStateFolder()) + U": " + Reason(ec) + U")");
+  if (auto left = FirstLeftover(plan.temp); !left.empty())
+    return refuse(platform::FromPath(left) + U" is left over from an earlier conversion");
+
+  plan.listHead = ListChunkHead(plan.sourceLength, plan.info.body);
+  return plan;
+}
+
+}  // namespace quillmar::riff
