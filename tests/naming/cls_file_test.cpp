@@ -1,0 +1,239 @@
+#include "naming/cls_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "platform/utf8.h"
+#include "support/fake_prompts.h"
+#include "support/files_fixture.h"
+
+namespace quillmar {
+namespace {
+
+using naming::clsFile;
+using naming::FileNotFound;
+using naming::MoveResult;
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+class FileControl : public ::testing::Test {
+ protected:
+  /// A file of `bytes` at dir/name, which the instance then names.
+  std::filesystem::path Point(const std::string& name, const std::string& bytes = "data") {
+    testing::WriteFile(dir / name, bytes);
+    file.SetFileName(platform::FromPath(dir / name));
+    return dir / name;
+  }
+  std::u32string U(const std::filesystem::path& p) { return platform::FromPath(p); }
+
+  testing::TempDir dir;
+  testing::FakePrompts prompts;
+  testing::RecordingFiles files;
+  clsFile file{files, prompts};
+};
+
+TEST_F(FileControl, EnabledOnlyForAFileThatOpens) {
+  EXPECT_FALSE(file.Enabled());  // no name yet
+  file.SetFileName(U(dir / "missing.mp3"));
+  EXPECT_FALSE(file.Enabled());
+  file.SetFileName(U(dir.path()));
+  EXPECT_FALSE(file.Enabled());
+  Point("a.mp3");
+  EXPECT_TRUE(file.Enabled());
+  file.SetFileName(U(dir / "a.mp3") + std::u32string(1, U'\0') + U"x");
+  EXPECT_FALSE(file.Enabled());
+}
+
+TEST_F(FileControl, MembersThatNeedTheFileRaiseError53) {
+  const std::u32string missing = U(dir / "missing.mp3");
+  file.SetFileName(missing);
+  std::filesystem::create_directory(dir / "to");
+  const std::vector<std::pair<const char*, std::function<void()>>> members = {
+      {"ReadOnly", [&] { (void)file.ReadOnly(); }},
+      {"SetReadOnly", [&] { (void)file.SetReadOnly(false); }},
+      {"Hidden", [&] { (void)file.Hidden(); }},
+      {"Size", [&] { (void)file.Size(); }},
+      {"Directory", [&] { (void)file.Directory(); }},
+      {"Move", [&] { (void)file.Move(U(dir / "to")); }},
+      {"FirstMove", [&] { (void)file.FirstMove(U(dir / "to")); }},
+      {"Rename", [&] { (void)file.Rename(U"b.mp3"); }},
+      {"FileCopy", [&] { (void)file.FileCopy(U(dir / "to")); }},
+  };
+  for (const auto& [name, call] : members) {
+    SCOPED_TRACE(name);
+    try {
+      call();
+      ADD_FAILURE() << "no error";
+    } catch (const FileNotFound& e) {
+      EXPECT_EQ(e.path(), missing);
+    }
+  }
+  EXPECT_EQ(FileNotFound::kNumber, 53);
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "to"));
+}
+
+struct ModeCase {
+  mode_t before;
+  bool readOnly;
+  mode_t after;
+};
+
+class ReadOnlyAttribute : public FileControl, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ReadOnlyAttribute, OnlyTheOwnerWriteBitChanges) {
+  const ModeCase& c = GetParam();
+  const auto path = Point(".hidden.mp3");
+  ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+  EXPECT_EQ(file.ReadOnly(), (c.before & S_IWUSR) == 0);
+  EXPECT_FALSE(file.SetReadOnly(c.readOnly));
+  EXPECT_EQ(ModeOf(path), c.after);
+  EXPECT_EQ(file.ReadOnly(), c.readOnly);
+  EXPECT_TRUE(file.Hidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyAttribute,
+                         ::testing::Values(ModeCase{0444, false, 0644}, ModeCase{0640, false, 0640},
+                                           ModeCase{0640, true, 0440}, ModeCase{0440, true, 0440},
+                                           ModeCase{04555, false, 04755}, ModeCase{0700, true, 0500}));
+
+TEST_F(FileControl, BitsTheNameOrKindDecideCannotBeSet) {
+  Point("plain.mp3");
+  EXPECT_FALSE(file.Hidden());
+  EXPECT_FALSE(file.System());
+  EXPECT_FALSE(file.Archive());
+  EXPECT_FALSE(file.Directory());
+  EXPECT_EQ(file.SetHidden(true), std::errc::operation_not_supported);
+  EXPECT_EQ(file.SetSystem(true), std::errc::operation_not_supported);
+  EXPECT_FALSE(file.SetSystem(false));
+  EXPECT_FALSE(file.Hidden());
+  EXPECT_EQ(file.Size(), 4);
+}
+
+TEST_F(FileControl, MoveKeepsTheNameAndLeavesFileNameAsItWas) {
+  const auto from = Point("a.mp3", "audio");
+  std::filesystem::create_directory(dir / "to");
+  const MoveResult r = file.Move(U(dir / "to") + U"/");
+  EXPECT_EQ(r.outcome, MoveResult::Outcome::Moved);
+  EXPECT_EQ(r.destination, U(dir / "to" / "a.mp3"));
+  EXPECT_EQ(testing::ReadFile(dir / "to" / "a.mp3"), "audio");
+  EXPECT_FALSE(std::filesystem::exists(from));
+  EXPECT_EQ(file.FileName(), U(from));
+}
+
+TEST_F(FileControl, MoveAsksBeforeReplacing) {
+  Point("a.mp3", "new");
+  std::filesystem::create_directory(dir / "to");
+  testing::WriteFile(dir / "to" / "a.mp3", "old");
+  const platform::Message question{U"A file named a.mp3 is already in " + U(dir / "to") + U".\r\nReplace it with " +
+                                       U(dir / "a.mp3") + U"?",
+                                   Buttons::YesNo, Icon::Critical, U""};
+  prompts.ExpectMsgBox(question, Answer::No);
+  EXPECT_EQ(file.Move(U(dir / "to")).outcome, MoveResult::Outcome::Declined);
+  EXPECT_EQ(testing::ReadFile(dir / "to" / "a.mp3"), "old");
+  EXPECT_EQ(testing::ReadFile(dir / "a.mp3"), "new");
+
+  prompts.ExpectMsgBox(question, Answer::Yes);
+  EXPECT_EQ(file.Move(U(dir / "to")).outcome, MoveResult::Outcome::Moved);
+  EXPECT_EQ(testing::ReadFile(dir / "to" / "a.mp3"), "new");
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.mp3"));
+}
+
+TEST_F(FileControl, MoveIntoItsOwnFolderIsNoMove) {
+  Point("a.mp3", "audio");
+  const MoveResult r = file.Move(U(dir.path()));
+  EXPECT_EQ(r.outcome, MoveResult::Outcome::Moved);
+  EXPECT_EQ(r.destination, U(dir / "a.mp3"));
+  EXPECT_EQ(testing::ReadFile(dir / "a.mp3"), "audio");
+}
+
+TEST_F(FileControl, MoveOntoAFolderOfThatNameFailsWithoutAsking) {
+  Point("a.mp3", "audio");
+  std::filesystem::create_directories(dir / "to" / "a.mp3");
+  const MoveResult r = file.Move(U(dir / "to"));
+  EXPECT_EQ(r.outcome, MoveResult::Outcome::Failed);
+  EXPECT_EQ(r.error, std::errc::is_a_directory);
+  EXPECT_EQ(testing::ReadFile(dir / "a.mp3"), "audio");
+}
+
+/// A folder on /dev/shm when that is another file system than `near`.
+class OtherFileSystem {
+ public:
+  explicit OtherFileSystem(const std::filesystem::path& near) {
+    std::string name = "/dev/shm/quillmar-cls-XXXXXX";
+    if (!::mkdtemp(name.data())) return;
+    struct stat a {}, b {};
+    if (::stat(near.c_str(), &a) == 0 && ::stat(name.c_str(), &b) == 0 && a.st_dev != b.st_dev) {
+      path_ = name;
+    } else {
+      ::rmdir(name.c_str());
+    }
+  }
+  ~OtherFileSystem() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST_F(FileControl, MoveAcrossFileSystemsButFirstMoveRefuses) {
+  OtherFileSystem other(dir.path());
+  if (other.path().empty()) GTEST_SKIP() << "/dev/shm is missing or on the same file system as " << dir.path();
+  const auto from = Point("a.mp3", "audio");
+
+  prompts.ExpectMsgBox({U"移動元と移動先のﾄﾞﾗｲﾌﾞは同じである必用があります", Buttons::Ok, Icon::None,
+                        U"ﾌｧｲﾙ制御ｸﾗｽﾗｲﾌﾞﾗﾘ"});
+  const MoveResult refused = file.FirstMove(U(other.path()));
+  EXPECT_EQ(refused.outcome, MoveResult::Outcome::Failed);
+  EXPECT_EQ(refused.error, std::errc::cross_device_link);
+  EXPECT_EQ(testing::ReadFile(from), "audio");
+
+  const MoveResult moved = file.Move(U(other.path()));
+  EXPECT_EQ(moved.outcome, MoveResult::Outcome::Moved);
+  EXPECT_EQ(testing::ReadFile(other.path() / "a.mp3"), "audio");
+  EXPECT_FALSE(std::filesystem::exists(from));
+}
+
+TEST_F(FileControl, FirstMoveWithinAFileSystemNeverReplaces) {
+  Point("a.mp3", "audio");
+  std::filesystem::create_directory(dir / "to");
+  EXPECT_EQ(file.FirstMove(U(dir / "to")).outcome, MoveResult::Outcome::Moved);
+  EXPECT_EQ(testing::ReadFile(dir / "to" / "a.mp3"), "audio");
+
+  Point("a.mp3", "second");
+  const MoveResult r = file.FirstMove(U(dir / "to"));
+  EXPECT_EQ(r.error, std::errc::file_exists);
+  EXPECT_EQ(testing::ReadFile(dir / "to" / "a.mp3"), "audio");
+}
+
+TEST_F(FileControl, RenameAndFileCopyNeverReplace) {
+  Point("a.mp3", "audio");
+  testing::WriteFile(dir / "b.mp3", "other");
+  EXPECT_EQ(file.Rename(U"b.mp3"), std::errc::file_exists);
+  EXPECT_EQ(file.Rename(U"sub/b.mp3"), std::errc::invalid_argument);
+  EXPECT_FALSE(file.Rename(U"c.mp3"));
+  EXPECT_EQ(testing::ReadFile(dir / "c.mp3"), "audio");
+  EXPECT_EQ(testing::ReadFile(dir / "b.mp3"), "other");
+
+  file.SetFileName(U(dir / "c.mp3"));
+  std::filesystem::create_directory(dir / "to");
+  EXPECT_FALSE(file.FileCopy(U(dir / "to")));
+  EXPECT_EQ(testing::ReadFile(dir / "to" / "c.mp3"), "audio");
+  EXPECT_EQ(testing::ReadFile(dir / "c.mp3"), "audio");
+  EXPECT_TRUE(file.FileCopy(U(dir / "to")));
+}
+
+}  // namespace
+}  // namespace quillmar
