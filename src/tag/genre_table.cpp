@@ -214,6 +214,20 @@ std::vector<std::u32string> DefaultGenreNumberLines() {
 GenreTable DefaultGenreTable() { return GenreTableFromLines(DefaultGenreNameLines(), DefaultGenreNumberLines()); }
 
 double GenreNumberValue(std::u32string_view text) {
+  // Plain digits, the usual case, without building a copy: every track
+  // shown reads all 156 numbers.
+  if (!text.empty() && text.size() <= 9) {
+    int plain = 0;
+    bool onlyDigits = true;
+    for (char32_t c : text) {
+      if (!IsDigit(c)) {
+        onlyDigits = false;
+        break;
+      }
+      plain = plain * 10 + static_cast<int>(c - U'0');
+    }
+    if (onlyDigits) return plain;
+  }
   // Only characters a decimal number can hold are copied, so the ASCII copy
   // is exact; from_chars does not depend on the locale.
   std::string mantissa, exponent;
@@ -258,11 +272,11 @@ std::optional<std::uint8_t> GenreByteFromNumber(std::u32string_view text) {
 }
 
 std::u32string GenreNameOf(const GenreTable& table, std::uint8_t genre) {
-  std::u32string name;
-  for (int n = 1; n <= GenreTable::kEntries; ++n)
+  // The last match wins, so the search runs from the end and stops at the first.
+  for (int n = GenreTable::kEntries; n >= 1; --n)
     if (GenreNumberValue(table.GenreNumbers[static_cast<std::size_t>(n)]) == genre)
-      name = table.GenreNames[static_cast<std::size_t>(n)];
-  return name;
+      return table.GenreNames[static_cast<std::size_t>(n)];
+  return {};
 }
 
 std::optional<std::uint8_t> GenreByteOf(const GenreTable& table, std::u32string_view name) {

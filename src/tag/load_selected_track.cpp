@@ -88,14 +88,14 @@ void MainWindowModel::LoadSelectedTrack() {
     Label14.SetCaption(end.signature == "RIFF" ? U"これはRIFFだね。" : U"これはID3だね。");
   }
 
-  const tag::TagBlock read = tag::ParseBlock(codec, end.block);
+  tag::TagBlock read = tag::ParseBlock(codec, end.block);
   tag::TagBlock& current = State.CurrentTag;
-  current.Identifier = read.Identifier;
-  if (Check8.Value() == 0) current.Title = read.Title;
-  if (Check3.Value() == 0) current.Artist = read.Artist;
-  if (Check4.Value() == 0) current.Album = read.Album;
-  if (Check5.Value() == 0) current.Year = read.Year;
-  if (Check9.Value() == 0) current.Comment = read.Comment;
+  current.Identifier = std::move(read.Identifier);
+  if (Check8.Value() == 0) current.Title = std::move(read.Title);
+  if (Check3.Value() == 0) current.Artist = std::move(read.Artist);
+  if (Check4.Value() == 0) current.Album = std::move(read.Album);
+  if (Check5.Value() == 0) current.Year = std::move(read.Year);
+  if (Check9.Value() == 0) current.Comment = std::move(read.Comment);
   State.GenreByte = static_cast<std::uint8_t>(end.block[tag::kGenreOffset]);
 
   if (Check13.Value() == 0) ShowGenreName();
