@@ -91,3 +91,26 @@ INSTANTIATE_TEST_SUITE_P(Fields, EscapeKey,
 
 }  // namespace
 }  // namespace quillmar::app
+
+namespace quillmar::app {
+namespace {
+
+class EnterKey : public KeysTest, public ::testing::WithParamInterface<std::pair<std::string, int>> {};
+TEST_P(EnterKey, AppliesTheFieldsWithAnyModifiers) {
+  const std::u32string path = AddFile("a.mp3", testing::Mp3(200, testing::Block("Old", "", "", "", "", 17)));
+  m().List1.AddItem(path);
+  m().List1.SetListIndex(0);
+  m().Text2.SetText(U"New");
+  m().KeyDown(GetParam().first, keys::Enter, GetParam().second);
+  EXPECT_EQ(testing::ReadFile(work() / "a.mp3"), testing::Mp3(200, testing::Block("New", "", "", "", "", 17)));
+  EXPECT_FALSE(m().Ended());
+}
+INSTANTIATE_TEST_SUITE_P(Controls, EnterKey,
+                         ::testing::Values(std::pair<std::string, int>{"Text2", 0},
+                                           std::pair<std::string, int>{"Text4", keys::Ctrl},
+                                           std::pair<std::string, int>{"Text6", keys::Shift},
+                                           std::pair<std::string, int>{"Text8", keys::Alt},
+                                           std::pair<std::string, int>{"Combo1", keys::Ctrl | keys::Shift}));
+
+}  // namespace
+}  // namespace quillmar::app
