@@ -58,6 +58,9 @@ std::string Cp932Codec::Encode(std::u32string_view text) const {
   std::string in;
   in.reserve(text.size() * 4);
   for (char32_t c : text) {
+    // glibc drops the tag characters U+E0000..U+E007F without a word; they
+    // have no code page 932 form, so they take the substitute like the rest.
+    if (c >= 0xE0000 && c <= 0xE007F) c = U'?';
     in.push_back(static_cast<char>(c & 0xFF));
     in.push_back(static_cast<char>((c >> 8) & 0xFF));
     in.push_back(static_cast<char>((c >> 16) & 0xFF));
