@@ -1,9 +1,5 @@
 #include "naming/rename_stage.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "app/main_window_model.h"
 #include "naming/path_parts.h"
 #include "platform/utf8.h"
@@ -20,16 +16,6 @@ std::u32string WithoutTrailingSpaces(std::u32string text) {
 void ShowCollision(platform::Prompts& prompts) {
   prompts.MsgBox({U"もうその名前あるジャン。\r\n名前の変更はしないよ？", platform::Buttons::Ok, platform::Icon::None,
                   U"そのファイルはもう存在してるよ。"});
-}
-
-enum class Probe { Free, Taken, Failed };
-
-Probe Look(const std::filesystem::path& path, std::error_code& ec) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) return Probe::Taken;
-  if (errno == ENOENT) return Probe::Free;
-  ec = {errno, std::generic_category()};
-  return Probe::Failed;
 }
 
 }  // namespace
@@ -85,25 +71,18 @@ bool RenameSelectedTrack(app::MainWindowModel& m) {
 
   const std::filesystem::path from = platform::ToPath(current);
   const std::filesystem::path to = platform::ToPath(target);
+  // The rename that never replaces is the collision test as well: a name
+  // that is taken fails it at once, with nothing changed.
   std::error_code failure;
   for (int attempt = 1;; ++attempt) {
-    failure.clear();
-    const Probe probe = Look(to, failure);
-    if (probe == Probe::Taken) {
+    failure = m.services().files.RenameNoReplace(from, to);
+    if (!failure) {
+      m.List1.SetList(index, target);
+      return true;
+    }
+    if (failure == std::errc::file_exists) {
       ShowCollision(prompts);
       return false;
-    }
-    if (probe == Probe::Free) {
-      failure = m.services().files.RenameNoReplace(from, to);
-      if (!failure) {
-        m.List1.SetList(index, target);
-        return true;
-      }
-      // Someone took the name since the test: the same as a collision.
-      if (failure == std::errc::file_exists) {
-        ShowCollision(prompts);
-        return false;
-      }
     }
     if (attempt == kRenameTries) break;
     m.services().files.Sleep(kRenamePause);

@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -305,6 +309,46 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const auto& p) { testing::WriteFile(p, testing::Mp3(TrackScenario::kBody + 128, "")); },
                     U"it no longer ends in a TAG block", testing::Mp3(TrackScenario::kBody + 128, "")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// Makes a file immutable while it lives, when the file system and the
+/// process's rights allow it.
+class Immutable {
+ public:
+  explicit Immutable(const std::filesystem::path& path) : path_(path) { set_ = Flag(true); }
+  ~Immutable() {
+    if (set_) Flag(false);
+  }
+  bool set() const { return set_; }
+
+ private:
+  bool Flag(bool on) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  }
+  std::filesystem::path path_;
+  bool set_ = false;
+};
+
+TEST_F(ApplyGuards, FileThatCannotBeOpenedForWritingIsToldAndKept) {
+  AddTrack("a.mp3", kOldBlock);
+  Select(0);
+  Model().Check2.SetValue(1);
+  Model().Text2.SetText(U"Blue");
+  Immutable lock(work() / "a.mp3");
+  if (!lock.set()) GTEST_SKIP() << "cannot make a file immutable here (needs CAP_LINUX_IMMUTABLE and ext4 or similar)";
+  prompts().ExpectMsgBox({U"Cannot write the tag of " + WorkPath("a.mp3") +
+                              U" (Operation not permitted).\r\nThe file was not changed.",
+                          Buttons::Ok, Icon::Critical, U""});
+  Enter();
+  EXPECT_EQ(Disk("a.mp3"), TrackBytes(kOldBlock));
+  EXPECT_FALSE(Exists("Blue.mp3"));
+}
 
 }  // namespace
 }  // namespace quillmar
