@@ -1,0 +1,117 @@
+// A drop of 100,000 files into the real window, to the list laid out and
+// painted, beside QListWidget::addItems of the same strings.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+#include <cstdio>
+#include <memory>
+
+#include "app/main_window_model.h"
+#include "bench_support.h"
+#include "gui/binding.h"
+#include "gui/fonts.h"
+#include "gui/qt_prompts.h"
+#include "platform/posix/cp932_codec.h"
+#include "platform/posix/posix_files.h"
+
+namespace {
+
+namespace platform = quillmar::platform;
+
+constexpr int kPaths = 100000;
+
+struct Fixture {
+  quillmar::bench::ScratchDir dir;
+  QList<QUrl> urls;
+  QStringList strings;
+  Fixture() {
+    quillmar::bench::MakeTracks(dir.path(), 2000);
+    for (int i = 0; i < kPaths; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%04d.mp3", i % 2000);
+      const QString path = QString::fromStdString((dir.path() / name).string());
+      urls.push_back(QUrl::fromLocalFile(path));
+      strings.push_back(path);
+    }
+  }
+};
+
+Fixture& Paths() {
+  static Fixture f;
+  return f;
+}
+
+void Paint(QListWidget* list) {
+  QCoreApplication::processEvents();
+  list->doItemsLayout();
+  list->viewport()->repaint();
+}
+
+void BM_GuiDrop100k(benchmark::State& state) {
+  quillmar::gui::QtPrompts prompts;
+  platform::PosixFiles files;
+  platform::Cp932Codec codec;
+  quillmar::app::MainWindowModel model(quillmar::app::Services{prompts, files, codec},
+                                       quillmar::bench::ProgramFolder());
+  quillmar::gui::Binding binding(model, prompts, [] {});
+  model.Startup({});
+  QCoreApplication::processEvents();
+  auto* view = &binding.Form1().View();
+  auto* list = view->findChild<QListWidget*>(QStringLiteral("List1"));
+  if (!list) {
+    state.SkipWithError("no List1 widget");
+    return;
+  }
+  QMimeData data;
+  data.setUrls(Paths().urls);
+  for (auto _ : state) {
+    state.PauseTiming();
+    model.ClickListClear();
+    Paint(list);
+    state.ResumeTiming();
+    const QPoint at = list->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drop);
+    Paint(list);
+    if (list->count() != kPaths) {
+      std::fprintf(stderr, "list %d model %d\n", list->count(), model.List1.ListCount());
+      state.SkipWithError("the drop did not reach the list");
+    }
+  }
+}
+BENCHMARK(BM_GuiDrop100k)->Unit(benchmark::kMillisecond);
+
+void BM_GuiDropFloor100k(benchmark::State& state) {
+  QListWidget list;
+  list.setUniformItemSizes(true);
+  list.resize(3015 / 15, 3660 / 15);
+  list.show();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.clear();
+    Paint(&list);
+    state.ResumeTiming();
+    list.addItems(Paths().strings);
+    Paint(&list);
+  }
+}
+BENCHMARK(BM_GuiDropFloor100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  quillmar::gui::RegisterFontSubstitutions();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
