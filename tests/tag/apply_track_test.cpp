@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "naming/cls_file.h"
 #include "support/track_scenario.h"
@@ -309,6 +312,76 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const auto& p) { testing::WriteFile(p, testing::Mp3(TrackScenario::kBody + 128, "")); },
                     U"it no longer ends in a TAG block", testing::Mp3(TrackScenario::kBody + 128, "")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// $XDG_STATE_HOME, where a conversion keeps its journal, pointed at a
+/// fresh folder for the life of the object.
+class FreshStateHome {
+ protected:
+  FreshStateHome() {
+    if (const char* old = std::getenv("XDG_STATE_HOME")) old_ = old;
+    ::setenv("XDG_STATE_HOME", folder_.path().c_str(), 1);
+  }
+  ~FreshStateHome() {
+    if (old_) ::setenv("XDG_STATE_HOME", old_->c_str(), 1);
+    else ::unsetenv("XDG_STATE_HOME");
+  }
+
+ private:
+  testing::TempDir folder_;
+  std::optional<std::string> old_;
+};
+
+// The state folder comes first: start-up already looks into it.
+class ConversionPath : public FreshStateHome, public TrackScenario {};
+
+TEST_F(ConversionPath, NameChecksComeBeforeAnythingIsWritten) {
+  AddTrack("a.mp3", kOldBlock);
+  Select(0);
+  Model().Check2.SetValue(1);
+  Model().Text2.SetText(std::u32string(30, U'x') + U"?");
+  prompts().ExpectMsgBox(kThirtyBytes, Answer::Yes);
+  prompts().ExpectMsgBox(kForbidden);
+  Enter();
+  EXPECT_EQ(Disk("a.mp3"), TrackBytes(kOldBlock));
+  EXPECT_EQ(Model().State.ConvertMode, 0);
+}
+
+TEST_F(ConversionPath, ReadOnlyRefusalLeavesTheFile) {
+  AddTrack("a.mp3", kOldBlock);
+  ::chmod((work() / "a.mp3").c_str(), 0444);
+  Select(0);
+  Model().Text2.SetText(std::u32string(31, U'x'));
+  prompts().ExpectMsgBox(kThirtyBytes, Answer::Yes);
+  prompts().ExpectMsgBox(kChangeAttribute, Answer::No);
+  Enter();
+  EXPECT_EQ(Disk("a.mp3"), TrackBytes(kOldBlock));
+  EXPECT_EQ(ModeOf(work() / "a.mp3"), 0444u);
+}
+
+TEST_F(ConversionPath, ConvertedTrackIsNeitherRenamedNorMoved) {
+  AddTrack("a.mp3", kOldBlock);
+  AddTrack("b.mp3", kOldBlock);
+  std::filesystem::create_directory(work() / "Music");
+  Select(0);
+  auto& m = Model();
+  m.Check2.SetValue(1);
+  m.Check14.SetValue(1);
+  m.Combo2.SetText(WorkPath("Music"));
+  m.Text2.SetText(std::u32string(31, U'x'));
+  prompts().ExpectMsgBox(kThirtyBytes, Answer::Yes);
+  prompts().ExpectMsgBox({U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+                              U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+                              Buttons::Ok, Icon::None, U"リロードします！！"});
+  Enter();
+  const std::string out = Disk("a.mp3");
+  EXPECT_EQ(out.substr(0, 4), "RIFF");
+  EXPECT_EQ(out.substr(out.size() - 128), Block(std::string(30, 'x'), "Art", "Alb", "1999", "Cmt"));
+  EXPECT_FALSE(Exists(std::string(31, 'x') + ".mp3"));
+  EXPECT_TRUE(std::filesystem::is_empty(work() / "Music"));
+  EXPECT_EQ(m.List1.List(0), WorkPath("a.mp3"));
+  EXPECT_EQ(m.List1.ListIndex(), 0);
+  EXPECT_EQ(m.Label14.Caption(), U"これはRIFFだね。");
+}
 
 /// Makes a file immutable while it lives, when the file system and the
 /// process's rights allow it.
