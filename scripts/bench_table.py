@@ -12,6 +12,8 @@ PAIRS = [
     ("BM_GuiDrop100k", "BM_GuiDropFloor100k", 2.0),
     ("BM_LenlenMixed1MiB", "BM_IconvWholeMixed1MiB", 0.25),
     ("BM_ConvertToRiff64MiB", "BM_CopyBaseline64MiB", 1.2),
+    ("STARTUP_paths0", "STARTUP_bare", 1.3),
+    ("STARTUP_paths10000", "STARTUP_bare", 2.5),
 ]
 
 
@@ -42,7 +44,7 @@ def main():
         else:
             rows.append((fig, "-", floor, "-", "-", f"<= {target}", "not run"))
     for name, value in sorted(times.items()):
-        if name.startswith("STARTUP_") or name.startswith("MEM_"):
+        if name in ("STARTUP_paths1000", "STARTUP_paths100000") or name.startswith("MEM_"):
             rows.append((name, f"{value:.3f}", "", "", "", "", ""))
     head = ("benchmark", "ms", "floor", "ms", "ratio", "target", "")
     widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
