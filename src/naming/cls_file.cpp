@@ -57,7 +57,8 @@ std::error_code clsFile::SetAttrBit(std::uint32_t mask, bool value) {
   if (ec) throw FileNotFound(fileName_);
   const std::uint32_t wanted = value ? (attributes | mask) : (attributes & ~mask);
   if (wanted == attributes) return {};
-  if ((wanted ^ attributes) & ~platform::attr::ReadOnly) return std::make_error_code(std::errc::operation_not_supported);
+  if ((wanted ^ attributes) & ~platform::attr::ReadOnly)
+    return std::make_error_code(std::errc::operation_not_supported);
   return files_.SetAttributes(Path(), wanted);
 }
 

@@ -51,11 +51,12 @@ void MainWindowModel::ApplyTrack() {
       if (index < 0) return false;
       const std::u32string path = List1.List(index);
       std::error_code ec;
-      State.Signature = tag::ReadTrackEnd(platform::ToPath(path), ec).signature;
+      std::string signature = tag::ReadTrackEnd(platform::ToPath(path), ec).signature;
       if (ec) {
         tell(U"Cannot read " + path + U" (" + Reason(ec) + U").\r\nThe file was not changed.");
         return false;
       }
+      State.Signature = std::move(signature);
       if (State.Signature == "RIFF") {
         prompts.MsgBox({U"すまん、RIFFはまだ書き換えられないのよ。\r\n次バージョンに期待してちょ。", platform::Buttons::Ok,
                         platform::Icon::Critical, U""});
