@@ -48,7 +48,7 @@ bool IsFinished(const std::filesystem::path& path, const Journal& j) {
 
 std::u32string RemoveTemporaries(platform::Files& files, const TempFiles& temp) {
   std::u32string left;
-  for (const auto& p : {temp.Body(), temp.Joined(), temp.Head()}) {
+  for (const auto& p : {temp.Body(), PartialCopyOf(temp.Body()), temp.Joined(), temp.Head()}) {
     if (auto ec = Retried(files, [&] { return Remove(p); }))
       left += platform::FromPath(p) + U" could not be removed (" + Reason(ec) + U"). ";
   }
@@ -84,6 +84,11 @@ std::u32string RecoverFolder(platform::Files& files, const TempFiles& temp) {
   }
 
   const std::u32string track = platform::FromPath(journal->track);
+  // A copy cut short on its way to the track's folder would block the move into place.
+  if (auto ec = Remove(PartialCopyOf(journal->track)))
+    return U"Quillmar was stopped while converting " + track + U", and " +
+           platform::FromPath(PartialCopyOf(journal->track)) + U" cannot be removed (" + Reason(ec) +
+           U").\r\nThe journal and the temporary files were left in " + folder + U".";
   const std::u32string stopped = U"Quillmar was stopped while converting " + track;
   std::u32string text;
   if (IsFinished(journal->track, *journal)) {

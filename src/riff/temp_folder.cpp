@@ -25,6 +25,10 @@ std::error_code MakeFolders(const std::filesystem::path& folder) {
 
 }  // namespace
 
+std::filesystem::path PartialCopyOf(const std::filesystem::path& to) {
+  return to.parent_path() / ("." + to.filename().string() + ".quillmar-part");
+}
+
 std::filesystem::path UserStateFolder() {
   if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
     return std::filesystem::path(state) / "quillmar";

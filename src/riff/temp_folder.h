@@ -6,6 +6,11 @@
 
 namespace quillmar::riff {
 
+/// The hidden name beside `to` that a move across file systems copies into
+/// before renaming it into place (platform::PosixFiles); a stop during such a
+/// move leaves it behind.
+std::filesystem::path PartialCopyOf(const std::filesystem::path& to);
+
 /// The fixed names of a conversion's files in one temporary folder.
 struct TempFiles {
   std::filesystem::path folder;
@@ -15,7 +20,9 @@ struct TempFiles {
   std::filesystem::path Joined() const { return folder / "temp2.tmp"; }
   std::filesystem::path Journal() const { return folder / "quillmar-convert.journal"; }
   /// Every name a conversion leaves here while it runs, the journal last.
-  std::vector<std::filesystem::path> All() const { return {Head(), Body(), Joined(), Journal()}; }
+  std::vector<std::filesystem::path> All() const {
+    return {Head(), Body(), PartialCopyOf(Body()), Joined(), Journal()};
+  }
 };
 
 /// $XDG_STATE_HOME/quillmar, or ~/.local/state/quillmar; empty when there is no home.

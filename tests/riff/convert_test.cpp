@@ -283,6 +283,22 @@ TEST_F(ConvertTest, UnwritableProgramFolderFallsBackToThePerUserFolder) {
   EXPECT_EQ(TempNames(), std::vector<std::string>{});
 }
 
+TEST_F(ConvertTest, TrackOnAnotherFileSystemEndsTheSame) {
+  OtherFileSystemDir other;
+  if (other.path().empty()) GTEST_SKIP() << "no second file system";
+  const std::string original = Mp3(3001, Block("Old"));
+  const auto reference = Select("reference.mp3", original);
+  ASSERT_TRUE(Convert());
+  const auto track = other.path() / "a.mp3";
+  WriteFile(track, original);
+  SelectPath(track);
+
+  ASSERT_TRUE(Convert());
+  EXPECT_EQ(ReadFile(track), ReadFile(reference));
+  EXPECT_EQ(Names(other.path()), std::vector<std::string>{"a.mp3"});
+  EXPECT_EQ(TempNames(), std::vector<std::string>{});
+}
+
 TEST_F(ConvertTest, NoWritableFolderForTheTemporaryFiles) {
   const std::string original = Mp3(900, Block("Old"));
   const auto track = Select("a.mp3", original);

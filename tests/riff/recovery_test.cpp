@@ -83,6 +83,31 @@ INSTANTIATE_TEST_SUITE_P(
                       CrashCase{"DuringTheJoin", HookOp::Move, "temp2.tmp", true, Outcome::Original}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RecoveryTest, CopyCutShortOnItsWayToAnotherFileSystemIsReplaced) {
+  OtherFileSystemDir other;
+  if (other.path().empty()) GTEST_SKIP() << "no second file system";
+  const std::string finished = Finished();
+  const auto track = other.path() / "a.mp3";
+  WriteFile(track, kOriginal);
+  SelectPath(track);
+  SetTexts(U"Title", U"Artist");
+  files().hook = [&](HookOp op, const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (op == HookOp::Move && from == program() / "temp2.tmp") {
+      // The platform's copy under a hidden name beside the track, stopped half-way.
+      WriteFile(to.parent_path() / ".a.mp3.quillmar-part", finished.substr(0, 1000));
+      throw Crash{};
+    }
+    return std::error_code{};
+  };
+  EXPECT_THROW(riff::ConvertSelectedTrack(m(), kNewBlock), Crash);
+  files().hook = nullptr;
+
+  Restart(Stopped(track) + U".\r\nThe finished RIFF file was moved into place and the temporary files were removed.");
+  EXPECT_EQ(ReadFile(track), finished);
+  EXPECT_EQ(Names(other.path()), std::vector<std::string>{"a.mp3"});
+  EXPECT_EQ(TempNames(), std::vector<std::string>{});
+}
+
 TEST_F(RecoveryTest, JournalInThePerUserFolderIsFoundToo) {
   const auto track = Select("a.mp3", kOriginal);
   std::filesystem::permissions(program(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
