@@ -50,32 +50,75 @@ std::string Lower(std::string s) {
   return s;
 }
 
+/// A copy in the making beside `to`: a file without a name where the file
+/// system allows it, so that a copy cut short by a kill leaves nothing
+/// behind; else a hidden name, a stale one of which is removed first.
+class PartFile {
+ public:
+  explicit PartFile(const std::filesystem::path& to) : to_(to) {
+    auto folder = to.parent_path();
+    if (folder.empty()) folder = ".";
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    named_ = true;
+    ::unlink(Name().c_str());  // a name only this code makes: a leftover of a copy that was stopped
+    fd_ = ::open(Name().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  ~PartFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (named_ && !placed_) ::unlink(Name().c_str());
+  }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  int fd() const { return fd_; }
+  /// Gives the complete, synced copy its name `to`.
+  std::error_code Place(bool replace) {
+    if (!named_) {
+      // An unnamed file gets its name by a link, which never replaces.
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      if (!replace) {
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to_.c_str(), AT_SYMLINK_FOLLOW) != 0) return LastError();
+        placed_ = true;
+        return {};
+      }
+      named_ = true;
+      ::unlink(Name().c_str());
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, Name().c_str(), AT_SYMLINK_FOLLOW) != 0) return LastError();
+    }
+    const int r = replace ? ::rename(Name().c_str(), to_.c_str())
+                          : ::renameat2(AT_FDCWD, Name().c_str(), AT_FDCWD, to_.c_str(), RENAME_NOREPLACE);
+    if (r != 0) return LastError();
+    placed_ = true;
+    return {};
+  }
+
+ private:
+  std::filesystem::path Name() const {
+    std::string name(1, '.');
+    name += to_.filename().string();
+    name += ".quillmar-part";
+    return to_.parent_path() / name;
+  }
+
+  std::filesystem::path to_;
+  int fd_ = -1;
+  bool named_ = false;
+  bool placed_ = false;
+};
+
 std::error_code CopyAcross(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
   Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.ok()) return LastError();
   struct stat st {};
   if (::fstat(in.get(), &st) != 0) return LastError();
-  // The copy is made under a hidden name beside the target and renamed into
-  // place only when it is complete and synced.
-  std::string partName(1, '.');
-  partName += to.filename().string();
-  partName += ".quillmar-part";
-  const auto part = to.parent_path() / partName;
-  Fd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!out.ok()) return LastError();
-  auto fail = [&](std::error_code ec) {
-    ::unlink(part.c_str());
-    return ec;
-  };
-  if (auto ec = CopyFd(in.get(), out.get())) return fail(ec);
-  if (::fchmod(out.get(), st.st_mode & 07777) != 0) return fail(LastError());
-  if (::fsync(out.get()) != 0) return fail(LastError());
-  if (auto ec = out.Close()) return fail(ec);
-  if (replace) {
-    if (::rename(part.c_str(), to.c_str()) != 0) return fail(LastError());
-  } else if (::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-    return fail(LastError());
-  }
+  // The copy is renamed into place only when it is complete and synced.
+  PartFile part(to);
+  if (part.fd() < 0) return LastError();
+  if (auto ec = CopyFd(in.get(), part.fd())) return ec;
+  if (::fchmod(part.fd(), st.st_mode & 07777) != 0) return LastError();
+  if (::fsync(part.fd()) != 0) return LastError();
+  if (auto ec = part.Place(replace)) return ec;
   SyncFolderOf(to);
   if (::unlink(from.c_str()) != 0) return LastError();
   return {};

@@ -1,0 +1,183 @@
+// A conversion killed with SIGKILL at points spread over its whole run:
+// after the next start-up the track's path holds the untouched original or
+// the finished RIFF file, byte for byte, and no temporary file is left.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/main_window_model.h"
+#include "platform/posix/cp932_codec.h"
+#include "platform/utf8.h"
+#include "reliability/reliability_support.h"
+#include "riff/journal.h"
+#include "support/fake_prompts.h"
+#include "support/files_fixture.h"
+
+namespace quillmar::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kAudioBytes = 4 * 1024 * 1024 + 1;  // odd: the data chunk gets its pad byte
+
+/// One track, a program folder (on another file system when asked) and a
+/// per-user state folder, all fresh.
+struct Scene {
+  explicit Scene(const std::filesystem::path& programParent)
+      : program(programParent), env("XDG_STATE_HOME", state.path().string()) {
+    settings = CopyShippedSettings(program.path());
+    track = work.path() / "track.mp3";
+  }
+  TempDir work;
+  TempDir state;
+  FolderIn program;
+  EnvVar env;
+  std::set<std::string> settings;
+  std::filesystem::path track;
+};
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // its standard output
+};
+
+Child Start(const Scene& s, long stopAt, const char* join) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[1], 1);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    const std::string stop = std::to_string(stopAt);
+    ::execl(QUILLMAR_CONVERT_CHILD, "convert_child", s.program.path().c_str(), s.track.c_str(), stop.c_str(), join,
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  return {pid, pipeFds[0]};
+}
+
+std::string ReadAll(int fd) {
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return out;
+}
+
+/// The bytes of a track and of its uninterrupted conversion, the number of
+/// steps the conversion takes, and how long a whole run lasts.
+struct Reference {
+  std::string original;
+  std::string finished;
+  long steps = 0;
+  Clock::duration runTime{};
+};
+
+Reference MakeReference(const std::filesystem::path& programParent, const char* join) {
+  Reference r;
+  r.original = Mp3(kAudioBytes, Block("Title", "Artist", "Album", "1999", "Comment", 255));
+  Scene s(programParent);
+  WriteFile(s.track, r.original);
+  const auto start = Clock::now();
+  Child c = Start(s, -1, join);
+  r.steps = std::stol("0" + ReadAll(c.out));
+  int status = 0;
+  ::waitpid(c.pid, &status, 0);
+  r.runTime = Clock::now() - start;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  r.finished = Slurp(s.track);
+  return r;
+}
+
+enum class Outcome { Original, Finished };
+
+/// Start-up after the kill; then the track is one of the two, and the
+/// program and work folders hold what they held before the conversion.
+Outcome RecoverAndCheck(const Scene& s, const Reference& r, const std::string& where) {
+  FakePrompts prompts;
+  RecordingFiles files;
+  platform::Cp932Codec codec;
+  const auto journal = s.program.path() / "quillmar-convert.journal";
+  if (std::filesystem::exists(journal)) {
+    const bool complete = riff::ParseJournal(ReadFile(journal)).has_value();
+    prompts.ExpectMsgBoxContaining(complete ? U"Quillmar was stopped while converting " + platform::FromPath(s.track)
+                                            : U"A conversion was interrupted before it changed any file.");
+  }
+  {
+    app::MainWindowModel model({prompts, files, codec}, s.program.path(), platform::FromPath(s.work.path()));
+    model.Startup({});
+  }
+  EXPECT_TRUE(prompts.Finished()) << where;
+  const std::string now = Slurp(s.track);
+  EXPECT_TRUE(now == r.original || now == r.finished) << where << ": the track is " << now.size() << " bytes";
+  EXPECT_EQ(NamesIn(s.program.path()), s.settings) << where;
+  EXPECT_EQ(NamesIn(s.work.path()), std::set<std::string>{"track.mp3"}) << where;
+  return now == r.finished ? Outcome::Finished : Outcome::Original;
+}
+
+/// Where the program folder lives: beside the track, or on another file
+/// system (/dev/shm), where every move is a copy.
+class InterruptedConversion : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    parent_ = GetParam();
+    if (parent_.empty()) parent_ = std::filesystem::temp_directory_path();
+    if (!std::filesystem::is_directory(parent_) || ::access(parent_.c_str(), W_OK) != 0)
+      GTEST_SKIP() << parent_ << " is not a writable folder here";
+  }
+  std::filesystem::path parent_;
+};
+
+TEST_P(InterruptedConversion, StoppedAtEveryFileStepAndInsideTheJoin) {
+  const Reference r = MakeReference(parent_, "pieces");
+  ASSERT_EQ(r.finished.substr(0, 4), "RIFF");
+  // The busy cursor, two moves and the join, and the join's pieces.
+  ASSERT_GE(r.steps, 30);
+  int finished = 0, original = 0;
+  for (long stop = 1; stop <= r.steps; ++stop) {
+    Scene s(parent_);
+    WriteFile(s.track, r.original);
+    Child c = Start(s, stop, "pieces");
+    int status = 0;
+    ::waitpid(c.pid, &status, WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "step " << stop << ": status " << status;
+    ::kill(c.pid, SIGKILL);
+    ::waitpid(c.pid, &status, 0);
+    ReadAll(c.out);
+    (RecoverAndCheck(s, r, "step " + std::to_string(stop)) == Outcome::Finished ? finished : original)++;
+  }
+  // Early kills put the original back; kills after the join finish it.
+  EXPECT_GT(original, 0);
+  EXPECT_GT(finished, 0);
+}
+
+TEST_P(InterruptedConversion, KilledAfterDelaysSpreadOverTheRun) {
+  const Reference r = MakeReference(parent_, "whole");
+  constexpr int kPoints = 16;
+  for (int i = 0; i < kPoints; ++i) {
+    Scene s(parent_);
+    WriteFile(s.track, r.original);
+    const auto delay = r.runTime * i / (kPoints - 1);
+    Child c = Start(s, -1, "whole");
+    std::this_thread::sleep_for(delay);
+    ::kill(c.pid, SIGKILL);
+    int status = 0;
+    ::waitpid(c.pid, &status, 0);
+    ReadAll(c.out);
+    RecoverAndCheck(s, r,
+                    "killed after " +
+                        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) + " us");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, InterruptedConversion, ::testing::Values("", "/dev/shm"),
+                         [](const auto& info) { return std::string(info.param[0] ? "OtherFileSystem" : "SameFileSystem"); });
+
+}  // namespace
+}  // namespace quillmar::testing

@@ -1,0 +1,85 @@
+#include "reliability/reliability_support.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "support/files_fixture.h"
+#include "support/shipped_data.h"
+
+namespace quillmar::testing {
+
+EnvVar::EnvVar(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  ::setenv(name, value.c_str(), 1);
+}
+
+EnvVar::~EnvVar() {
+  if (old_) ::setenv(name_, old_->c_str(), 1);
+  else ::unsetenv(name_);
+}
+
+FolderIn::FolderIn(const std::filesystem::path& parent) {
+  std::string tmpl = (parent / "quillmar-test-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed in " + parent.string());
+  path_ = tmpl;
+}
+
+FolderIn::~FolderIn() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    for (ssize_t n; done < bytes.size() && (n = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                                                        static_cast<off_t>(done))) > 0;)
+      done += static_cast<std::size_t>(n);
+    bytes.resize(done);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::set<std::string> CopyShippedSettings(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(ShippedDataFolder()))
+    if (e.path().extension() == ".txt") {
+      std::filesystem::copy_file(e.path(), folder / e.path().filename());
+      names.insert(e.path().filename().string());
+    }
+  return names;
+}
+
+SmallMount::SmallMount(const std::filesystem::path& at, int megabytes) : at_(at) {
+  const std::string options = "size=" + std::to_string(megabytes) + "m";
+  if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+    mounted_ = true;
+  } else {
+    error_ = std::string("cannot mount a tmpfs of ") + options + " on " + at.string() + ": " + std::strerror(errno);
+  }
+}
+
+SmallMount::~SmallMount() {
+  if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+}
+
+}  // namespace quillmar::testing
