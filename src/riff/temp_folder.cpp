@@ -26,7 +26,10 @@ std::error_code MakeFolders(const std::filesystem::path& folder) {
 }  // namespace
 
 std::filesystem::path PartialCopyOf(const std::filesystem::path& to) {
-  return to.parent_path() / ("." + to.filename().string() + ".quillmar-part");
+  std::string name(1, '.');
+  name += to.filename().string();
+  name += ".quillmar-part";
+  return to.parent_path() / name;
 }
 
 std::filesystem::path UserStateFolder() {
