@@ -80,6 +80,13 @@ class WrappingCheckBox final : public QCheckBox {
   }
 };
 
+/// Wraps only a caption that does not fit on one line: the IPA fonts are
+/// taller than the ones the places were made for, so a second line is cut.
+void SetLabelText(QLabel* w, const QString& text) {
+  w->setWordWrap(QFontMetrics(w->font()).horizontalAdvance(text) > w->width());
+  w->setText(text);
+}
+
 QRect LineRect(const app::ControlSpec& c) {
   const int x = Px(std::min(c.x1, c.x2)), y = Px(std::min(c.y1, c.y2));
   return QRect(x, y, Px(std::abs(c.x2 - c.x1)) + 1, Px(std::abs(c.y2 - c.y1)) + 1);
@@ -119,6 +126,7 @@ FormView::FormView(const app::WindowSpec& spec, Wiring wiring, QWidget* parent)
     } else {
       w->setGeometry(Px(c.left), Px(c.top), Px(c.width), Px(c.height));
       if (c.font) w->setFont(MakeFont(*c.font));
+      if (auto* label = qobject_cast<QLabel*>(w)) SetLabelText(label, label->text());
     }
     right = std::max(right, w->geometry().right() + 1);
     bottom = std::max(bottom, w->geometry().bottom() + 1);
@@ -183,13 +191,12 @@ QWidget* FormView::Build(const app::ControlSpec& c, const ControlRef& ref) {
       auto* w = new QLabel(this);
       w->setTextFormat(Qt::PlainText);
       w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      w->setWordWrap(true);
       if (auto* const* p = std::get_if<app::Label*>(&ref)) {
         app::Label* label = *p;
-        w->setText(ToQString(label->Caption()));
-        OnModel(label->Changed, [w, label] { w->setText(ToQString(label->Caption())); });
+        SetLabelText(w, ToQString(label->Caption()));
+        OnModel(label->Changed, [w, label] { SetLabelText(w, ToQString(label->Caption())); });
       } else {
-        w->setText(ToQString(c.caption));
+        SetLabelText(w, ToQString(c.caption));
       }
       return w;
     }
