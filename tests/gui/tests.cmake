@@ -25,3 +25,14 @@ add_test(NAME gui_program_no_display COMMAND quillmar -- a.mp3)
 set_tests_properties(gui_program_no_display PROPERTIES
   ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=;QT_QPA_PLATFORM="
   PASS_REGULAR_EXPRESSION "quillmar: no display to show the window on")
+
+# Once more on a real X server: X11 brings its own key bindings (Ctrl+U
+# erases a line edit there), which the offscreen platform does not have.
+find_program(QUILLMAR_XVFB_RUN xvfb-run)
+if(QUILLMAR_XVFB_RUN AND TARGET window_test)
+  add_test(NAME gui_window_test_x11 COMMAND ${QUILLMAR_XVFB_RUN} -a $<TARGET_FILE:window_test>)
+  # libxkbcommon-x11 reads its keymap names with strndup past their end,
+  # which strict string checks report inside the X11 platform's start-up.
+  set_tests_properties(gui_window_test_x11 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
+endif()
