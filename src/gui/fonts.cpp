@@ -14,9 +14,9 @@ void RegisterFontSubstitutions() {
   QFont::insertSubstitution(QStringLiteral("MS UI Gothic"), pgothic);
 }
 
-QFont MakeFont(const app::FontSpec& spec) {
-  QFont font(ToQString(spec.face));
-  font.setPointSizeF(spec.points);
+QFont MakeFont(const app::FontSpec& given) {
+  QFont font(ToQString(given.face));
+  font.setPointSizeF(given.points);
   return font;
 }
 

@@ -11,6 +11,6 @@ namespace quillmar::gui {
 void RegisterFontSubstitutions();
 
 /// The font of a control: its family keeps the name it was given.
-QFont MakeFont(const app::FontSpec& spec);
+QFont MakeFont(const app::FontSpec& given);
 
 }  // namespace quillmar::gui

@@ -113,11 +113,11 @@ void FormView::OnModel(app::Signal& signal, Slot slot) {
   });
 }
 
-FormView::FormView(const app::WindowSpec& spec, Wiring wiring, QWidget* parent)
+FormView::FormView(const app::WindowSpec& table, Wiring wiring, QWidget* parent)
     : QWidget(parent), wiring_(std::move(wiring)) {
-  setFont(MakeFont(spec.font));
+  setFont(MakeFont(table.font));
   int right = 0, bottom = 0, left = INT32_MAX, top = INT32_MAX;
-  for (const auto& c : spec.controls) {
+  for (const auto& c : table.controls) {
     QWidget* w = Build(c, wiring_.find ? wiring_.find(c.name) : ControlRef{});
     if (!w) continue;
     w->setObjectName(QString::fromStdString(c.name));
@@ -139,7 +139,7 @@ FormView::FormView(const app::WindowSpec& spec, Wiring wiring, QWidget* parent)
   setFixedSize(clientSize_);
 
   QWidget* previous = nullptr;
-  for (const auto& name : spec.focusOrder) {
+  for (const auto& name : table.focusOrder) {
     QWidget* w = Control(name);
     if (!w) continue;
     if (previous) setTabOrder(previous, w);

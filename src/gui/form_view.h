@@ -34,7 +34,7 @@ class FormView final : public QWidget {
     std::function<void(const std::vector<std::u32string>& paths)> drop;
   };
 
-  FormView(const app::WindowSpec& spec, Wiring wiring, QWidget* parent = nullptr);
+  FormView(const app::WindowSpec& table, Wiring wiring, QWidget* parent = nullptr);
   ~FormView() override;
 
   QWidget* Control(const std::string& name) const;

@@ -31,9 +31,9 @@ ImportWindow::ImportWindow(import::ImportWindowModel& model, std::function<void(
     : QWidget(nullptr, Qt::Window),
       view_(new FormView(import::ImportWindowModel::Spec(), Form2Wiring(model), this)),
       onClose_(std::move(onClose)) {
-  const app::WindowSpec& spec = import::ImportWindowModel::Spec();
+  const app::WindowSpec& table = import::ImportWindowModel::Spec();
   setObjectName(QStringLiteral("Form2"));
-  setWindowTitle(ToQString(spec.caption));
+  setWindowTitle(ToQString(table.caption));
   setFont(view_->font());
   resize(view_->ClientSize());
 }

@@ -36,21 +36,21 @@ QAction* MainWindow::MenuAction(const std::string& name) const {
 MainWindow::MainWindow(app::MainWindowModel& model)
     : model_(model),
       view_(new FormView(app::MainWindowModel::Spec(), Form1Wiring(model), this)) {
-  const app::WindowSpec& spec = app::MainWindowModel::Spec();
+  const app::WindowSpec& table = app::MainWindowModel::Spec();
   setObjectName(QStringLiteral("Form1"));
-  if (!spec.sizable) {
+  if (!table.sizable) {
     // No minimise or maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
   }
-  setWindowTitle(ToQString(spec.caption));
+  setWindowTitle(ToQString(table.caption));
   setCentralWidget(view_);
 
   const std::map<std::string, std::function<void()>> routines = {
       {"ConvertToRiff", [this] { model_.ConvertToRiff(); }},
       {"ConvertToId3", [this] { model_.ConvertToId3(); }},
   };
-  for (const auto& menu : spec.menus) {
+  for (const auto& menu : table.menus) {
     QMenu* m = menuBar()->addMenu(ToQString(menu.caption));
     for (const auto& item : menu.items) {
       QAction* action = m->addAction(ToQString(item.caption));
@@ -65,7 +65,7 @@ MainWindow::MainWindow(app::MainWindowModel& model)
 
   const QSize client(view_->ClientSize().width(), view_->ClientSize().height() + menuBar()->sizeHint().height());
   // A fixed single border: the client area fits the controls, no resizing.
-  if (spec.sizable) resize(client);
+  if (table.sizable) resize(client);
   else setFixedSize(client);
 }
 

@@ -104,11 +104,11 @@ class WindowTest : public QObject {
 void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
   QVERIFY(fx_->Start());
   quillmar::gui::MainWindow& form1 = fx_->Form1();
-  const auto& spec = quillmar::app::MainWindowModel::Spec();
+  const auto& table = quillmar::app::MainWindowModel::Spec();
   QCOMPARE(form1.windowTitle(), QStringLiteral("Quillmar　β32"));
 
   int right = 0, bottom = 0;
-  for (const auto& c : spec.controls) {
+  for (const auto& c : table.controls) {
     QWidget* w = form1.View().Control(c.name);
     QVERIFY2(w, c.name.c_str());
     if (c.kind == quillmar::app::ControlKind::Line) {
@@ -124,7 +124,7 @@ void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
                                   qRound(c.height / 15.0)));
     right = std::max(right, w->geometry().right() + 1);
     bottom = std::max(bottom, w->geometry().bottom() + 1);
-    const auto font = c.font.value_or(spec.font);
+    const auto font = c.font.value_or(table.font);
     QCOMPARE(w->font().family(), Q(font.face));
     QCOMPARE(w->font().pointSizeF(), font.points);
   }
@@ -163,14 +163,14 @@ void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
 
   // Focus: the list first, then Tab walks the order of the table.
   QCOMPARE(form1.focusWidget(), form1.View().Control("List1"));
-  QWidget* w = form1.View().Control(spec.focusOrder.front());
-  for (std::size_t i = 1; i < spec.focusOrder.size(); ++i) {
+  QWidget* w = form1.View().Control(table.focusOrder.front());
+  for (std::size_t i = 1; i < table.focusOrder.size(); ++i) {
     QWidget* next = w->nextInFocusChain();
     while (next->focusPolicy() == Qt::NoFocus || next->focusProxy() == w || !form1.View().isAncestorOf(next) ||
-           next == form1.View().Control(spec.focusOrder[i - 1]))
+           next == form1.View().Control(table.focusOrder[i - 1]))
       next = next->nextInFocusChain();
     if (auto* combo = qobject_cast<QComboBox*>(next->parentWidget())) next = combo;
-    QCOMPARE(next->objectName().toStdString(), spec.focusOrder[i]);
+    QCOMPARE(next->objectName().toStdString(), table.focusOrder[i]);
     w = next;
   }
 
@@ -437,11 +437,17 @@ void WindowTest::closeBoxOfTheImportWindowClearsUseTxtFile() {
   QVERIFY(fx_->Form1().isVisible());
   QVERIFY(!fx_->Ended());
 
-  // Ticked again, the window comes back empty.
+  // Ticked again, the window comes back empty, its list with the list
+  // box's default range: entries as wide as the list, nothing to scroll.
   useTxt->click();
   form2 = fx_->Binding().Form2();
   QVERIFY(form2 && form2->isVisible());
   QCOMPARE(qobject_cast<QLineEdit*>(form2->View().Control("Text1"))->text(), QString());
+  fx_->Model().Form2().List1.AddItem(U"A rather long title that does not fit into the list box");
+  auto* titles = qobject_cast<QListWidget*>(form2->View().Control("List1"));
+  QCOMPARE(titles->count(), 1);
+  QCOMPARE(titles->visualItemRect(titles->item(0)).width(), titles->viewport()->width());
+  QCOMPARE(titles->horizontalScrollBar()->maximum(), 0);
 }
 
 void WindowTest::messageBoxAnswerReachesTheModel_data() {
