@@ -1,6 +1,7 @@
 // Any argument text through AddCommandLineFiles: it ends, never asks the
 // user anything, selects nothing, and what it appends and leaves over is
 // exactly the text cut by the splitting rule.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
