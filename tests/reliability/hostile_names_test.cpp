@@ -133,3 +133,24 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileNames, ::testing::Combine(::testing::Valu
 
 }  // namespace
 }  // namespace quillmar::testing
+
+namespace quillmar::testing {
+namespace {
+
+class HostileText : public TrackScenario {};
+
+// Characters without a code page 932 form count one byte and are written as
+// the one-byte substitute; the tag characters U+E0000..U+E007F, which the
+// system's converter drops without a word, are no exception.
+TEST_F(HostileText, CharactersWithoutAFormAreWrittenAsTheSubstitute) {
+  AddTrack("a.mp3", Block("Old"));
+  Select(0);
+  const std::u32string title = U"a\U000E0041b\U0001F3B5c";
+  Model().Text2.SetText(title);
+  EXPECT_EQ(Model().lenlen(title), 5);
+  Enter();
+  EXPECT_EQ(Disk("a.mp3"), TrackBytes(Block("a?b?c")));
+}
+
+}  // namespace
+}  // namespace quillmar::testing
