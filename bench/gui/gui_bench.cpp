@@ -26,7 +26,7 @@ constexpr int kPaths = 100000;
 
 struct Fixture {
   quillmar::bench::ScratchDir dir;
-  QList<QUrl> urls;
+  QByteArray uriList;  // what a file manager's drop carries
   QStringList strings;
   Fixture() {
     quillmar::bench::MakeTracks(dir.path(), 2000);
@@ -34,7 +34,7 @@ struct Fixture {
       char name[32];
       std::snprintf(name, sizeof name, "%04d.mp3", i % 2000);
       const QString path = QString::fromStdString((dir.path() / name).string());
-      urls.push_back(QUrl::fromLocalFile(path));
+      uriList += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
       strings.push_back(path);
     }
   }
@@ -44,6 +44,22 @@ Fixture& Paths() {
   static Fixture f;
   return f;
 }
+
+// What a file manager's drop hands the window: the uri-list bytes, served as
+// they came (an in-process QMimeData would keep URL objects instead).
+class UriListDrop final : public QMimeData {
+ public:
+  explicit UriListDrop(QByteArray bytes) : bytes_(std::move(bytes)) {}
+  QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+    return mimeType == QLatin1String("text/uri-list") ? QVariant(bytes_) : QVariant();
+  }
+
+ private:
+  QByteArray bytes_;
+};
 
 void Paint(QListWidget* list) {
   QCoreApplication::processEvents();
@@ -66,8 +82,7 @@ void BM_GuiDrop100k(benchmark::State& state) {
     state.SkipWithError("no List1 widget");
     return;
   }
-  QMimeData data;
-  data.setUrls(Paths().urls);
+  UriListDrop data(Paths().uriList);
   for (auto _ : state) {
     state.PauseTiming();
     model.ClickListClear();
@@ -79,10 +94,7 @@ void BM_GuiDrop100k(benchmark::State& state) {
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &drop);
     Paint(list);
-    if (list->count() != kPaths) {
-      std::fprintf(stderr, "list %d model %d\n", list->count(), model.List1.ListCount());
-      state.SkipWithError("the drop did not reach the list");
-    }
+    if (list->count() != kPaths) state.SkipWithError("the drop did not reach the list");
   }
 }
 BENCHMARK(BM_GuiDrop100k)->Unit(benchmark::kMillisecond);

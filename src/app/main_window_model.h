@@ -108,7 +108,7 @@ class MainWindowModel : private import::ImportHost {
   // Reactions to the window's events.
   void Startup(const std::vector<std::u32string>& arguments);  // window created; one path per argument
   void Shutdown();                                              // window closed
-  void Drop(const std::vector<std::u32string>& paths);          // files dropped on the window or List1
+  void Drop(std::vector<std::u32string> paths);                // files dropped on the window or List1
   void ClickAddFile();                                          // Command4
   void ClickAddFolder();                                        // Command3
   void ClickListClear();                                        // Command1

@@ -4,10 +4,10 @@
 
 namespace quillmar::app {
 
-void MainWindowModel::Drop(const std::vector<std::u32string>& paths) {
+void MainWindowModel::Drop(std::vector<std::u32string> paths) {
   // Hidden while the entries go in, so that the list is redrawn once.
   List1.SetVisible(false);
-  List1.AddItems(paths);
+  List1.AddItems(std::move(paths));
   if (List1.ListCount() > 0) List1.SetListIndex(0);
   List1.SetVisible(true);
 }

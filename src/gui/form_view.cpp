@@ -23,6 +23,8 @@
 #include "gui/key_codes.h"
 #include "gui/qt_text.h"
 #include "gui/track_list.h"
+#include "platform/uri_list.h"
+#include "platform/utf8.h"
 
 namespace quillmar::gui {
 namespace {
@@ -94,7 +96,15 @@ QRect LineRect(const app::ControlSpec& c) {
 
 std::vector<std::u32string> DroppedFiles(const QMimeData* data) {
   std::vector<std::u32string> paths;
-  if (!data || !data->hasUrls()) return paths;
+  if (!data) return paths;
+  static const QString kUriList = QStringLiteral("text/uri-list");
+  if (data->hasFormat(kUriList)) {
+    // A file manager's drop arrives as these bytes; reading them directly
+    // spares a URL object per file, which a drop of a whole collection feels.
+    const QByteArray list = data->data(kUriList);
+    return platform::LocalFilePathsOfUriList(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+  }
+  if (!data->hasUrls()) return paths;
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
     // The path's own bytes, so a name that is not UTF-8 still reaches the file.
@@ -328,8 +338,8 @@ void FormView::dropEvent(QDropEvent* event) {
   if (!wiring_.drop || detached_) return;
   // React once the drop is over, so that a message box does not hold up the
   // program the files came from.
-  QTimer::singleShot(0, this, [this, paths = DroppedFiles(event->mimeData())] {
-    if (!detached_) wiring_.drop(paths);
+  QTimer::singleShot(0, this, [this, paths = DroppedFiles(event->mimeData())]() mutable {
+    if (!detached_) wiring_.drop(std::move(paths));
   });
 }
 

@@ -31,7 +31,7 @@ class FormView final : public QWidget {
     /// Runs before the control's own handling of the key, which follows.
     std::function<void(std::string_view control, int keyCode, int shift)> keyDown;
     /// Local files dropped, in the drop's order; empty: no drops.
-    std::function<void(const std::vector<std::u32string>& paths)> drop;
+    std::function<void(std::vector<std::u32string> paths)> drop;
   };
 
   FormView(const app::WindowSpec& table, Wiring wiring, QWidget* parent = nullptr);

@@ -22,7 +22,7 @@ FormView::Wiring Form1Wiring(app::MainWindowModel& model) {
   w.keyControls = {"Text2", "Text3", "Text4", "Text5", "Text6", "Text8", "Combo1", "List1"};
   w.keyDown = [&model](std::string_view control, int code, int shift) { model.KeyDown(control, code, shift); };
   if (app::MainWindowModel::Spec().acceptsDrops)
-    w.drop = [&model](const std::vector<std::u32string>& paths) { model.Drop(paths); };
+    w.drop = [&model](std::vector<std::u32string> paths) { model.Drop(std::move(paths)); };
   return w;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/uri_list.h"
 
+#include "platform/utf8.h"
+
 namespace quillmar::platform {
 namespace {
 
@@ -8,6 +10,13 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// A plain scan: find_first_of calls memchr once per character here.
+std::size_t FindEither(std::string_view s, char a, char b) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == a || s[i] == b) return i;
+  return std::string_view::npos;
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -34,38 +43,58 @@ bool LocalPathPart(std::string_view uri, std::string_view& path) {
     uri.remove_prefix(slash);
   }
   if (uri.empty() || uri[0] != '/') return false;
-  const auto end = uri.find_first_of("?#");
+  const auto end = FindEither(uri, '?', '#');
   path = uri.substr(0, end);
   return true;
 }
 
-}  // namespace
 
-std::vector<std::string> LocalPathsOfUriList(std::string_view list) {
-  std::vector<std::string> paths;
+template <typename Take>
+void ForEachLocalPath(std::string_view list, Take take) {
+  std::string path;
   while (!list.empty()) {
-    auto eol = list.find_first_of("\r\n");
+    // A line ends at LF or CR; the LF is looked for first so that the search
+    // for a CR stays within the line.
+    auto eol = list.find('\n');
+    if (const auto cr = list.substr(0, eol).find('\r'); cr != std::string_view::npos) eol = cr;
     std::string_view line = list.substr(0, eol);
     list.remove_prefix(eol == std::string_view::npos ? list.size() : eol + 1);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
     std::string_view encoded;
     if (!LocalPathPart(line, encoded)) continue;
-    std::string path;
-    path.reserve(encoded.size());
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
+    path.clear();
+    while (!encoded.empty()) {
+      const auto pct = encoded.find('%');
+      path.append(encoded.substr(0, pct));
+      if (pct == std::string_view::npos) break;
+      encoded.remove_prefix(pct);
       int hi, lo;
-      if (encoded[i] == '%' && i + 2 < encoded.size() && (hi = HexValue(encoded[i + 1])) >= 0 &&
-          (lo = HexValue(encoded[i + 2])) >= 0) {
+      if (encoded.size() >= 3 && (hi = HexValue(encoded[1])) >= 0 && (lo = HexValue(encoded[2])) >= 0) {
         path.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
+        encoded.remove_prefix(3);
       } else {
-        path.push_back(encoded[i]);
+        path.push_back('%');
+        encoded.remove_prefix(1);
       }
     }
     if (path.find('\0') != std::string::npos) continue;  // no file has such a name
-    paths.push_back(std::move(path));
+    take(path);
   }
+}
+
+
+}  // namespace
+
+std::vector<std::string> LocalPathsOfUriList(std::string_view list) {
+  std::vector<std::string> paths;
+  ForEachLocalPath(list, [&](const std::string& p) { paths.push_back(p); });
+  return paths;
+}
+
+std::vector<std::u32string> LocalFilePathsOfUriList(std::string_view list) {
+  std::vector<std::u32string> paths;
+  ForEachLocalPath(list, [&](const std::string& p) { paths.push_back(FromUtf8(p)); });
   return paths;
 }
 

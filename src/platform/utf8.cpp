@@ -3,15 +3,16 @@
 namespace quillmar::platform {
 
 std::u32string FromUtf8(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
+  // Sized once and shrunk at the end: a drop converts a whole collection.
+  std::u32string out(s.size(), U'\0');
+  char32_t* o = out.data();
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   std::size_t i = 0;
   while (i < n) {
     unsigned char b = p[i];
     if (b < 0x80) {
-      out.push_back(b);
+      *o++ = b;
       ++i;
       continue;
     }
@@ -28,13 +29,14 @@ std::u32string FromUtf8(std::string_view s) {
     }
     if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))) ok = false;
     if (ok) {
-      out.push_back(cp);
-      i += len;
+      *o++ = cp;
+      i += static_cast<std::size_t>(len);
     } else {
-      out.push_back(0xDC00 + b);
+      *o++ = 0xDC00 + b;
       ++i;
     }
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
