@@ -233,7 +233,7 @@ QWidget* FormView::Build(const app::ControlSpec& c, const ControlRef& ref) {
       return new QLineEdit(ToQString(c.caption), this);
     case ControlKind::ComboBox:
       if (auto* const* p = std::get_if<app::ComboBox*>(&ref)) return BuildCombo(c, **p);
-      return NewCombo(c);
+      return NewCombo(c, true);
     case ControlKind::ListBox: {
       auto* const* p = std::get_if<app::ListBox*>(&ref);
       if (!p) return new QListWidget(this);
@@ -263,21 +263,25 @@ QWidget* FormView::BuildEdit(app::EditBox& box) {
   return w;
 }
 
-QComboBox* FormView::NewCombo(const app::ControlSpec& c) {
+QComboBox* FormView::NewCombo(const app::ControlSpec& c, bool withItems) {
   auto* w = new QComboBox(this);
   w->setEditable(true);
   w->setInsertPolicy(QComboBox::NoInsert);
   w->lineEdit()->setAcceptDrops(false);
   const QSignalBlocker block(w);
-  for (const auto& item : c.items) w->addItem(ToQString(item));
+  if (withItems) {
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(c.items.size()));
+    for (const auto& item : c.items) items << ToQString(item);
+    w->addItems(items);
+  }
   w->setEditText(ToQString(c.caption));
   return w;
 }
 
 QWidget* FormView::BuildCombo(const app::ControlSpec& c, app::ComboBox& box) {
-  QComboBox* w = NewCombo(c);
   // The model's box holds the whole list, the fixed part included.
-  w->clear();
+  QComboBox* w = NewCombo(c, false);
   SyncCombo(w, box);
   OnModel(box.Changed, [this, w, &box] { SyncCombo(w, box); });
   auto user = [this, w, &box](const QString& text) {
@@ -295,7 +299,9 @@ void FormView::SyncCombo(QComboBox* w, const app::ComboBox& box) {
   const int wanted = box.ListCount();
   // Items are only ever appended; anything else rebuilds the list.
   if (w->count() > wanted) w->clear();
-  for (int i = w->count(); i < wanted; ++i) w->addItem(ToQString(box.Items()[static_cast<std::size_t>(i)]));
+  QStringList added;
+  for (int i = w->count(); i < wanted; ++i) added << ToQString(box.Items()[static_cast<std::size_t>(i)]);
+  if (!added.isEmpty()) w->addItems(added);
   const QString text = ToQString(box.Text());
   if (w->currentText() != text) w->setEditText(text);
 }

@@ -53,7 +53,7 @@ class FormView final : public QWidget {
   QWidget* Build(const app::ControlSpec& c, const ControlRef& ref);
   QWidget* BuildEdit(app::EditBox& box);
   QWidget* BuildCombo(const app::ControlSpec& c, app::ComboBox& box);
-  QComboBox* NewCombo(const app::ControlSpec& c);
+  QComboBox* NewCombo(const app::ControlSpec& c, bool withItems);
   void SyncCombo(QComboBox* w, const app::ComboBox& box);
   template <typename Slot>
   void OnModel(app::Signal& signal, Slot slot);
