@@ -44,7 +44,7 @@ def main():
         else:
             rows.append((fig, "-", floor, "-", "-", f"<= {target}", "not run"))
     for name, value in sorted(times.items()):
-        if name in ("STARTUP_paths1000", "STARTUP_paths100000") or name.startswith("MEM_"):
+        if name in ("STARTUP_bare_text", "STARTUP_paths1000", "STARTUP_paths100000") or name.startswith("MEM_"):
             rows.append((name, f"{value:.3f}", "", "", "", "", ""))
     head = ("benchmark", "ms", "floor", "ms", "ratio", "target", "")
     widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
