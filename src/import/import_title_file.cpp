@@ -6,17 +6,12 @@
 
 #include "import/import_window_model.h"
 
+#include "platform/unique_fd.h"
+
 namespace quillmar::import {
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
-
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+using platform::LastError;
 
 }  // namespace
 
@@ -46,13 +41,13 @@ ImportTitleFile ParseImportTitleFile(const platform::Codec& codec, std::string_v
 std::string ReadImportTitleBytes(const std::filesystem::path& path, std::error_code& ec) {
   std::string bytes;
   // Non-blocking so that a named pipe chosen by mistake cannot hang the window.
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (f.fd < 0) {
+  platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!f.ok()) {
     ec = LastError();
     return bytes;
   }
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) {
+  if (::fstat(f.get(), &st) != 0) {
     ec = LastError();
     return bytes;
   }
@@ -67,7 +62,7 @@ std::string ReadImportTitleBytes(const std::filesystem::path& path, std::error_c
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
-    const ssize_t r = ::read(f.fd, buffer, sizeof buffer);
+    const ssize_t r = ::read(f.get(), buffer, sizeof buffer);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       ec = LastError();

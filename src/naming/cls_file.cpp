@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include "naming/path_parts.h"
+#include "platform/unique_fd.h"
 #include "platform/utf8.h"
 
 namespace quillmar::naming {
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+using platform::LastError;
 
 /// Whether anything, a dangling link included, stands at `path`.
 bool SomethingAt(const std::filesystem::path& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }

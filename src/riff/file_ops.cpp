@@ -1,5 +1,7 @@
 #include "riff/file_ops.h"
 
+#include "platform/unique_fd.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,27 +11,7 @@
 namespace quillmar::riff {
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  std::error_code Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? std::error_code{} : LastError();
-  }
-
- private:
-  int fd_;
-};
+using platform::LastError;
 
 std::error_code WriteAll(int fd, std::string_view bytes, std::int64_t offset) {
   std::size_t done = 0;
@@ -53,7 +35,7 @@ std::error_code RegularOrError(int fd, struct stat& st) {
 }  // namespace
 
 std::error_code WriteNewFile(const std::filesystem::path& path, std::string_view bytes, bool sync) {
-  Fd f(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  platform::UniqueFd f(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!f.ok()) return LastError();
   auto fail = [&](std::error_code ec) {
     ::unlink(path.c_str());
@@ -66,7 +48,7 @@ std::error_code WriteNewFile(const std::filesystem::path& path, std::string_view
 }
 
 std::error_code WriteAt(const std::filesystem::path& path, std::int64_t offset, std::string_view bytes) {
-  Fd f(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  platform::UniqueFd f(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (!f.ok()) return LastError();
   struct stat st {};
   if (auto ec = RegularOrError(f.get(), st)) return ec;
@@ -75,7 +57,7 @@ std::error_code WriteAt(const std::filesystem::path& path, std::int64_t offset, 
 }
 
 std::error_code RestoreOriginal(const std::filesystem::path& path, std::int64_t length, std::string_view block) {
-  Fd f(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  platform::UniqueFd f(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (!f.ok()) return LastError();
   struct stat st {};
   if (auto ec = RegularOrError(f.get(), st)) return ec;
@@ -91,7 +73,7 @@ std::string ReadBytes(const std::filesystem::path& path, std::int64_t offset, st
                       std::error_code& ec) {
   ec.clear();
   std::string out;
-  Fd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (!f.ok()) {
     ec = LastError();
     return out;
@@ -132,7 +114,7 @@ std::error_code Remove(const std::filesystem::path& path) {
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
-  Fd d(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  platform::UniqueFd d(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (d.ok()) ::fsync(d.get());
 }
 

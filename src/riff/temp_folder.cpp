@@ -1,5 +1,7 @@
 #include "riff/temp_folder.h"
 
+#include "platform/unique_fd.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,7 +13,7 @@
 namespace quillmar::riff {
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+using platform::LastError;
 
 /// Creates each missing level of `folder` with mode 0700.
 std::error_code MakeFolders(const std::filesystem::path& folder) {

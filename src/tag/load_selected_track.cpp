@@ -61,9 +61,13 @@ void MainWindowModel::LoadSelectedTrack() {
     cannot(U"Cannot read ", ec);
     return;
   }
-  State.FileLength = end.length;
-  State.Signature = end.signature;
-  Label14.SetCaption(end.signature == "RIFF" ? U"これはRIFFだね。" : U"これはID3だね。");
+  // Length, first bytes and kind, taken again after a block is appended.
+  auto takeEnds = [&] {
+    State.FileLength = end.length;
+    State.Signature = end.signature;
+    Label14.SetCaption(end.signature == "RIFF" ? U"これはRIFFだね。" : U"これはID3だね。");
+  };
+  takeEnds();
 
   if (end.length <= tag::kBlockSize) {
     prompts.MsgBox({U"これは違う？", platform::Buttons::Ok, platform::Icon::None, U""});
@@ -83,9 +87,7 @@ void MainWindowModel::LoadSelectedTrack() {
       cannot(U"Cannot read ", ec);
       return;
     }
-    State.FileLength = end.length;
-    State.Signature = end.signature;
-    Label14.SetCaption(end.signature == "RIFF" ? U"これはRIFFだね。" : U"これはID3だね。");
+    takeEnds();
   }
 
   tag::TagBlock read = tag::ParseBlock(codec, end.block);

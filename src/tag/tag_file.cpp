@@ -1,5 +1,7 @@
 #include "tag/tag_file.h"
 
+#include "platform/unique_fd.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,7 @@
 namespace quillmar::tag {
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+using platform::LastError;
 
 class TagFileCategoryImpl : public std::error_category {
  public:
@@ -25,13 +27,6 @@ class TagFileCategoryImpl : public std::error_category {
       case TagFileError::ShortWrite: return "the write was cut short";
     }
     return "unknown error";
-  }
-};
-
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
   }
 };
 
@@ -58,13 +53,13 @@ std::error_code make_error_code(TagFileError e) { return {static_cast<int>(e), T
 
 TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec) {
   TrackEnd end;
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (f.fd < 0) {
+  platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!f.ok()) {
     ec = LastError();
     return end;
   }
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) {
+  if (::fstat(f.get(), &st) != 0) {
     ec = LastError();
     return end;
   }
@@ -74,11 +69,11 @@ TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec) {
   }
   end.length = st.st_size;
   const std::size_t sig = static_cast<std::size_t>(std::min<std::int64_t>(4, end.length));
-  if (sig > 0 && !ReadAt(f.fd, end.signature, sig, 0)) {
+  if (sig > 0 && !ReadAt(f.get(), end.signature, sig, 0)) {
     ec = std::make_error_code(std::errc::io_error);
     return end;
   }
-  if (end.length >= kBlockSize && !ReadAt(f.fd, end.block, kBlockSize, end.length - kBlockSize)) {
+  if (end.length >= kBlockSize && !ReadAt(f.get(), end.block, kBlockSize, end.length - kBlockSize)) {
     ec = std::make_error_code(std::errc::io_error);
     end.block.clear();
     return end;
@@ -88,39 +83,34 @@ TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec) {
 }
 
 std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_view block, std::int64_t& length) {
-  Fd f{::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK)};
-  if (f.fd < 0) return LastError();
+  platform::UniqueFd f(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+  if (!f.ok()) return LastError();
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return LastError();
+  if (::fstat(f.get(), &st) != 0) return LastError();
   if (!S_ISREG(st.st_mode)) return TagFileError::NotRegularFile;
   length = st.st_size;
   if (length <= kBlockSize) return TagFileError::TooShort;
   std::string old;
-  if (!ReadAt(f.fd, old, 3, length - kBlockSize)) return LastError();
+  if (!ReadAt(f.get(), old, 3, length - kBlockSize)) return LastError();
   if (old != "TAG") return TagFileError::NoTagBlock;
   // One positioned write: the file holds the old block or the new one.
-  ssize_t w = ::pwrite(f.fd, block.data(), static_cast<size_t>(kBlockSize), static_cast<off_t>(length - kBlockSize));
+  ssize_t w = ::pwrite(f.get(), block.data(), static_cast<size_t>(kBlockSize), static_cast<off_t>(length - kBlockSize));
   if (w < 0) return LastError();
   if (w != kBlockSize) return TagFileError::ShortWrite;
-  if (::close(f.fd) != 0) {
-    f.fd = -1;
-    return LastError();
-  }
-  f.fd = -1;
-  return {};
+  return f.Close();
 }
 
 std::error_code AppendBlock(const std::filesystem::path& path, std::string_view block) {
-  Fd f{::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK)};
-  if (f.fd < 0) return LastError();
+  platform::UniqueFd f(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK));
+  if (!f.ok()) return LastError();
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return LastError();
+  if (::fstat(f.get(), &st) != 0) return LastError();
   if (!S_ISREG(st.st_mode)) return TagFileError::NotRegularFile;
-  ssize_t w = ::write(f.fd, block.data(), block.size());
+  ssize_t w = ::write(f.get(), block.data(), block.size());
   if (w < 0) return LastError();
   if (static_cast<std::size_t>(w) != block.size()) {
     // Leave the file as it was rather than with part of a block.
-    if (::ftruncate(f.fd, st.st_size) != 0) return LastError();
+    if (::ftruncate(f.get(), st.st_size) != 0) return LastError();
     return TagFileError::ShortWrite;
   }
   return {};

@@ -1,5 +1,7 @@
 #include "platform/posix/posix_files.h"
 
+#include "platform/unique_fd.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,32 +15,10 @@
 namespace quillmar::platform {
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  std::error_code Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? std::error_code{} : LastError();
-  }
-
- private:
-  int fd_;
-};
-
 std::error_code SyncFolderOf(const std::filesystem::path& path) {
   auto folder = path.parent_path();
   if (folder.empty()) folder = ".";
-  Fd d(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd d(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!d.ok()) return LastError();
   ::fsync(d.get());
   return {};
@@ -108,7 +88,7 @@ class PartFile {
 };
 
 std::error_code CopyAcross(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
-  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.ok()) return LastError();
   struct stat st {};
   if (::fstat(in.get(), &st) != 0) return LastError();
@@ -204,11 +184,11 @@ std::error_code PosixFiles::MoveFile(const std::filesystem::path& from, const st
 
 std::error_code PosixFiles::Join(const std::filesystem::path& head, const std::filesystem::path& body,
                                  const std::filesystem::path& out) {
-  Fd h(::open(head.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd h(::open(head.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!h.ok()) return LastError();
-  Fd b(::open(body.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd b(::open(body.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!b.ok()) return LastError();
-  Fd o(::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  UniqueFd o(::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!o.ok()) return LastError();
   auto fail = [&](std::error_code ec) {
     ::unlink(out.c_str());
