@@ -36,6 +36,20 @@ void MakeTracks(const std::filesystem::path& folder, int count) {
   }
 }
 
+void MakeLargeTrack(const std::filesystem::path& path, std::size_t bytes) {
+  std::string chunk(1 << 20, '\0');
+  for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>((i * 7 + 1) % 251);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot write fixture");
+  for (std::size_t done = 0; done < bytes; done += chunk.size()) {
+    if (done + chunk.size() >= bytes) chunk.replace(chunk.size() - 128, 128, "TAG" + std::string(124, ' ') + '\x0D');
+    if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
+      throw std::runtime_error("cannot write fixture");
+  }
+  ::fsync(fd);
+  ::close(fd);
+}
+
 std::filesystem::path ProgramFolder() {
   std::error_code ec;
   return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();

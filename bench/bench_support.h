@@ -35,6 +35,10 @@ class ScratchDir {
 /// `count` MP3-like files of 64 KiB ending in a tag block, named 0000.mp3 ...
 void MakeTracks(const std::filesystem::path& folder, int count);
 
+/// A synced track of `bytes` bytes (a multiple of 1 MiB) ending in a tag
+/// block, so that no figure pays for flushing the fixture.
+void MakeLargeTrack(const std::filesystem::path& path, std::size_t bytes);
+
 /// The settings files shipped beside the benchmark executable.
 std::filesystem::path ProgramFolder();
 

@@ -23,26 +23,7 @@ using quillmar::bench::ScratchDir;
 
 constexpr std::size_t kTrackBytes = 64u << 20;
 
-/// A synced track of kTrackBytes ending in a tag block, so that neither
-/// figure pays for flushing the fixture.
-void MakeTrack(const std::filesystem::path& path) {
-  std::string chunk(1 << 20, '\0');
-  for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>((i * 7 + 1) % 251);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) std::abort();
-  for (std::size_t done = 0; done < kTrackBytes; done += chunk.size()) {
-    std::string_view part(chunk);
-    if (done + chunk.size() == kTrackBytes) {
-      std::string last = chunk;
-      last.replace(last.size() - 128, 128, "TAG" + std::string(124, ' ') + '\x0D');
-      if (::write(fd, last.data(), last.size()) != static_cast<ssize_t>(last.size())) std::abort();
-    } else if (::write(fd, part.data(), part.size()) != static_cast<ssize_t>(part.size())) {
-      std::abort();
-    }
-  }
-  ::fsync(fd);
-  ::close(fd);
-}
+void MakeTrack(const std::filesystem::path& path) { quillmar::bench::MakeLargeTrack(path, kTrackBytes); }
 
 void BM_ConvertToRiff64MiB(benchmark::State& state) {
   ScratchDir dir;
