@@ -37,6 +37,8 @@ bool MoveSelectedTrack(app::MainWindowModel& m) {
   file.SetFileName(current);
   MoveResult result;
   try {
+    // Across file systems the move copies the whole file.
+    const platform::BusyScope busy(prompts);
     result = file.Move(destination);
   } catch (const FileNotFound&) {
     Tell(prompts, U"Cannot move " + current + U" (it is gone or cannot be opened).\r\nNothing was moved.");

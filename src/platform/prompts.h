@@ -35,4 +35,16 @@ class Prompts {
   virtual void SetBusy(bool busy) { (void)busy; }
 };
 
+/// The wait cursor for as long as it lives.
+class BusyScope {
+ public:
+  explicit BusyScope(Prompts& prompts) : prompts_(prompts) { prompts_.SetBusy(true); }
+  ~BusyScope() { prompts_.SetBusy(false); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  Prompts& prompts_;
+};
+
 }  // namespace quillmar::platform

@@ -25,16 +25,6 @@ std::optional<ConversionPlan> PlanSelected(app::MainWindowModel& model) {
   return std::get<ConversionPlan>(std::move(planned));
 }
 
-class BusyCursor {
- public:
-  explicit BusyCursor(platform::Prompts& prompts) : prompts_(prompts) { prompts_.SetBusy(true); }
-  ~BusyCursor() { prompts_.SetBusy(false); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  platform::Prompts& prompts_;
-};
 
 }  // namespace
 
@@ -51,7 +41,7 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
 
   AssembleOutcome outcome;
   {
-    BusyCursor busy(model.services().prompts);
+    platform::BusyScope busy(model.services().prompts);
     outcome = AssembleRiffFile(model.services().files, model.services().prompts, *plan, id3Block);
   }
   if (!outcome.message.empty())

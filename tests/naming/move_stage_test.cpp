@@ -172,6 +172,9 @@ TEST_F(Moving, AcrossFileSystems) {
   EXPECT_EQ(Model().List1.ListIndex(), 1);
   // Nothing of the copy is left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other.path()), {}), 1);
+  // The copy showed the wait cursor, and it is gone again.
+  EXPECT_EQ(prompts().busyCount(), 1);
+  EXPECT_EQ(prompts().busyDepth(), 0);
 }
 
 class ToButton : public TrackScenario {};
