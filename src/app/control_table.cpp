@@ -28,7 +28,7 @@ ControlSpec Line(std::string name, int x1, int y1, int x2, int y2) {
   return c;
 }
 
-WindowSpec MakeSpec() {
+WindowSpec MakeDefinition() {
   using K = ControlKind;
   const FontSpec pGothic{U"ＭＳ Ｐゴシック", 9, true};
   const FontSpec largeMincho{U"ＭＳ 明朝", 13.5, true};
@@ -112,9 +112,9 @@ WindowSpec MakeSpec() {
 
 }  // namespace
 
-const WindowSpec& MainWindowModel::Spec() {
-  static const WindowSpec spec = MakeSpec();
-  return spec;
+const WindowSpec& MainWindowModel::Definition() {
+  static const WindowSpec definition = MakeDefinition();
+  return definition;
 }
 
 }  // namespace quillmar::app

@@ -69,7 +69,7 @@ class MainWindowModel : private import::ImportHost {
   MainWindowModel(const MainWindowModel&) = delete;
   MainWindowModel& operator=(const MainWindowModel&) = delete;
 
-  static const WindowSpec& Spec();
+  static const WindowSpec& Definition();
 
   // Controls, named as the window defines them.
   ListBox List1;

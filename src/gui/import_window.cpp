@@ -29,9 +29,9 @@ FormView::Wiring Form2Wiring(import::ImportWindowModel& model) {
 
 ImportWindow::ImportWindow(import::ImportWindowModel& model, std::function<void()> onClose)
     : QWidget(nullptr, Qt::Window),
-      view_(new FormView(import::ImportWindowModel::Spec(), Form2Wiring(model), this)),
+      view_(new FormView(import::ImportWindowModel::Definition(), Form2Wiring(model), this)),
       onClose_(std::move(onClose)) {
-  const app::WindowSpec& table = import::ImportWindowModel::Spec();
+  const app::WindowSpec& table = import::ImportWindowModel::Definition();
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(ToQString(table.caption));
   setFont(view_->font());

@@ -21,7 +21,7 @@ FormView::Wiring Form1Wiring(app::MainWindowModel& model) {
   };
   w.keyControls = {"Text2", "Text3", "Text4", "Text5", "Text6", "Text8", "Combo1", "List1"};
   w.keyDown = [&model](std::string_view control, int code, int shift) { model.KeyDown(control, code, shift); };
-  if (app::MainWindowModel::Spec().acceptsDrops)
+  if (app::MainWindowModel::Definition().acceptsDrops)
     w.drop = [&model](std::vector<std::u32string> paths) { model.Drop(std::move(paths)); };
   return w;
 }
@@ -35,8 +35,8 @@ QAction* MainWindow::MenuAction(const std::string& name) const {
 
 MainWindow::MainWindow(app::MainWindowModel& model)
     : model_(model),
-      view_(new FormView(app::MainWindowModel::Spec(), Form1Wiring(model), this)) {
-  const app::WindowSpec& table = app::MainWindowModel::Spec();
+      view_(new FormView(app::MainWindowModel::Definition(), Form1Wiring(model), this)) {
+  const app::WindowSpec& table = app::MainWindowModel::Definition();
   setObjectName(QStringLiteral("Form1"));
   if (!table.sizable) {
     // No minimise or maximise button.

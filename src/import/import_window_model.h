@@ -47,7 +47,7 @@ class ImportWindowModel {
   ImportWindowModel(const ImportWindowModel&) = delete;
   ImportWindowModel& operator=(const ImportWindowModel&) = delete;
 
-  static const app::WindowSpec& Spec();
+  static const app::WindowSpec& Definition();
 
   app::ListBox List1;  // titles
   app::EditBox Text1;  // artist

@@ -12,13 +12,13 @@ namespace {
 using testing::Utf8;
 
 const ControlSpec& Control(const std::string& name) {
-  for (const auto& c : MainWindowModel::Spec().controls)
+  for (const auto& c : MainWindowModel::Definition().controls)
     if (c.name == name) return c;
   throw std::out_of_range(name);
 }
 
 TEST(MainWindowSpec, TheWindowItself) {
-  const WindowSpec& s = MainWindowModel::Spec();
+  const WindowSpec& s = MainWindowModel::Definition();
   EXPECT_EQ(Utf8(s.caption), "Quillmar\u3000β32");
   EXPECT_EQ(s.width, 9255);
   EXPECT_EQ(s.height, 5295);
@@ -38,7 +38,7 @@ TEST(MainWindowSpec, TheWindowItself) {
 
 TEST(MainWindowSpec, HoldsEveryControlOnceInTheWindowsOrder) {
   std::vector<std::string> names;
-  for (const auto& c : MainWindowModel::Spec().controls) names.push_back(c.name);
+  for (const auto& c : MainWindowModel::Definition().controls) names.push_back(c.name);
   ASSERT_EQ(names.size(), 49u);
   EXPECT_EQ(names.front(), "Combo2");
   EXPECT_EQ(names[7], "Combo1");
@@ -49,7 +49,7 @@ TEST(MainWindowSpec, HoldsEveryControlOnceInTheWindowsOrder) {
 
 TEST(MainWindowSpec, ModelControlsMatchTheirInitialTexts) {
   testing::ModelFixture f;
-  for (const auto& c : MainWindowModel::Spec().controls) {
+  for (const auto& c : MainWindowModel::Definition().controls) {
     const auto ref = f.Model().Find(c.name);
     switch (c.kind) {
       case ControlKind::Button:
@@ -85,13 +85,13 @@ TEST(MainWindowSpec, PlacesFontsAndLines) {
 }
 
 TEST(MainWindowSpec, FocusOrderStartsAtTheListAndNamesEveryFocusableControlOnce) {
-  const auto& order = MainWindowModel::Spec().focusOrder;
+  const auto& order = MainWindowModel::Definition().focusOrder;
   ASSERT_EQ(order.size(), 30u);
   EXPECT_EQ(order.front(), "List1");
   EXPECT_EQ(order[6], "Check1");
   EXPECT_EQ(order.back(), "Combo2");
   std::set<std::string> focusable;
-  for (const auto& c : MainWindowModel::Spec().controls)
+  for (const auto& c : MainWindowModel::Definition().controls)
     if (c.kind != ControlKind::Label && c.kind != ControlKind::Line) focusable.insert(c.name);
   EXPECT_EQ(std::set<std::string>(order.begin(), order.end()), focusable);
 }

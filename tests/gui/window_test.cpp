@@ -104,7 +104,7 @@ class WindowTest : public QObject {
 void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
   QVERIFY(fx_->Start());
   quillmar::gui::MainWindow& form1 = fx_->Form1();
-  const auto& table = quillmar::app::MainWindowModel::Spec();
+  const auto& table = quillmar::app::MainWindowModel::Definition();
   QCOMPARE(form1.windowTitle(), QStringLiteral("Quillmar　β32"));
 
   int right = 0, bottom = 0;

@@ -49,7 +49,7 @@ class ImportWindowTest : public ::testing::Test {
 };
 
 TEST_F(ImportWindowTest, WindowSpecGivesCaptionSizeFontsAndControls) {
-  const app::WindowSpec& s = ImportWindowModel::Spec();
+  const app::WindowSpec& s = ImportWindowModel::Definition();
   EXPECT_EQ(Utf8(s.caption), "Import from TXT");
   EXPECT_EQ(s.width, 5040);
   EXPECT_EQ(s.height, 5100);

@@ -2,9 +2,9 @@
 
 namespace quillmar::import {
 
-const app::WindowSpec& ImportWindowModel::Spec() {
+const app::WindowSpec& ImportWindowModel::Definition() {
   using app::ControlKind;
-  static const app::WindowSpec spec = [] {
+  static const app::WindowSpec definition = [] {
     const app::FontSpec mincho{U"ＭＳ 明朝", 9, true};
     app::WindowSpec s;
     s.caption = U"Import from TXT";
@@ -25,7 +25,7 @@ const app::WindowSpec& ImportWindowModel::Spec() {
     s.focusOrder = {"Text1", "Text2", "List1", "Command1", "Command2"};
     return s;
   }();
-  return spec;
+  return definition;
 }
 
 }  // namespace quillmar::import
