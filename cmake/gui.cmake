@@ -14,7 +14,7 @@ target_link_libraries(quillmar PRIVATE quillmar_gui)
 target_compile_definitions(quillmar PRIVATE QUILLMAR_VERSION="${PROJECT_VERSION}")
 add_dependencies(quillmar quillmar_data)
 
-set(QUILLMAR_INSTALL_HOME ${CMAKE_INSTALL_LIBDIR}/quillmar)
+set(QUILLMAR_INSTALL_HOME lib/quillmar)
 install(TARGETS quillmar RUNTIME DESTINATION ${QUILLMAR_INSTALL_HOME})
 install(FILES ${QUILLMAR_DATA_FILES} DESTINATION ${QUILLMAR_INSTALL_HOME})
 # bin/quillmar links to the real program, whose folder holds the settings files.

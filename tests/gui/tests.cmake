@@ -36,3 +36,6 @@ if(QUILLMAR_XVFB_RUN AND TARGET window_test)
   set_tests_properties(gui_window_test_x11 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300
     ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
 endif()
+
+add_test(NAME gui_install COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+         -P ${CMAKE_CURRENT_LIST_DIR}/install_check.cmake)
