@@ -15,7 +15,7 @@ std::u32string BrowseForFolder(platform::Prompts& prompts, const std::u32string&
 namespace modCmOpen {
 
 /// Filter texts: pairs of description and pattern, each item followed by U+0000.
-inline const std::u32string kMp3Filter{U"mp3(*.mp3)\0*.mp3\0", 18};
+inline const std::u32string kMp3Filter{U"mp3(*.mp3)\0*.mp3\0", 17};
 inline const std::u32string kTextFilter{U"ﾃｷｽﾄﾌｧｲﾙ(*.TXT)\0*.txt\0", 22};
 
 std::u32string ShowOpenFileDialog(platform::Prompts& prompts, platform::Window owner, const std::u32string& filter,

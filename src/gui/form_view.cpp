@@ -318,10 +318,10 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
   wiring_.keyDown(name, code, ShiftBits(key->modifiers()));
   // The reaction may have ended the program or taken the window down.
   if (!target || detached_) return true;
-  if (code == 'U' && ShiftBits(key->modifiers()) == 2 && qobject_cast<QLineEdit*>(watched) &&
-      !qobject_cast<QComboBox*>(watched->parent())) {
+  if (code == 'U' && ShiftBits(key->modifiers()) == 2 &&
+      (qobject_cast<QLineEdit*>(watched) || qobject_cast<QComboBox*>(watched))) {
     // On X11 a line edit erases its whole text on Ctrl+U; here that key
-    // belongs to "Use TXT File" only.
+    // belongs to "Use TXT File" only, and in the genre box to nothing.
     return true;
   }
   return false;

@@ -2,6 +2,7 @@
 #include "naming/cls_file.h"
 #include "naming/move_stage.h"
 #include "naming/name_check.h"
+#include "naming/path_parts.h"
 #include "naming/rename_stage.h"
 #include "platform/utf8.h"
 #include "riff/conversion.h"
@@ -80,11 +81,17 @@ void MainWindowModel::ApplyTrack() {
   // The texts each ticked naming option puts into the new name. The number
   // box is tested too: a separator in it would move the file elsewhere.
   auto clean = [](const EditBox& box) { return naming::Module4::CheckNameChars(box.Text()); };
+  // Option 3 leaves the number's prefix and suffix to the file system, which
+  // takes ':' and the like; a separator or a NUL would break the name itself,
+  // so those are refused before anything is written.
+  auto oneName = [](const EditBox& box) {
+    return box.Text().find(naming::kSeparator) == std::u32string::npos && box.Text().find(U'\0') == std::u32string::npos;
+  };
   bool namesOk = true;
   if (Check2.Value() == 1 || Check7.Value() == 1 || Check11.Value() == 1 || Check1.Value() == 1)
     namesOk = clean(Text2);
   if (namesOk && Check7.Value() == 1) namesOk = clean(Text3);
-  if (namesOk && Check11.Value() == 1) namesOk = clean(Text4) && clean(Text8);
+  if (namesOk && Check11.Value() == 1) namesOk = clean(Text4) && clean(Text8) && oneName(Text7) && oneName(Text9);
   if (namesOk && Check1.Value() == 1) namesOk = clean(Text7) && clean(Text9) && clean(Text8);
   if (namesOk && Check15.Value() == 1) namesOk = clean(Text1);
   if (!namesOk) {

@@ -72,9 +72,9 @@ TEST_F(TrackListTest, DroppingNoFilesOnAnEmptyListAddsAndSelectsNothing) {
 
 TEST_F(TrackListTest, AddFileOpensTheMp3DialogInTheCurrentFolderAndAppendsWithoutLoading) {
   const std::u32string path = Track("picked");
-  prompts().ExpectOpenFile(Window::Form1, modCmOpen::kMp3Filter, platform::FromPath(work()), path);
+  prompts().ExpectOpenFile(Window::Form1, std::u32string(U"mp3(*.mp3)\0*.mp3\0", 17), platform::FromPath(work()), path);
   m().ClickAddFile();
-  prompts().ExpectOpenFile(Window::Form1, modCmOpen::kMp3Filter, platform::FromPath(work()), U"");
+  prompts().ExpectOpenFile(Window::Form1, std::u32string(U"mp3(*.mp3)\0*.mp3\0", 17), platform::FromPath(work()), U"");
   m().ClickAddFile();
   EXPECT_EQ(Entries(), std::vector<std::string>{Utf8(path)});
   EXPECT_EQ(m().List1.ListIndex(), -1);
@@ -96,7 +96,7 @@ class AddFolderTest : public TrackListTest {
 
 TEST_F(AddFolderTest, ListsPlainMp3FilesByNameWithoutLoadingAndMakesTheFolderCurrent) {
   m().List1.AddItem(U"a.mp3");  // a bare name equal to a listed one is not skipped
-  prompts().ExpectBrowseForFolder(kAddFolderTitle, folder);
+  prompts().ExpectBrowseForFolder(U"ﾌｫﾙﾀﾞを選択してください", folder);
   m().ClickAddFolder();
   const std::string f = Utf8(folder);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"a.mp3", f + "/a.mp3", f + "/b.MP3", f + "/C.Mp3"}));
@@ -107,26 +107,26 @@ TEST_F(AddFolderTest, ListsPlainMp3FilesByNameWithoutLoadingAndMakesTheFolderCur
 }
 
 TEST_F(AddFolderTest, TwiceListsEachFileTwice) {
-  prompts().ExpectBrowseForFolder(kAddFolderTitle, folder);
+  prompts().ExpectBrowseForFolder(U"ﾌｫﾙﾀﾞを選択してください", folder);
   m().ClickAddFolder();
-  prompts().ExpectBrowseForFolder(kAddFolderTitle, folder);
+  prompts().ExpectBrowseForFolder(U"ﾌｫﾙﾀﾞを選択してください", folder);
   m().ClickAddFolder();
   EXPECT_EQ(m().List1.ListCount(), 6);
   EXPECT_EQ(Utf8(m().List1.List(3)), Utf8(folder) + "/a.mp3");
 }
 
 TEST_F(AddFolderTest, AFolderEndingInTheSeparatorGetsNoSecondOne) {
-  prompts().ExpectBrowseForFolder(kAddFolderTitle, folder + U"/");
+  prompts().ExpectBrowseForFolder(U"ﾌｫﾙﾀﾞを選択してください", folder + U"/");
   m().ClickAddFolder();
   EXPECT_EQ(Utf8(m().List1.List(0)), Utf8(folder) + "/a.mp3");
 }
 
 TEST_F(AddFolderTest, ACancelledDialogOrAFolderWithoutMp3FilesAddsNothing) {
   const std::u32string before = m().CurrentFolder();
-  prompts().ExpectBrowseForFolder(kAddFolderTitle, U"");
+  prompts().ExpectBrowseForFolder(U"ﾌｫﾙﾀﾞを選択してください", U"");
   m().ClickAddFolder();
   EXPECT_EQ(m().CurrentFolder(), before);
-  prompts().ExpectBrowseForFolder(kAddFolderTitle, folder + U"/sub");
+  prompts().ExpectBrowseForFolder(U"ﾌｫﾙﾀﾞを選択してください", folder + U"/sub");
   std::filesystem::remove(work() / "Music" / "sub" / "d.mp3");
   m().ClickAddFolder();
   EXPECT_EQ(m().List1.ListCount(), 0);
@@ -134,7 +134,7 @@ TEST_F(AddFolderTest, ACancelledDialogOrAFolderWithoutMp3FilesAddsNothing) {
 
 TEST_F(AddFolderTest, AFolderThatCannotBeListedGetsAMessage) {
   const std::u32string gone = folder + U"/gone";
-  prompts().ExpectBrowseForFolder(kAddFolderTitle, gone);
+  prompts().ExpectBrowseForFolder(U"ﾌｫﾙﾀﾞを選択してください", gone);
   prompts().ExpectMsgBox({U"Cannot list the folder " + gone +
                               U" (No such file or directory).\r\nThe track list was left unchanged.",
                           Buttons::Ok, Icon::Critical, U""});

@@ -87,6 +87,7 @@ class WindowTest : public QObject {
   void programChangesShowAtOnceWithoutEcho();
   void ctrlDigitInATagFieldTicksItsOptionAlone();
   void ctrlUInATagFieldShowsTheImportWindowAndKeepsTheText();
+  void ctrlUInTheGenreBoxChangesNothing();
   void enterInTheTitleWritesTheTagAndSelectsTheNextEntry();
   void droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded();
   void aDropOfSomethingElseAddsNothing();
@@ -299,6 +300,20 @@ void WindowTest::ctrlUInATagFieldShowsTheImportWindowAndKeepsTheText() {
   QTest::keyClick(title, Qt::Key_U, Qt::ControlModifier);
   QVERIFY(!fx_->Widget<QCheckBox>("Check6")->isChecked());
   QVERIFY(!fx_->Binding().Form2()->isVisible());
+}
+
+void WindowTest::ctrlUInTheGenreBoxChangesNothing() {
+  // The genre box has no Ctrl+U command; under X11 the line edit's own
+  // binding would erase the genre, which the next Enter would then write.
+  const auto a = fx_->AddFile("a.mp3", Mp3(400, Block("A", "", "", "", "", 17)));
+  QVERIFY(fx_->Start({a}));
+  auto* genre = fx_->Widget<QComboBox>("Combo1");
+  QCOMPARE(genre->currentText(), QStringLiteral("Rock"));
+  genre->lineEdit()->setFocus();
+  QTest::keyClick(genre->lineEdit(), Qt::Key_U, Qt::ControlModifier);
+  QCOMPARE(genre->currentText(), QStringLiteral("Rock"));
+  QCOMPARE(Q(fx_->Model().Combo1.Text()), QStringLiteral("Rock"));
+  QVERIFY(!fx_->Widget<QCheckBox>("Check6")->isChecked());
 }
 
 void WindowTest::enterInTheTitleWritesTheTagAndSelectsTheNextEntry() {

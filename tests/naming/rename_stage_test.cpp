@@ -108,9 +108,10 @@ TEST_F(Renaming, NameAlreadyBorneGoesOnWithoutMessage) {
   EXPECT_EQ(Model().List1.ListIndex(), 1);
 }
 
-TEST_F(Renaming, SeparatorThatNoCheckCoversStaysOutOfTheName) {
-  // Option 3 does not test the number prefix; a separator there would put
-  // the file into the folder "(Alb" if one existed.
+TEST_F(Renaming, SeparatorInTheUntestedPrefixIsRefusedBeforeTheWrite) {
+  // Option 3 does not test the number prefix for the forbidden characters,
+  // but a separator there would put the file into the folder "(Alb": it is
+  // refused before anything is written.
   AddTrack("a.mp3", kOldBlock);
   std::filesystem::create_directory(work() / "(Alb");
   Select(0);
@@ -119,7 +120,7 @@ TEST_F(Renaming, SeparatorThatNoCheckCoversStaysOutOfTheName) {
   Model().Text7.SetText(U"/");
   prompts().ExpectMsgBox(kForbidden);
   Enter();
-  EXPECT_EQ(Disk("a.mp3"), TrackBytes(Block("Blue", "Art", "Alb", "1999", "Cmt")));
+  EXPECT_EQ(Disk("a.mp3"), TrackBytes(kOldBlock));
   EXPECT_TRUE(std::filesystem::is_empty(work() / "(Alb"));
   EXPECT_EQ(Model().List1.List(0), WorkPath("a.mp3"));
 }

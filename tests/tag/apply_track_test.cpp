@@ -216,6 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCheckCase{"PrefixUnderOption4", "Check1", "Text7", U"(:", "", ""},
         NameCheckCase{"PrefixNotTestedByOption3", "Check11", "Text7", U"(:", "(Alb(:01))Blue.mp3",
                       Block("Blue", "Art", "Alb", "1999", "Cmt")},
+        NameCheckCase{"SeparatorInPrefixUnderOption3", "Check11", "Text7", U"(T/", "", ""},
+        NameCheckCase{"SeparatorInSuffixUnderOption3", "Check11", "Text9", U"/)", "", ""},
         NameCheckCase{"SuffixUnderOption4", "Check1", "Text9", U">", "", ""},
         NameCheckCase{"NumberUnderOption4", "Check1", "Text8", U"0/1", "", ""},
         NameCheckCase{"NumberUnderOption3", "Check11", "Text8", U"0/1", "", ""},
