@@ -32,6 +32,12 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 // "file:///p", "file://localhost/p" and "file:/p" name local files; another
 // host does not.
 bool LocalPathPart(std::string_view uri, std::string_view& path) {
+  // What file managers send: file:///path.
+  if (uri.substr(0, 8) == "file:///") {
+    uri.remove_prefix(7);
+    path = uri.substr(0, FindEither(uri, '?', '#'));
+    return true;
+  }
   if (!StartsWithNoCase(uri, "file:")) return false;
   uri.remove_prefix(5);
   if (uri.substr(0, 2) == "//") {
