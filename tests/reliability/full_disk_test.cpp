@@ -39,6 +39,16 @@ class FullDisk : public StateHome, public TrackScenario {
     small_.reset();
   }
   const std::filesystem::path& small() const { return small_->path(); }
+  /// Fills the small file system to its last page; false when the filler cannot be made.
+  bool FillUp() const {
+    const int fd = ::open((small() / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    if (fd < 0) return false;
+    const std::string page(4096, 'x');
+    while (::write(fd, page.data(), page.size()) > 0) {
+    }
+    ::close(fd);
+    return true;
+  }
   std::u32string Text(const std::filesystem::path& p) const { return platform::FromPath(p); }
   std::uint64_t FreeBytes(const std::filesystem::path& p) const {
     struct statvfs v {};
@@ -99,14 +109,7 @@ TEST_F(FullDisk, TagBlockThatCannotBeAppendedLeavesTheFileAsItWas) {
   const auto path = small() / "a.mp3";
   const std::string original = Mp3(64 * 1024, "");
   WriteFile(path, original);
-  {
-    const int fd = ::open((small() / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    const std::string page(4096, 'x');
-    while (::write(fd, page.data(), page.size()) > 0) {
-    }
-    ::close(fd);
-  }
+  ASSERT_TRUE(FillUp());
   Model().List1.AddItem(Text(path));
   prompts().ExpectMsgBox({U"Add TAG?", Buttons::YesNo, Icon::Critical, U"?"}, Answer::Yes);
   prompts().ExpectMsgBox({U"Cannot add a tag block to " + Text(path) +
@@ -119,12 +122,7 @@ TEST_F(FullDisk, TagBlockThatCannotBeAppendedLeavesTheFileAsItWas) {
 TEST_F(FullDisk, TagWriteOnAFullDiskOverwritesInPlace) {
   const auto path = small() / "a.mp3";
   WriteFile(path, Mp3(64 * 1024 - 128, kBlock));
-  const int fd = ::open((small() / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
-  ASSERT_GE(fd, 0);
-  const std::string page(4096, 'x');
-  while (::write(fd, page.data(), page.size()) > 0) {
-  }
-  ::close(fd);
+  ASSERT_TRUE(FillUp());
   Model().List1.AddItem(Text(path));
   Select(0);
   Model().Text2.SetText(U"Green");
