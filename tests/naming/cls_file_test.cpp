@@ -165,31 +165,8 @@ TEST_F(FileControl, MoveOntoAFolderOfThatNameFailsWithoutAsking) {
   EXPECT_EQ(testing::ReadFile(dir / "a.mp3"), "audio");
 }
 
-/// A folder on /dev/shm when that is another file system than `near`.
-class OtherFileSystem {
- public:
-  explicit OtherFileSystem(const std::filesystem::path& near) {
-    std::string name = "/dev/shm/quillmar-cls-XXXXXX";
-    if (!::mkdtemp(name.data())) return;
-    struct stat a {}, b {};
-    if (::stat(near.c_str(), &a) == 0 && ::stat(name.c_str(), &b) == 0 && a.st_dev != b.st_dev) {
-      path_ = name;
-    } else {
-      ::rmdir(name.c_str());
-    }
-  }
-  ~OtherFileSystem() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 TEST_F(FileControl, MoveAcrossFileSystemsButFirstMoveRefuses) {
-  OtherFileSystem other(dir.path());
+  testing::OtherFileSystemDir other(dir.path());
   if (other.path().empty()) GTEST_SKIP() << "/dev/shm is missing or on the same file system as " << dir.path();
   const auto from = Point("a.mp3", "audio");
 

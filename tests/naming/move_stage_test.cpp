@@ -141,28 +141,9 @@ TEST_F(Moving, NoNamingOptionMovesUnderTheOldName) {
   EXPECT_EQ(Model().List1.List(0), U(work() / "Music" / "a.mp3"));
 }
 
-/// A folder on /dev/shm, removed afterwards.
-class ShmDir {
- public:
-  ShmDir() {
-    std::string name = "/dev/shm/quillmar-move-XXXXXX";
-    if (::mkdtemp(name.data())) path_ = name;
-  }
-  ~ShmDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 TEST_F(Moving, AcrossFileSystems) {
-  ShmDir other;
-  struct stat here {}, there {};
-  if (other.path().empty() || ::stat(work().c_str(), &here) != 0 || ::stat(other.path().c_str(), &there) != 0 ||
-      here.st_dev == there.st_dev)
+  testing::OtherFileSystemDir other(work());
+  if (other.path().empty())
     GTEST_SKIP() << "no folder on another file system than " << work() << " (/dev/shm is missing or the same)";
   Prepare(U(other.path()));
   Enter();

@@ -30,7 +30,7 @@ struct StateHome {
 class FullDisk : public StateHome, public TrackScenario {
  protected:
   void SetUp() override {
-    small_ = std::make_unique<FolderIn>(work());
+    small_ = std::make_unique<TempDir>(work());
     mount_ = std::make_unique<SmallMount>(small_->path(), 1);
     if (!mount_->mounted()) GTEST_SKIP() << mount_->error() << " (needs root)";
   }
@@ -56,7 +56,7 @@ class FullDisk : public StateHome, public TrackScenario {
     return static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize;
   }
 
-  std::unique_ptr<FolderIn> small_;
+  std::unique_ptr<TempDir> small_;
   std::unique_ptr<SmallMount> mount_;
 };
 

@@ -52,7 +52,7 @@ class HostileNames : public TrackScenario,
   void SetUp() override {
     const char* parent = std::get<1>(GetParam());
     if (parent[0] && ::access(parent, W_OK) != 0) GTEST_SKIP() << parent << " is not writable here";
-    destParent_ = std::make_unique<FolderIn>(parent[0] ? std::filesystem::path(parent) : work());
+    destParent_ = std::make_unique<TempDir>(parent[0] ? std::filesystem::path(parent) : work());
     cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(work());
   }
@@ -61,7 +61,7 @@ class HostileNames : public TrackScenario,
     destParent_.reset();
   }
   std::filesystem::path cwd_;
-  std::unique_ptr<FolderIn> destParent_;
+  std::unique_ptr<TempDir> destParent_;
 };
 
 TEST_P(HostileNames, RenameMoveAndConversionTakeTheNameAsItIs) {

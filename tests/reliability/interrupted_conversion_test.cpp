@@ -34,7 +34,7 @@ struct Scene {
   }
   TempDir work;
   TempDir state;
-  FolderIn program;
+  TempDir program;
   EnvVar env;
   std::set<std::string> settings;
   std::filesystem::path track;

@@ -25,17 +25,6 @@ EnvVar::~EnvVar() {
   else ::unsetenv(name_);
 }
 
-FolderIn::FolderIn(const std::filesystem::path& parent) {
-  std::string tmpl = (parent / "quillmar-test-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed in " + parent.string());
-  path_ = tmpl;
-}
-
-FolderIn::~FolderIn() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 std::string Slurp(const std::filesystem::path& path) {
   std::string bytes;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

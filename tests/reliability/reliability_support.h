@@ -20,19 +20,6 @@ class EnvVar {
   std::optional<std::string> old_;
 };
 
-/// A fresh folder under `parent`, removed with its content afterwards.
-class FolderIn {
- public:
-  explicit FolderIn(const std::filesystem::path& parent);
-  ~FolderIn();
-  FolderIn(const FolderIn&) = delete;
-  FolderIn& operator=(const FolderIn&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 /// The whole of a file, read in one go (empty when it is missing).
 std::string Slurp(const std::filesystem::path& path);
 

@@ -58,30 +58,6 @@ class HookedFiles : public RecordingFiles {
   }
 };
 
-/// A fresh folder on another file system than the temporary folder (/dev/shm),
-/// or an empty path when there is none.
-class OtherFileSystemDir {
- public:
-  OtherFileSystemDir() {
-    struct stat shm {}, tmp {};
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(std::filesystem::temp_directory_path().c_str(), &tmp) != 0 ||
-        shm.st_dev == tmp.st_dev)
-      return;
-    std::string tmpl = "/dev/shm/quillmar-test-XXXXXX";
-    if (::mkdtemp(tmpl.data())) path_ = tmpl;
-  }
-  ~OtherFileSystemDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  OtherFileSystemDir(const OtherFileSystemDir&) = delete;
-  OtherFileSystemDir& operator=(const OtherFileSystemDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 /// What a hook throws to stop a conversion where it stands, as a crash would.
 struct Crash {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -9,9 +11,9 @@
 
 namespace quillmar::testing {
 
-TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "quillmar-test-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+TempDir::TempDir(const std::filesystem::path& parent) {
+  std::string tmpl = (parent / "quillmar-test-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed in " + parent.string());
   path_ = tmpl;
 }
 
@@ -24,6 +26,19 @@ TempDir::~TempDir() {
                                  ec);
   }
   std::filesystem::remove_all(path_, ec);
+}
+
+OtherFileSystemDir::OtherFileSystemDir(const std::filesystem::path& near) {
+  std::string name = "/dev/shm/quillmar-test-XXXXXX";
+  if (!::mkdtemp(name.data())) return;
+  struct stat a {}, b {};
+  if (::stat(near.c_str(), &a) == 0 && ::stat(name.c_str(), &b) == 0 && a.st_dev != b.st_dev) path_ = name;
+  else ::rmdir(name.c_str());
+}
+
+OtherFileSystemDir::~OtherFileSystemDir() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {

@@ -13,12 +13,27 @@ namespace quillmar::testing {
 /// A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {
  public:
-  TempDir();
+  /// Made in the system's temporary folder, or in `parent`.
+  explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path());
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// A fresh folder on /dev/shm when that is another file system than `near`,
+/// removed afterwards; path() is empty on a machine without one.
+class OtherFileSystemDir {
+ public:
+  explicit OtherFileSystemDir(const std::filesystem::path& near = std::filesystem::temp_directory_path());
+  ~OtherFileSystemDir();
+  OtherFileSystemDir(const OtherFileSystemDir&) = delete;
+  OtherFileSystemDir& operator=(const OtherFileSystemDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;
