@@ -1,6 +1,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/genre_files.h"
 #include "app/main_window_model.h"
 #include "app/settings_files.h"
 #include "platform/utf8.h"
@@ -9,24 +10,19 @@
 namespace quillmar::app {
 namespace {
 
+void TellUnreadable(const std::filesystem::path& path, const std::error_code& ec) {
+  std::cerr << "Quillmar: cannot read " << path.string() << " (" << ec.message()
+            << "); starting with the built-in default.\n";
+}
+
 /// A settings file's bytes; nothing, after a line on standard error, when
 /// it cannot be read and the built-in default stands in for it.
 std::optional<std::string> ReadSetting(const std::filesystem::path& path) {
   std::error_code ec;
   std::string bytes = ReadSettingsFile(path, ec);
   if (!ec) return bytes;
-  std::cerr << "Quillmar: cannot read " << path.string() << " (" << ec.message()
-            << "); starting with the built-in default.\n";
+  TellUnreadable(path, ec);
   return std::nullopt;
-}
-
-std::vector<std::u32string> GenreLines(const platform::Codec& codec, const std::filesystem::path& path,
-                                       std::vector<std::u32string> (*fallback)()) {
-  const auto bytes = ReadSetting(path);
-  if (!bytes) return fallback();
-  std::vector<std::u32string> lines;
-  for (const auto& line : SplitLines(*bytes, tag::GenreTable::kEntries)) lines.push_back(codec.Decode(line));
-  return lines;
 }
 
 }  // namespace
@@ -35,9 +31,7 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
   riff::RecoverInterruptedConversion(*this);
 
   const platform::Codec& codec = services_.codec;
-  const auto names = GenreLines(codec, programFolder_ / "genrestr.txt", &tag::DefaultGenreNameLines);
-  const auto numbers = GenreLines(codec, programFolder_ / "genrenum.txt", &tag::DefaultGenreNumberLines);
-  State.Genres = tag::GenreTableFromLines(names, numbers);
+  State.Genres = ReadGenreFiles(codec, programFolder_, &TellUnreadable);
 
   SetVisible(false);
 

@@ -2,6 +2,7 @@
 
 #include "app/main_window_model.h"
 #include "naming/path_parts.h"
+#include "naming/rename_file.h"
 #include "platform/utf8.h"
 
 namespace quillmar::naming {
@@ -57,37 +58,21 @@ bool RenameSelectedTrack(app::MainWindowModel& m) {
   const std::u32string current = m.List1.List(index);
   const std::u32string name = NewFileName(option, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(),
                                                    m.Text8.Text(), m.Text9.Text(), m.Text1.Text()});
-  // Whatever a box let through, the name must stay one name in this folder:
-  // a separator would move the file elsewhere, a NUL would cut the name short.
-  if (name.empty() || name.find(kSeparator) != std::u32string::npos || name.find(U'\0') != std::u32string::npos) {
-    prompts.MsgBox(ForbiddenCharsMessage());
-    return false;
-  }
-  const std::u32string target = InSameFolder(current, name);
-  if (target == current) {
-    m.List1.SetList(index, target);
-    return true;
-  }
-
-  const std::filesystem::path from = platform::ToPath(current);
-  const std::filesystem::path to = platform::ToPath(target);
-  // The rename that never replaces is the collision test as well: a name
-  // that is taken fails it at once, with nothing changed.
-  std::error_code failure;
-  for (int attempt = 1;; ++attempt) {
-    failure = m.services().files.RenameNoReplace(from, to);
-    if (!failure) {
-      m.List1.SetList(index, target);
+  const RenameOutcome outcome = RenameInFolder(m.services().files, current, name);
+  switch (outcome.kind) {
+    case RenameOutcome::Kind::Renamed:
+      m.List1.SetList(index, outcome.target);
       return true;
-    }
-    if (failure == std::errc::file_exists) {
+    case RenameOutcome::Kind::NotAName:
+      prompts.MsgBox(ForbiddenCharsMessage());
+      return false;
+    case RenameOutcome::Kind::Collision:
       ShowCollision(prompts);
       return false;
-    }
-    if (attempt == kRenameTries) break;
-    m.services().files.Sleep(kRenamePause);
+    case RenameOutcome::Kind::Failed:
+      break;
   }
-  prompts.MsgBox({U"Cannot rename " + current + U" to " + name + U" (" + platform::FromUtf8(failure.message()) +
+  prompts.MsgBox({U"Cannot rename " + current + U" to " + name + U" (" + platform::FromUtf8(outcome.error.message()) +
                       U").\r\nThe new tag is written; the file keeps its name.",
                   platform::Buttons::Ok, platform::Icon::Critical, U""});
   return false;

@@ -1,11 +1,12 @@
 #include "app/main_window_model.h"
 #include "naming/cls_file.h"
 #include "naming/move_stage.h"
-#include "naming/name_check.h"
+#include "naming/name_texts.h"
 #include "naming/path_parts.h"
 #include "naming/rename_stage.h"
 #include "platform/utf8.h"
 #include "riff/conversion.h"
+#include "tag/field_texts.h"
 #include "tag/tag_file.h"
 
 namespace quillmar::app {
@@ -78,33 +79,16 @@ void MainWindowModel::ApplyTrack() {
     }
   }
 
-  // The texts each ticked naming option puts into the new name. The number
-  // box is tested too: a separator in it would move the file elsewhere.
-  auto clean = [](const EditBox& box) { return naming::Module4::CheckNameChars(box.Text()); };
-  // Option 3 leaves the number's prefix and suffix to the file system, which
-  // takes ':' and the like; a separator or a NUL would break the name itself,
-  // so those are refused before anything is written.
-  auto oneName = [](const EditBox& box) {
-    return box.Text().find(naming::kSeparator) == std::u32string::npos && box.Text().find(U'\0') == std::u32string::npos;
-  };
-  bool namesOk = true;
-  if (Check2.Value() == 1 || Check7.Value() == 1 || Check11.Value() == 1 || Check1.Value() == 1)
-    namesOk = clean(Text2);
-  if (namesOk && Check7.Value() == 1) namesOk = clean(Text3);
-  if (namesOk && Check11.Value() == 1) namesOk = clean(Text4) && clean(Text8) && oneName(Text7) && oneName(Text9);
-  if (namesOk && Check1.Value() == 1) namesOk = clean(Text7) && clean(Text9) && clean(Text8);
-  if (namesOk && Check15.Value() == 1) namesOk = clean(Text1);
+  const naming::NameParts parts{Text2.Text(), Text3.Text(), Text4.Text(), Text7.Text(),
+                                Text8.Text(), Text9.Text(), Text1.Text()};
+  const bool namesOk = naming::FirstUnfitNamePart(naming::ChosenNamingOption(*this), parts) == naming::NamePart::None;
   if (!namesOk) {
     prompts.MsgBox(naming::ForbiddenCharsMessage());
     return;
   }
 
   tag::TagBlock& tag = State.CurrentTag;
-  tag.Title = tag::FixWidth(Text2.Text(), tag::kTitleField.width);
-  tag.Artist = tag::FixWidth(Text3.Text(), tag::kArtistField.width);
-  tag.Album = tag::FixWidth(Text4.Text(), tag::kAlbumField.width);
-  tag.Year = tag::FixWidth(Text5.Text(), tag::kYearField.width);
-  tag.Comment = tag::FixWidth(Text6.Text(), tag::kCommentField.width);
+  tag::AssignFields(tag, {Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text()});
 
   if (Text1.Text().empty()) return;
   // The list was cleared under a name still in the box: there is no file.

@@ -1,5 +1,5 @@
 #include "app/main_window_model.h"
-#include "tag/genre_table.h"
+#include "tag/genre_choice.h"
 
 namespace quillmar::app {
 namespace {
@@ -12,21 +12,15 @@ void NoSuchGenre(platform::Prompts& prompts) {
 
 void MainWindowModel::ShowGenreName() {
   Combo1.SetText(U"");
-  Combo1.SetText(tag::GenreNameOf(State.Genres, State.GenreByte));
-  if (!Combo1.Text().empty()) return;
-  NoSuchGenre(services_.prompts);
-  Combo1.SetText(std::u32string(tag::kNoGenreText));
+  const tag::ShownGenre shown = tag::ShowGenreFor(State.Genres, State.GenreByte);
+  if (shown.noSuchGenre) NoSuchGenre(services_.prompts);
+  Combo1.SetText(shown.text);
 }
 
 void MainWindowModel::SetGenreFromName() {
-  const std::u32string& name = Combo1.Text();
-  if (auto genre = tag::GenreByteOf(State.Genres, name)) State.GenreByte = *genre;
-  if (name == tag::kDefaultGenreName) {
-    State.GenreByte = tag::kDefaultGenreByte;
-  } else if (name.empty()) {
-    NoSuchGenre(services_.prompts);
-    State.GenreByte = tag::kDefaultGenreByte;
-  }
+  const tag::ChosenGenre chosen = tag::GenreForName(State.Genres, Combo1.Text(), State.GenreByte);
+  if (chosen.noSuchGenre) NoSuchGenre(services_.prompts);
+  State.GenreByte = chosen.genre;
 }
 
 }  // namespace quillmar::app

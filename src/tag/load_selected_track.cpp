@@ -1,34 +1,13 @@
-#include <optional>
-
 #include "app/main_window_model.h"
 #include "naming/path_parts.h"
+#include "naming/track_number.h"
 #include "platform/utf8.h"
+#include "tag/field_texts.h"
 #include "tag/tag_file.h"
 #include "tag/text_rules.h"
 
 namespace quillmar::app {
 namespace {
-
-/// Text8 as the number to go on from: a whole number from 0 to 32766 (its
-/// successor still fits 16 bits), spaces around it allowed.
-std::optional<int> TrackNumberText(std::u32string_view text) {
-  while (!text.empty() && text.front() == U' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == U' ') text.remove_suffix(1);
-  if (text.empty() || text.size() > 5) return std::nullopt;
-  int v = 0;
-  for (char32_t c : text) {
-    if (c < U'0' || c > U'9') return std::nullopt;
-    v = v * 10 + static_cast<int>(c - U'0');
-  }
-  if (v > 32766) return std::nullopt;
-  return v;
-}
-
-std::u32string TwoDigits(int n) {
-  std::u32string s = n < 10 ? U"0" : U"";
-  for (char c : std::to_string(n)) s.push_back(static_cast<char32_t>(c));
-  return s;
-}
 
 std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
 
@@ -42,9 +21,9 @@ void MainWindowModel::LoadSelectedTrack() {
   platform::Prompts& prompts = services_.prompts;
 
   if (Check12.Value() == 0) {
-    Text8.SetText(TwoDigits(index + 1));
-  } else if (auto v = TrackNumberText(Text8.Text())) {
-    Text8.SetText(TwoDigits(*v + 1));
+    Text8.SetText(naming::TrackNumberAt(index));
+  } else if (auto next = naming::NextTrackNumber(Text8.Text())) {
+    Text8.SetText(std::move(*next));
   }
   // Otherwise Text8 is no number to go on from and stays as typed.
 
@@ -102,14 +81,12 @@ void MainWindowModel::LoadSelectedTrack() {
 
   if (Check13.Value() == 0) ShowGenreName();
 
-  auto show = [&](EditBox& box, const std::u32string& field, std::size_t width) {
-    box.SetText(tag::FieldDisplayText(tag::DecodeField(codec, field, static_cast<std::uint8_t>(width))));
-  };
-  show(Text2, current.Title, tag::kTitleField.width);
-  show(Text3, current.Artist, tag::kArtistField.width);
-  show(Text4, current.Album, tag::kAlbumField.width);
-  show(Text5, current.Year, tag::kYearField.width);
-  show(Text6, current.Comment, tag::kCommentField.width);
+  tag::FieldTexts shown = tag::ShownTexts(codec, current);
+  Text2.SetText(std::move(shown.title));
+  Text3.SetText(std::move(shown.artist));
+  Text4.SetText(std::move(shown.album));
+  Text5.SetText(std::move(shown.year));
+  Text6.SetText(std::move(shown.comment));
 }
 
 }  // namespace quillmar::app

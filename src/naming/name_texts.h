@@ -1,0 +1,15 @@
+#pragma once
+
+#include "naming/rename_stage.h"
+
+namespace quillmar::naming {
+
+/// The texts a naming option puts into a new name.
+enum class NamePart { None, Title, Artist, Album, Prefix, Number, Suffix, NameBox };
+
+/// The first text that naming option `option` (0 to 5) would put into a new
+/// name and that may not go there; None when every one may. Tested before
+/// anything is written.
+NamePart FirstUnfitNamePart(int option, const NameParts& parts);
+
+}  // namespace quillmar::naming

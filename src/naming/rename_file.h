@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+
+#include "platform/files.h"
+
+namespace quillmar::naming {
+
+/// What became of renaming a track within its folder.
+struct RenameOutcome {
+  enum class Kind {
+    Renamed,    // the file now bears the new name (or already bore it)
+    NotAName,   // the name is empty or would not stay one name in the folder
+    Collision,  // another file bears the name; nothing changed
+    Failed,     // the file system kept refusing; nothing changed
+  } kind = Kind::Failed;
+  std::u32string target;  // the new full path
+  std::error_code error;  // Failed
+};
+
+/// Renames the file at `current` to `name` in the same folder, never
+/// replacing another file; a failing rename is tried again after a pause,
+/// up to kRenameTries times.
+RenameOutcome RenameInFolder(platform::Files& files, const std::u32string& current, const std::u32string& name);
+
+}  // namespace quillmar::naming

@@ -1,0 +1,27 @@
+#include "tag/field_texts.h"
+
+#include <cstdint>
+
+#include "tag/text_rules.h"
+
+namespace quillmar::tag {
+
+std::u32string ShownText(const platform::Codec& codec, std::u32string_view field, std::size_t width) {
+  return FieldDisplayText(DecodeField(codec, field, static_cast<std::uint8_t>(width)));
+}
+
+FieldTexts ShownTexts(const platform::Codec& codec, const TagBlock& tag) {
+  return {ShownText(codec, tag.Title, kTitleField.width), ShownText(codec, tag.Artist, kArtistField.width),
+          ShownText(codec, tag.Album, kAlbumField.width), ShownText(codec, tag.Year, kYearField.width),
+          ShownText(codec, tag.Comment, kCommentField.width)};
+}
+
+void AssignFields(TagBlock& tag, const FieldTexts& texts) {
+  tag.Title = FixWidth(texts.title, kTitleField.width);
+  tag.Artist = FixWidth(texts.artist, kArtistField.width);
+  tag.Album = FixWidth(texts.album, kAlbumField.width);
+  tag.Year = FixWidth(texts.year, kYearField.width);
+  tag.Comment = FixWidth(texts.comment, kCommentField.width);
+}
+
+}  // namespace quillmar::tag
