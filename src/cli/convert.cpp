@@ -1,0 +1,89 @@
+#include <variant>
+
+#include "cli/cli_prompts.h"
+#include "cli/commands.h"
+#include "cli/track.h"
+#include "naming/cls_file.h"
+#include "riff/assemble.h"
+#include "riff/plan.h"
+#include "tag/genre_choice.h"
+
+namespace quillmar::cli {
+namespace {
+
+const std::string kUnchanged = "; the file was not changed.";
+
+}  // namespace
+
+int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
+  int status = 0;
+  for (const std::string& given : files) {
+    auto track = LoadTrack(ctx, given);
+    if (!track) {
+      status = 1;
+      continue;
+    }
+    if (track->end.signature == "RIFF") {
+      ctx.Fail(given, "it is a RIFF MP3 already" + kUnchanged);
+      status = 1;
+      continue;
+    }
+    // The INFO chunks carry the texts as the window shows them, the genre as its name.
+    const tag::FieldTexts& x = track->texts;
+    const riff::InfoTexts texts{x.title, x.artist, x.album, x.comment, track->genreText, x.year};
+    auto planned = riff::PlanConversion(ctx.codec, track->path, ctx.programFolder, texts);
+    if (auto* why = std::get_if<std::u32string>(&planned)) {
+      ctx.err << "quillmar-cli: " << OneLine(*why) << '\n';
+      status = 1;
+      continue;
+    }
+    const riff::ConversionPlan& plan = std::get<riff::ConversionPlan>(planned);
+
+    CliPrompts prompts;
+    naming::clsFile control(ctx.files, prompts);
+    control.SetFileName(track->path);
+    bool cleared = false;
+    try {
+      if (control.ReadOnly()) {
+        if (!yes) {
+          ctx.Fail(given, "it is read-only (--yes makes it writable)" + kUnchanged);
+          status = 1;
+          continue;
+        }
+        if (auto ec = control.SetReadOnly(false)) {
+          ctx.Fail(given, "cannot make it writable (" + ec.message() + ")" + kUnchanged);
+          status = 1;
+          continue;
+        }
+        cleared = true;
+      }
+    } catch (const naming::FileNotFound&) {
+      ctx.Fail(given, "cannot open it" + kUnchanged);
+      status = 1;
+      continue;
+    }
+
+    // The ID3v1 block of the IID3 chunk: the shown texts as Enter writes them,
+    // cut to their widths.
+    tag::TagBlock tag;
+    tag::AssignFields(tag, x);
+    tag::CutFieldsToWidths(ctx.codec, tag);
+    const std::uint8_t genre = tag::GenreForName(ctx.Genres(), track->genreText, track->genre).genre;
+    const std::string block = tag::RenderBlock(ctx.codec, tag, genre, "TAG");
+
+    const riff::AssembleOutcome outcome = riff::AssembleRiffFile(ctx.files, prompts, plan, block);
+    if (!outcome.message.empty()) ctx.err << "quillmar-cli: " << OneLine(outcome.message) << '\n';
+    if (!outcome.converted) {
+      if (cleared) {
+        try {
+          (void)control.SetReadOnly(true);
+        } catch (const naming::FileNotFound&) {
+        }
+      }
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace quillmar::cli

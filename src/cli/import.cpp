@@ -1,0 +1,45 @@
+#include <ostream>
+
+#include "cli/commands.h"
+#include "cli/track.h"
+#include "tag/genre_choice.h"
+#include "import/import_window_model.h"
+
+namespace quillmar::cli {
+
+int Import(Context& ctx, const std::vector<std::string>& files, const ImportOptions& o) {
+  std::error_code ec;
+  const std::string bytes = import::ReadImportTitleBytes(std::filesystem::path(o.titleFile), ec);
+  if (ec) {
+    ctx.Fail(o.titleFile, "cannot read it (" + ec.message() + "); no file was changed.");
+    return 1;
+  }
+  const import::ImportTitleFile titles = import::ParseImportTitleFile(ctx.codec, bytes);
+  int status = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    auto track = LoadTrack(ctx, files[i]);
+    if (!track) {
+      status = 1;
+      continue;
+    }
+    // Titles pair with the files by position; the artist and album go to every file.
+    TagEdit edit;
+    edit.texts = track->texts;
+    if (i < titles.titles.size()) {
+      edit.texts.title = titles.titles[i];
+    } else {
+      ctx.err << "quillmar-cli: " << files[i] << ": " << o.titleFile << " has no title for file " << i + 1
+              << "; its title is kept.\n";
+    }
+    edit.texts.artist = titles.artist;
+    edit.texts.album = titles.album;
+    edit.genreText = track->genreText;
+    edit.cut = o.cut;
+    edit.addTag = o.addTag;
+    edit.yes = o.yes;
+    if (!WriteTrackTag(ctx, *track, edit)) status = 1;
+  }
+  return status;
+}
+
+}  // namespace quillmar::cli

@@ -1,0 +1,26 @@
+#include <filesystem>
+#include <iostream>
+
+#include "cli/cli.h"
+#include "platform/posix/cp932_codec.h"
+#include "platform/posix/posix_files.h"
+
+namespace {
+
+/// The folder of the resolved executable, where the window reads its settings files too.
+std::filesystem::path ProgramFolder(const char* argv0) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::weakly_canonical(std::filesystem::absolute(argv0, ec), ec);
+  return exe.parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quillmar;
+  platform::PosixFiles files;
+  platform::Cp932Codec codec;
+  cli::Context ctx(files, codec, ProgramFolder(argv[0]), std::cin, std::cout, std::cerr);
+  return cli::Run(argc, argv, ctx);
+}

@@ -1,0 +1,59 @@
+#include "cli/cli_prompts.h"
+#include "cli/commands.h"
+#include "cli/track.h"
+#include "naming/cls_file.h"
+#include "naming/ensure_folder.h"
+#include "platform/utf8.h"
+
+namespace quillmar::cli {
+
+int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions& o) {
+  const std::string kStays = "; the file stays where it is.";
+  const std::u32string destination = platform::FromUtf8(o.to);
+  int status = 0;
+  for (const std::string& given : files) {
+    auto track = LoadTrack(ctx, given);
+    if (!track) {
+      status = 1;
+      continue;
+    }
+    CliPrompts prompts;
+    prompts.okToCreate = o.create;
+    prompts.yes = o.replace;
+    if (!naming::Module6::EnsureFolder(prompts, destination)) {
+      // Declined: the window asked whether to create it; otherwise it says why not.
+      const bool asked = !prompts.asked.empty() && prompts.asked.front().buttons == platform::Buttons::OkCancel;
+      if (asked && !o.create)
+        ctx.Fail(given, "the folder " + o.to + " does not exist (--create creates it)" + kStays);
+      else
+        ctx.Fail(given, prompts.asked.empty() ? "cannot move it" + kStays : OneLine(prompts.asked.back().text));
+      status = 1;
+      continue;
+    }
+    naming::clsFile file(ctx.files, prompts);
+    file.SetFileName(track->path);
+    naming::MoveResult result;
+    try {
+      result = file.Move(destination);
+    } catch (const naming::FileNotFound&) {
+      ctx.Fail(given, "cannot open it" + kStays);
+      status = 1;
+      continue;
+    }
+    switch (result.outcome) {
+      case naming::MoveResult::Outcome::Moved:
+        break;
+      case naming::MoveResult::Outcome::Declined:
+        ctx.Fail(given, "a file of that name is already in " + o.to + " (--replace replaces it)" + kStays);
+        status = 1;
+        break;
+      case naming::MoveResult::Outcome::Failed:
+        ctx.Fail(given, "cannot move it into " + o.to + " (" + result.error.message() + ")" + kStays);
+        status = 1;
+        break;
+    }
+  }
+  return status;
+}
+
+}  // namespace quillmar::cli

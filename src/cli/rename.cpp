@@ -1,0 +1,113 @@
+#include <ostream>
+
+#include "cli/commands.h"
+#include "cli/track.h"
+#include "naming/name_texts.h"
+#include "naming/rename_file.h"
+#include "naming/track_number.h"
+#include "platform/utf8.h"
+
+namespace quillmar::cli {
+namespace {
+
+const char* PartName(naming::NamePart part) {
+  switch (part) {
+    case naming::NamePart::Title: return "title";
+    case naming::NamePart::Artist: return "artist";
+    case naming::NamePart::Album: return "album";
+    case naming::NamePart::Prefix: return "number prefix";
+    case naming::NamePart::Number: return "number";
+    case naming::NamePart::Suffix: return "number suffix";
+    case naming::NamePart::NameBox: return "name";
+    case naming::NamePart::None: break;
+  }
+  return "";
+}
+
+const std::u32string& PartText(naming::NamePart part, const naming::NameParts& p) {
+  switch (part) {
+    case naming::NamePart::Title: return p.title;
+    case naming::NamePart::Artist: return p.artist;
+    case naming::NamePart::Album: return p.album;
+    case naming::NamePart::Prefix: return p.prefix;
+    case naming::NamePart::Number: return p.number;
+    case naming::NamePart::Suffix: return p.suffix;
+    default: return p.nameBox;
+  }
+}
+
+/// `path` as the user wrote it, with its last part replaced by `name`.
+std::string GivenWithName(const std::string& given, const std::u32string& name) {
+  const auto cut = given.rfind('/');
+  return (cut == std::string::npos ? std::string() : given.substr(0, cut + 1)) + platform::ToUtf8(name);
+}
+
+}  // namespace
+
+int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOptions& o) {
+  const std::string kKeeps = "; the file keeps its name.";
+  int status = 0;
+  std::u32string number = o.number ? platform::FromUtf8(*o.number) : std::u32string();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    // The number each file gets does not depend on how the others fared.
+    if (!o.number) {
+      number = naming::TrackNumberAt(static_cast<int>(i));
+    } else if (o.startFrom && i > 0) {
+      number = naming::NextTrackNumber(number).value_or(number);
+    }
+    const std::string& given = files[i];
+    auto track = LoadTrack(ctx, given);
+    if (!track) {
+      status = 1;
+      continue;
+    }
+    if (o.option != 5 && !track->hasTag) {
+      ctx.Fail(given, "it has no tag block to take the name from" + kKeeps);
+      status = 1;
+      continue;
+    }
+    const naming::NameParts parts{track->texts.title,       track->texts.artist,     track->texts.album,
+                                  platform::FromUtf8(o.prefix), number, platform::FromUtf8(o.suffix),
+                                  o.name ? platform::FromUtf8(*o.name) : std::u32string()};
+    if (auto part = naming::FirstUnfitNamePart(o.option, parts); part != naming::NamePart::None) {
+      ctx.Fail(given, "the " + std::string(PartName(part)) + " \"" + platform::ToUtf8(PartText(part, parts)) +
+                          "\" holds a character that a file name may not hold (\\ / : , ; * ? \" < > |)" + kKeeps);
+      status = 1;
+      continue;
+    }
+    const std::u32string name = naming::NewFileName(o.option, parts);
+    if (o.dryRun) {
+      const std::u32string target = naming::InSameFolder(track->path, name);
+      std::error_code ec;
+      if (target != track->path && std::filesystem::symlink_status(platform::ToPath(target), ec).type() !=
+                                       std::filesystem::file_type::not_found) {
+        ctx.Fail(given, "a file named \"" + platform::ToUtf8(name) + "\" is already there" + kKeeps);
+        status = 1;
+        continue;
+      }
+      ctx.out << given << " \u2192 " << GivenWithName(given, name) << '\n';
+      continue;
+    }
+    const naming::RenameOutcome outcome = naming::RenameInFolder(ctx.files, track->path, name);
+    switch (outcome.kind) {
+      case naming::RenameOutcome::Kind::Renamed:
+        break;
+      case naming::RenameOutcome::Kind::NotAName:
+        ctx.Fail(given, "\"" + platform::ToUtf8(name) + "\" is not a file name" + kKeeps);
+        status = 1;
+        break;
+      case naming::RenameOutcome::Kind::Collision:
+        ctx.Fail(given, "a file named \"" + platform::ToUtf8(name) + "\" is already there" + kKeeps);
+        status = 1;
+        break;
+      case naming::RenameOutcome::Kind::Failed:
+        ctx.Fail(given, "cannot rename it to \"" + platform::ToUtf8(name) + "\" (" + outcome.error.message() + ")" +
+                            kKeeps);
+        status = 1;
+        break;
+    }
+  }
+  return status;
+}
+
+}  // namespace quillmar::cli

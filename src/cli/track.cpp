@@ -1,0 +1,162 @@
+#include "cli/track.h"
+
+#include <vector>
+
+#include "naming/cls_file.h"
+#include "platform/utf8.h"
+#include "tag/genre_choice.h"
+#include "tag/text_rules.h"
+
+namespace quillmar::cli {
+namespace {
+
+const std::string kUnchanged = "; the file was not changed.";
+
+std::string Why(const std::error_code& ec) { return ec.message(); }
+
+/// Restores a read-only attribute cleared for a write that did not happen.
+void RestoreReadOnly(naming::clsFile& control) {
+  try {
+    (void)control.SetReadOnly(true);
+  } catch (const naming::FileNotFound&) {
+  }
+}
+
+}  // namespace
+
+std::optional<Track> LoadTrack(Context& ctx, const std::string& given, bool changing) {
+  const std::string end = changing ? kUnchanged : ".";
+  Track t;
+  t.given = given;
+  std::error_code ec;
+  t.file = std::filesystem::absolute(std::filesystem::path(given), ec);
+  if (ec || given.empty()) {
+    ctx.Fail(given, "cannot find it (" + Why(ec ? ec : std::make_error_code(std::errc::invalid_argument)) + ")" + end);
+    return std::nullopt;
+  }
+  t.path = platform::FromPath(t.file);
+  t.end = tag::ReadTrackEnd(t.file, ec);
+  if (ec) {
+    ctx.Fail(given, "cannot read it (" + Why(ec) + ")" + end);
+    return std::nullopt;
+  }
+  t.hasTag = t.end.length > tag::kBlockSize && tag::HasIdentifier(t.end.block);
+  if (t.hasTag) {
+    t.texts = tag::ShownTexts(ctx.codec, tag::ParseBlock(ctx.codec, t.end.block));
+    t.genre = static_cast<std::uint8_t>(t.end.block[tag::kGenreOffset]);
+  }
+  // A file without a block is shown as a fresh one would be: genre 255.
+  t.genreText = tag::ShowGenreFor(ctx.Genres(), t.genre).text;
+  return t;
+}
+
+std::optional<std::uint8_t> ResolveGenre(Context& ctx, const std::string& given) {
+  if (!given.empty() && given.size() <= 3 && given.find_first_not_of("0123456789") == std::string::npos) {
+    const int n = std::stoi(given);
+    if (n <= 255) return static_cast<std::uint8_t>(n);
+  }
+  const std::u32string name = platform::FromUtf8(given);
+  if (name == tag::kDefaultGenreName) return tag::kDefaultGenreByte;
+  if (auto genre = tag::GenreByteOf(ctx.Genres(), name)) return genre;
+  ctx.err << "quillmar-cli: no genre is named \"" << given
+          << "\" in the genre files (names are compared letter case included); no file was changed.\n";
+  return std::nullopt;
+}
+
+bool WriteTrackTag(Context& ctx, const Track& track, const TagEdit& edit) {
+  if (track.end.length <= tag::kBlockSize) {
+    ctx.Fail(track.given, "it is " + std::to_string(track.end.length) + " bytes long, too short for a tag block" +
+                              kUnchanged);
+    return false;
+  }
+  if (!track.hasTag && !edit.addTag) {
+    ctx.Fail(track.given, "it has no tag block (--add-tag adds one)" + kUnchanged);
+    return false;
+  }
+
+  // Over-long texts are refused as Enter refuses them, unless asked to cut.
+  if (!edit.cut) {
+    struct Field {
+      const char* name;
+      const std::u32string& text;
+      std::int32_t limit;
+    };
+    const Field fields[] = {{"title", edit.texts.title, 30},
+                            {"artist", edit.texts.artist, 30},
+                            {"album", edit.texts.album, 30},
+                            {"comment", edit.texts.comment, 30},
+                            {"year", edit.texts.year, 4}};
+    std::string over;
+    for (const Field& f : fields) {
+      const std::int32_t n = tag::lenlen(ctx.codec, f.text);
+      if (n <= f.limit) continue;
+      if (!over.empty()) over += ", ";
+      over += "the " + std::string(f.name) + " is " + std::to_string(n) + " bytes, over its limit of " +
+              std::to_string(f.limit);
+    }
+    if (!over.empty()) {
+      ctx.Fail(track.given, over + " (--cut cuts it)" + kUnchanged);
+      return false;
+    }
+  }
+
+  std::uint8_t genre = track.genre;
+  if (edit.genre) {
+    genre = *edit.genre;
+  } else {
+    genre = tag::GenreForName(ctx.Genres(), edit.genreText, track.genre).genre;
+  }
+
+  tag::TagBlock tag;
+  tag.Identifier = U"TAG";
+  tag::AssignFields(tag, edit.texts);
+  tag::CutFieldsToWidths(ctx.codec, tag);
+  const std::string block = tag::RenderBlock(ctx.codec, tag, genre, "TAG");
+
+  platform::Files& files = ctx.files;
+  struct NoPrompts final : platform::Prompts {
+    platform::Answer MsgBox(const platform::Message&) override { return platform::Answer::No; }
+    std::u32string BrowseForFolder(const std::u32string&) override { return {}; }
+    std::u32string ShowOpenFileDialog(platform::Window, const std::u32string&, const std::u32string&) override {
+      return {};
+    }
+  } noPrompts;
+  naming::clsFile control(files, noPrompts);
+  control.SetFileName(track.path);
+  bool cleared = false;
+  try {
+    if (control.ReadOnly()) {
+      if (!edit.yes) {
+        ctx.Fail(track.given, "it is read-only (--yes makes it writable)" + kUnchanged);
+        return false;
+      }
+      if (auto ec = control.SetReadOnly(false)) {
+        ctx.Fail(track.given, "cannot make it writable (" + Why(ec) + ")" + kUnchanged);
+        return false;
+      }
+      cleared = true;
+    }
+  } catch (const naming::FileNotFound&) {
+    ctx.Fail(track.given, "cannot open it" + kUnchanged);
+    return false;
+  }
+
+  std::error_code ec;
+  if (track.hasTag) {
+    std::int64_t length = 0;
+    ec = tag::WriteBlockAtEnd(track.file, block, length);
+  } else {
+    // The fresh block and the write over it, in one append.
+    ec = tag::AppendBlock(track.file, block);
+  }
+  if (ec) {
+    if (cleared) RestoreReadOnly(control);
+    ctx.Fail(track.given, "cannot write its tag (" + Why(ec) + ")" +
+                              (ec == tag::TagFileError::ShortWrite ? "; its tag block may be only partly written."
+                                                                   : kUnchanged));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quillmar::cli

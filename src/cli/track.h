@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "cli/context.h"
+#include "tag/field_texts.h"
+#include "tag/tag_file.h"
+
+namespace quillmar::cli {
+
+/// A file named on the command line, read as the window reads a selected track.
+struct Track {
+  std::string given;           // as the user wrote it: messages name it so
+  std::filesystem::path file;  // absolute
+  std::u32string path;         // the same as program text
+  tag::TrackEnd end;
+  bool hasTag = false;         // longer than 128 bytes and ending in "TAG"
+  tag::FieldTexts texts;       // what the edit boxes show; empty without a tag
+  std::uint8_t genre = tag::kDefaultGenreByte;
+  std::u32string genreText;    // what the genre box shows
+};
+
+/// The file's ends and, when it has a tag block, what the window shows of it;
+/// nothing after a message when it cannot be read (saying that the file was
+/// not changed, for a command that would change it).
+std::optional<Track> LoadTrack(Context& ctx, const std::string& given, bool changing = true);
+
+/// The genre byte that `--genre` names: a number from 0 to 255, or a name of
+/// the genre files compared exactly, letter case included, as the window
+/// compares it; nothing after a message when it names none.
+std::optional<std::uint8_t> ResolveGenre(Context& ctx, const std::string& given);
+
+/// The tag a command writes: the texts of the edit boxes and the genre box.
+struct TagEdit {
+  tag::FieldTexts texts;
+  std::u32string genreText;
+  std::optional<std::uint8_t> genre;  // a number given outright
+  bool cut = false;     // over-long texts are cut instead of refused
+  bool addTag = false;  // a file without a tag block gets one
+  bool yes = false;     // a read-only file is made writable
+};
+
+/// Writes the tag block that Enter writes for `edit`, after the checks Enter
+/// makes; false after a message, the file then unchanged.
+bool WriteTrackTag(Context& ctx, const Track& track, const TagEdit& edit);
+
+}  // namespace quillmar::cli

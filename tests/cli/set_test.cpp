@@ -1,0 +1,206 @@
+#include <sys/stat.h>
+
+#include "cli_fixture.h"
+#include "platform/utf8.h"
+#include "support/model_fixture.h"
+
+namespace quillmar::testing {
+namespace {
+
+using platform::FromUtf8;
+
+/// What Enter in the window writes into a track of `bytes` after the boxes
+/// take the given texts (an empty optional leaves a box as shown).
+struct WindowEdit {
+  std::optional<std::string> title, artist, album, year, comment, genre;
+};
+std::string WindowEnter(const std::string& bytes, const WindowEdit& e) {
+  ModelFixture f;
+  app::MainWindowModel& m = f.Model();
+  m.Startup({});
+  m.List1.AddItem(f.AddFile("t.mp3", bytes));
+  m.List1.SetListIndex(0);
+  auto put = [](auto& box, const std::optional<std::string>& v) {
+    if (v) box.SetText(FromUtf8(*v));
+  };
+  put(m.Text2, e.title);
+  put(m.Text3, e.artist);
+  put(m.Text4, e.album);
+  put(m.Text5, e.year);
+  put(m.Text6, e.comment);
+  put(m.Combo1, e.genre);
+  m.KeyDown("Text2", app::keys::Enter, 0);
+  EXPECT_TRUE(f.prompts().calls().empty()) << Describe(f.prompts().calls().front().message);
+  return ReadFile(f.work() / "t.mp3");
+}
+
+struct SameAsEnterCase {
+  const char* name;
+  std::string block;
+  WindowEdit edit;
+  std::vector<std::string> args;
+};
+
+class SetSameAsEnter : public CliTest, public ::testing::WithParamInterface<SameAsEnterCase> {};
+
+TEST_P(SetSameAsEnter, WritesTheBytesEnterWrites) {
+  const SameAsEnterCase& c = GetParam();
+  Track("t.mp3", c.block);
+  std::vector<std::string> args{"set"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  args.push_back("t.mp3");
+  const CliRun r = Run(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string expected = WindowEnter(Mp3(kBody, c.block), c.edit);
+  EXPECT_EQ(Disk("t.mp3"), expected);
+  EXPECT_NE(Disk("t.mp3"), Mp3(kBody, c.block)) << "the case must change the file";
+}
+
+std::string WithNulFill(const std::string& title) { return Block(title, "Art", "Alb", "99", "c", 13, '\0'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetSameAsEnter,
+    ::testing::Values(
+        SameAsEnterCase{"AsciiTitle", Block("Old", "A", "B", "2001", "C", 13), {"New"}, {"--title", "New"}},
+        SameAsEnterCase{"FifteenKanji", Block("Old"), {"漢字漢字漢字漢字漢字漢字漢字漢"}, {"--title", "漢字漢字漢字漢字漢字漢字漢字漢"}},
+        // Zero bytes other programs leave after a text become spaces; year and comment are rewritten.
+        SameAsEnterCase{"NulFilledFields", WithNulFill("T"), {std::nullopt, "Artist"}, {"--artist", "Artist"}},
+        SameAsEnterCase{"CommentLeadingSpaces", Block("T"), {{}, {}, {}, {}, "  padded"}, {"--comment", "  padded"}},
+        SameAsEnterCase{"ShortYear", Block("T", "", "", "2000"), {{}, {}, {}, "99"}, {"--year", "99"}},
+        SameAsEnterCase{"EmptiedAlbum", Block("T", "", "Album"), {{}, {}, ""}, {"--album", ""}},
+        SameAsEnterCase{"GenreByName", Block("T", "", "", "", "", 13), {{}, {}, {}, {}, {}, "Blues"}, {"--genre", "Blues"}},
+        SameAsEnterCase{"GenreAnime", Block("T", "", "", "", "", 13), {{}, {}, {}, {}, {}, "Anime(J)"}, {"--genre", "Anime(J)"}},
+        SameAsEnterCase{"AllFields", Block("T"), {"ティトル", "アーティスト", "Album", "1985", "コメント", "Jazz"},
+                        {"--title", "ティトル", "--artist", "アーティスト", "--album", "Album", "--year", "1985",
+                         "--comment", "コメント", "--genre", "Jazz"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SetTest : public CliTest {};
+
+TEST_F(SetTest, GenreNumberIsWrittenAsTheByte) {
+  Track("t.mp3", Block("T", "", "", "", "", 13));
+  ASSERT_EQ(Run({"set", "--genre", "200", "t.mp3"}).status, 0);
+  EXPECT_EQ(Disk("t.mp3"), Mp3(kBody, Block("T", "", "", "", "", 200)));
+}
+
+TEST_F(SetTest, CutCutsOnACharacterBoundaryAsTheConversionDoes) {
+  Track("t.mp3", Block("Old"));
+  // One letter and fifteen kanji: 31 bytes, the last kanji crosses the limit.
+  ASSERT_EQ(Run({"set", "--cut", "--title", "A漢字漢字漢字漢字漢字漢字漢字漢", "--year", "２０００", "t.mp3"}).status, 0);
+  const std::string title = "A" + Cp932("漢字漢字漢字漢字漢字漢字漢字") + std::string(1, '\0');
+  ASSERT_EQ(title.size(), 30u);
+  EXPECT_EQ(Disk("t.mp3"), Mp3(kBody, Block(title, "", "", Cp932("２０"))));
+}
+
+TEST_F(SetTest, AddTagAppendsOneBlockHoldingTheTexts) {
+  WriteFile(work() / "t.mp3", Mp3(kBody, ""));
+  ASSERT_EQ(Run({"set", "--add-tag", "--title", "New", "t.mp3"}).status, 0);
+  EXPECT_EQ(Disk("t.mp3"), Mp3(kBody, Block("New", "", "", "", "", 255)));
+}
+
+TEST_F(SetTest, YesMakesAReadOnlyFileWritableAndWrites) {
+  Track("t.mp3", Block("Old"));
+  ::chmod(Path("t.mp3").c_str(), 0444);
+  ASSERT_EQ(Run({"set", "--yes", "--title", "New", "t.mp3"}).status, 0);
+  EXPECT_EQ(Disk("t.mp3"), Mp3(kBody, Block("New")));
+  struct stat st {};
+  ::stat(Path("t.mp3").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+struct BadSetCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string message;
+  int status;
+};
+
+class SetRefuses : public CliTest, public ::testing::WithParamInterface<BadSetCase> {};
+
+TEST_P(SetRefuses, WithItsMessageStatusAndNoChange) {
+  const BadSetCase& c = GetParam();
+  Track("t.mp3", Block("Old", "", "", "1999"));
+  WriteFile(work() / "short.mp3", std::string(100, 'x'));
+  WriteFile(work() / "bare.mp3", Mp3(kBody, ""));
+  std::filesystem::create_directory(work() / "folder");
+  Track("ro.mp3", Block("Old"));
+  ::chmod(Path("ro.mp3").c_str(), 0444);
+  const auto before = std::vector<std::string>{Disk("t.mp3"), Disk("short.mp3"), Disk("bare.mp3"), Disk("ro.mp3")};
+
+  std::vector<std::string> args{"set"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const CliRun r = Run(args);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.err, c.message);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ((std::vector<std::string>{Disk("t.mp3"), Disk("short.mp3"), Disk("bare.mp3"), Disk("ro.mp3")}), before);
+}
+
+const std::string kTitle31(31, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetRefuses,
+    ::testing::Values(
+        BadSetCase{"TitleOverLimit", {"--title", kTitle31, "t.mp3"},
+                   "quillmar-cli: t.mp3: the title is 31 bytes, over its limit of 30 (--cut cuts it); the file was not "
+                   "changed.\n",
+                   1},
+        BadSetCase{"KanjiOverLimitAndYear", {"--artist", "漢字漢字漢字漢字漢字漢字漢字漢字", "--year", "２０００", "t.mp3"},
+                   "quillmar-cli: t.mp3: the artist is 32 bytes, over its limit of 30, the year is 8 bytes, over its "
+                   "limit of 4 (--cut cuts it); the file was not changed.\n",
+                   1},
+        BadSetCase{"NoTagBlock", {"--title", "x", "bare.mp3"},
+                   "quillmar-cli: bare.mp3: it has no tag block (--add-tag adds one); the file was not changed.\n", 1},
+        BadSetCase{"HundredBytes", {"--add-tag", "--title", "x", "short.mp3"},
+                   "quillmar-cli: short.mp3: it is 100 bytes long, too short for a tag block; the file was not "
+                   "changed.\n",
+                   1},
+        BadSetCase{"Missing", {"--title", "x", "gone.mp3"},
+                   "quillmar-cli: gone.mp3: cannot read it (No such file or directory); the file was not changed.\n", 1},
+        BadSetCase{"Folder", {"--title", "x", "folder"},
+                   "quillmar-cli: folder: cannot read it (it is not a regular file); the file was not changed.\n", 1},
+        BadSetCase{"ReadOnly", {"--title", "x", "ro.mp3"},
+                   "quillmar-cli: ro.mp3: it is read-only (--yes makes it writable); the file was not changed.\n", 1},
+        // Genre names compare letter case included, as in the window.
+        BadSetCase{"GenreInOtherCase", {"--genre", "blues", "t.mp3"},
+                   "quillmar-cli: no genre is named \"blues\" in the genre files (names are compared letter case "
+                   "included); no file was changed.\n",
+                   64},
+        BadSetCase{"GenreNumberTooBig", {"--genre", "256", "t.mp3"},
+                   "quillmar-cli: no genre is named \"256\" in the genre files (names are compared letter case "
+                   "included); no file was changed.\n",
+                   64},
+        BadSetCase{"UnknownOption", {"--titel", "x", "t.mp3"},
+                   "quillmar-cli: The following argument was not expected: --titel\nRun with --help for more "
+                   "information.\n",
+                   64},
+        BadSetCase{"NoFile", {"--title", "x"},
+                   "quillmar-cli set: no FILE is given (name files as arguments or with --from-file).\n", 64}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetTest, OtherFilesAreStillWrittenAfterOneFails) {
+  Track("a.mp3", Block("A"));
+  Track("c.mp3", Block("C"));
+  const CliRun r = Run({"set", "--title", "New", "a.mp3", "gone.mp3", "c.mp3"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quillmar-cli: gone.mp3: cannot read it (No such file or directory); the file was not changed.\n");
+  EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block("New")));
+  EXPECT_EQ(Disk("c.mp3"), Mp3(kBody, Block("New")));
+}
+
+TEST_F(SetTest, PathsComeFromAListFileOrStandardInput) {
+  for (const char* n : {"a.mp3", "b c.mp3", "d\nnl.mp3"}) Track(n, Block("Old"));
+  WriteFile(work() / "list.txt", "a.mp3\n\nb c.mp3\n");
+  ASSERT_EQ(Run({"set", "--title", "One", "--from-file", "list.txt"}).status, 0);
+  EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block("One")));
+  EXPECT_EQ(Disk("b c.mp3"), Mp3(kBody, Block("One")));
+  // With -0 a name may hold a line end.
+  ASSERT_EQ(Run({"set", "--title", "Two", "-0", "--from-file", "-"}, std::string("d\nnl.mp3\0a.mp3\0", 15)).status, 0);
+  EXPECT_EQ(Disk("d\nnl.mp3"), Mp3(kBody, Block("Two")));
+  EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block("Two")));
+  EXPECT_EQ(Disk("b c.mp3"), Mp3(kBody, Block("One")));
+}
+
+}  // namespace
+}  // namespace quillmar::testing
