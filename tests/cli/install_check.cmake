@@ -1,0 +1,27 @@
+# Installs the build into a fresh prefix and checks that bin/quillmar-cli
+# runs the program that stands beside the settings files.
+set(prefix ${BUILD_DIR}/install-check-cli)
+file(REMOVE_RECURSE ${prefix})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component Unspecified
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${rc}")
+endif()
+foreach(f lib/quillmar/quillmar-cli lib/quillmar/genrestr.txt lib/quillmar/genrenum.txt)
+  if(NOT EXISTS ${prefix}/${f})
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+file(READ_SYMLINK ${prefix}/bin/quillmar-cli target)
+if(NOT target STREQUAL "../lib/quillmar/quillmar-cli")
+  message(FATAL_ERROR "bin/quillmar-cli links to ${target}")
+endif()
+# A block with genre 13, which the shipped genre files name "Pop".
+string(REPEAT " " 125 spaces)
+file(WRITE ${prefix}/t.mp3 "0123456789TAG${spaces}")
+execute_process(COMMAND ${prefix}/bin/quillmar-cli set --genre 13 ${prefix}/t.mp3 RESULT_VARIABLE rc)
+execute_process(COMMAND ${prefix}/bin/quillmar-cli show --json ${prefix}/t.mp3 OUTPUT_VARIABLE out RESULT_VARIABLE rc2)
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT out MATCHES "\"genre\":{\"byte\":13,\"name\":\"Pop\"}")
+  message(FATAL_ERROR "installed quillmar-cli answered ${rc}/${rc2}: ${out}")
+endif()
+file(REMOVE_RECURSE ${prefix})
