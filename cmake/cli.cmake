@@ -14,8 +14,11 @@ add_executable(quillmar-cli ${PROJECT_SOURCE_DIR}/src/cli/main.cpp)
 target_link_libraries(quillmar-cli PRIVATE quillmar_cli)
 add_dependencies(quillmar-cli quillmar_data)
 if(NOT QUILLMAR_SANITIZE AND NOT QUILLMAR_FUZZ)
-  # Loading the shared C++ runtime is most of a short run's start-up.
-  target_link_options(quillmar-cli PRIVATE -static-libstdc++ -static-libgcc)
+  # A run over one file is mostly start-up, and most of that is the dynamic
+  # loader binding the C++ runtime: linked statically, the program starts in
+  # about half the time. The codec is tables, so no iconv module is loaded;
+  # the frame index keeps a thrown usage error cheap.
+  target_link_options(quillmar-cli PRIVATE -static -Wl,--eh-frame-hdr)
 endif()
 
 # Beside the window's program, so that both read the same settings files;

@@ -14,12 +14,14 @@ PAIRS = [
     ("BM_ConvertToRiff64MiB", "BM_CopyBaseline64MiB", 1.2),
     ("STARTUP_paths0", "STARTUP_bare", 1.3),
     ("STARTUP_paths10000", "STARTUP_bare", 2.5),
+    ("CLI_SetOneTitle", "CLI_Id3toolOneTitle", 1.0),
+    ("CLI_SetTitle10k", "CLI_SyscallFloor10k", 1.3),
 ]
 
 
 def load(folder):
     times = {}
-    for name in ("core.json", "gui.json", "startup.json"):
+    for name in ("core.json", "gui.json", "startup.json", "cli.json"):
         path = os.path.join(folder, name)
         if not os.path.exists(path):
             continue

@@ -37,16 +37,18 @@ std::optional<std::vector<std::string>> CollectFiles(Context& ctx, const std::st
   std::vector<std::string> files = f.files;
   if (!f.list.empty()) {
     std::string bytes;
-    if (f.list == "-") {
-      bytes.assign(std::istreambuf_iterator<char>(ctx.in), std::istreambuf_iterator<char>());
-    } else {
-      std::ifstream in(f.list, std::ios::binary);
-      if (!in) {
+    std::ifstream file;
+    if (f.list != "-") {
+      file.open(f.list, std::ios::binary);
+      if (!file) {
         ctx.err << "quillmar-cli " << command << ": cannot read the list " << f.list << "; no file was changed.\n";
         return std::nullopt;
       }
-      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    std::istream& in = f.list == "-" ? ctx.in : file;
+    std::ostringstream all;
+    all << in.rdbuf();
+    bytes = std::move(all).str();
     const char end = f.nul ? '\0' : '\n';
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -78,71 +80,91 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   app.require_subcommand(1);
   app.fallthrough(false);
 
+  // Only the command named gets its options: building them all is most of
+  // a short run's work.
+  const std::string chosen = argc > 1 ? argv[1] : "";
+  auto wants = [&](const char* name) { return chosen == name; };
+
   bool json = false;
   FileArgs showFiles;
   CLI::App* show = app.add_subcommand("show", "print the tag of each FILE");
-  show->add_flag("--json", json, "one JSON object a line");
-  AddFileArgs(show, showFiles);
+  if (wants("show")) {
+    show->add_flag("--json", json, "one JSON object a line");
+    AddFileArgs(show, showFiles);
+  }
 
   SetOptions set;
   std::string title, artist, album, year, comment, genre;
   FileArgs setFiles;
+  CLI::Option *oTitle = nullptr, *oArtist = nullptr, *oAlbum = nullptr, *oYear = nullptr, *oComment = nullptr,
+              *oGenre = nullptr;
   CLI::App* setCmd = app.add_subcommand("set", "write tag fields of each FILE as Enter writes them");
-  CLI::Option* oTitle = setCmd->add_option("--title", title, "the title (30 bytes)");
-  CLI::Option* oArtist = setCmd->add_option("--artist", artist, "the artist (30 bytes)");
-  CLI::Option* oAlbum = setCmd->add_option("--album", album, "the album (30 bytes)");
-  CLI::Option* oYear = setCmd->add_option("--year", year, "the year (4 bytes)");
-  CLI::Option* oComment = setCmd->add_option("--comment", comment, "the comment (30 bytes)");
-  CLI::Option* oGenre = setCmd->add_option("--genre", genre, "a genre name of the genre files, or a number 0-255")
-                            ->type_name("NAME|NUMBER");
-  setCmd->add_flag("--cut", set.cut, "cut a text over its limit on a character boundary instead of refusing it");
-  setCmd->add_flag("--add-tag", set.addTag, "give a file without a tag block one");
-  setCmd->add_flag("--yes", set.yes, "make a read-only file writable");
-  AddFileArgs(setCmd, setFiles);
+  if (wants("set")) {
+    oTitle = setCmd->add_option("--title", title, "the title (30 bytes)");
+    oArtist = setCmd->add_option("--artist", artist, "the artist (30 bytes)");
+    oAlbum = setCmd->add_option("--album", album, "the album (30 bytes)");
+    oYear = setCmd->add_option("--year", year, "the year (4 bytes)");
+    oComment = setCmd->add_option("--comment", comment, "the comment (30 bytes)");
+    oGenre = setCmd->add_option("--genre", genre, "a genre name of the genre files, or a number 0-255")
+                              ->type_name("NAME|NUMBER");
+    setCmd->add_flag("--cut", set.cut, "cut a text over its limit on a character boundary instead of refusing it");
+    setCmd->add_flag("--add-tag", set.addTag, "give a file without a tag block one");
+    setCmd->add_flag("--yes", set.yes, "make a read-only file writable");
+    AddFileArgs(setCmd, setFiles);
+  }
 
   RenameOptions rename;
   std::string number, name;
   FileArgs renameFiles;
+  CLI::Option *oNumber = nullptr, *oName = nullptr;
   CLI::App* renameCmd = app.add_subcommand("rename", "rename each FILE after a naming option");
-  renameCmd
-      ->add_option("--option", rename.option,
-                   "1 title.mp3, 2 (artist)title.mp3, 3 (album+number)title.mp3, 4 number+title.mp3, 5 --name")
-      ->required()
-      ->check(CLI::Range(1, 5))
-      ->type_name("N");
-  renameCmd->add_option("--prefix", rename.prefix, "the text before the number")->capture_default_str();
-  CLI::Option* oNumber =
-      renameCmd->add_option("--number", number, "the number (default: the file's place in the list, 01, 02 ...)")
-          ->type_name("NN");
-  renameCmd->add_option("--suffix", rename.suffix, "the text after the number")->capture_default_str();
-  renameCmd->add_flag("--start-from", rename.startFrom, "the number goes up by one from file to file");
-  CLI::Option* oName = renameCmd->add_option("--name", name, "the new name, extension included (option 5)");
-  renameCmd->add_flag("--dry-run", rename.dryRun, "print old \u2192 new and change nothing");
-  AddFileArgs(renameCmd, renameFiles);
+  if (wants("rename")) {
+    renameCmd
+        ->add_option("--option", rename.option,
+                     "1 title.mp3, 2 (artist)title.mp3, 3 (album+number)title.mp3, 4 number+title.mp3, 5 --name")
+        ->required()
+        ->check(CLI::Range(1, 5))
+        ->type_name("N");
+    renameCmd->add_option("--prefix", rename.prefix, "the text before the number")->capture_default_str();
+    oNumber =
+        renameCmd->add_option("--number", number, "the number (default: the file's place in the list, 01, 02 ...)")
+            ->type_name("NN");
+    renameCmd->add_option("--suffix", rename.suffix, "the text after the number")->capture_default_str();
+    renameCmd->add_flag("--start-from", rename.startFrom, "the number goes up by one from file to file");
+    oName = renameCmd->add_option("--name", name, "the new name, extension included (option 5)");
+    renameCmd->add_flag("--dry-run", rename.dryRun, "print old \u2192 new and change nothing");
+    AddFileArgs(renameCmd, renameFiles);
+  }
 
   MoveOptions move;
   FileArgs moveFiles;
   CLI::App* moveCmd = app.add_subcommand("move", "move each FILE into a folder");
-  moveCmd->add_option("--to", move.to, "the destination folder")->required()->type_name("DIR");
-  moveCmd->add_flag("--create", move.create, "create the folder (one level) when it does not exist");
-  moveCmd->add_flag("--replace", move.replace, "replace a file of the same name in the folder");
-  AddFileArgs(moveCmd, moveFiles);
+  if (wants("move")) {
+    moveCmd->add_option("--to", move.to, "the destination folder")->required()->type_name("DIR");
+    moveCmd->add_flag("--create", move.create, "create the folder (one level) when it does not exist");
+    moveCmd->add_flag("--replace", move.replace, "replace a file of the same name in the folder");
+    AddFileArgs(moveCmd, moveFiles);
+  }
 
   bool convertYes = false;
   FileArgs convertFiles;
   CLI::App* convertCmd = app.add_subcommand("convert", "turn each FILE into a RIFF MP3");
-  convertCmd->add_flag("--yes", convertYes, "make a read-only file writable");
-  AddFileArgs(convertCmd, convertFiles);
+  if (wants("convert")) {
+    convertCmd->add_flag("--yes", convertYes, "make a read-only file writable");
+    AddFileArgs(convertCmd, convertFiles);
+  }
 
   ImportOptions import;
   FileArgs importFiles;
   CLI::App* importCmd =
       app.add_subcommand("import", "take artist, album and one title a file from TITLEFILE, as \"Use TXT File\" does");
-  importCmd->add_option("TITLEFILE", import.titleFile, "artist, album, then one title a line")->required();
-  importCmd->add_flag("--cut", import.cut, "cut a text over its limit instead of refusing it");
-  importCmd->add_flag("--add-tag", import.addTag, "give a file without a tag block one");
-  importCmd->add_flag("--yes", import.yes, "make a read-only file writable");
-  AddFileArgs(importCmd, importFiles);
+  if (wants("import")) {
+    importCmd->add_option("TITLEFILE", import.titleFile, "artist, album, then one title a line")->required();
+    importCmd->add_flag("--cut", import.cut, "cut a text over its limit instead of refusing it");
+    importCmd->add_flag("--add-tag", import.addTag, "give a file without a tag block one");
+    importCmd->add_flag("--yes", import.yes, "make a read-only file writable");
+    AddFileArgs(importCmd, importFiles);
+  }
 
   try {
     app.parse(argc, argv);

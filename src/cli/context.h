@@ -1,12 +1,16 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <iosfwd>
 #include <optional>
 #include <string>
 
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "tag/genre_choice.h"
 #include "tag/genre_table.h"
 
 namespace quillmar::cli {
@@ -28,12 +32,22 @@ class Context {
 
   /// The genre files, read on first use the way the window reads them.
   const tag::GenreTable& Genres();
+  /// What the genre box shows for `genre`, looked up once a run.
+  const tag::ShownGenre& ShownGenre(std::uint8_t genre);
+  /// The genre byte the genre box's text `name` writes over `current`, looked up once a run.
+  std::uint8_t GenreFor(const std::u32string& name, std::uint8_t current);
+
+  /// `given` made absolute against the folder the program started in.
+  std::string Absolute(const std::string& given);
 
   /// "quillmar-cli: FILE: TEXT" on standard error.
   void Fail(const std::string& file, const std::string& text);
 
  private:
   std::optional<tag::GenreTable> genres_;
+  std::array<std::optional<tag::ShownGenre>, 256> shown_;
+  std::map<std::pair<std::u32string, std::uint8_t>, std::uint8_t> chosen_;
+  std::string cwd_;
 };
 
 }  // namespace quillmar::cli

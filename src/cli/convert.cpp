@@ -31,7 +31,7 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
     // The INFO chunks carry the texts as the window shows them, the genre as its name.
     const tag::FieldTexts& x = track->texts;
     const riff::InfoTexts texts{x.title, x.artist, x.album, x.comment, track->genreText, x.year};
-    auto planned = riff::PlanConversion(ctx.codec, track->path, ctx.programFolder, texts);
+    auto planned = riff::PlanConversion(ctx.codec, track->Path(), ctx.programFolder, texts);
     if (auto* why = std::get_if<std::u32string>(&planned)) {
       ctx.err << "quillmar-cli: " << OneLine(*why) << '\n';
       status = 1;
@@ -41,7 +41,7 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
 
     CliPrompts prompts;
     naming::clsFile control(ctx.files, prompts);
-    control.SetFileName(track->path);
+    control.SetFileName(track->Path());
     bool cleared = false;
     try {
       if (control.ReadOnly()) {
@@ -68,7 +68,7 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
     tag::TagBlock tag;
     tag::AssignFields(tag, x);
     tag::CutFieldsToWidths(ctx.codec, tag);
-    const std::uint8_t genre = tag::GenreForName(ctx.Genres(), track->genreText, track->genre).genre;
+    const std::uint8_t genre = ctx.GenreFor(track->genreText, track->genre);
     const std::string block = tag::RenderBlock(ctx.codec, tag, genre, "TAG");
 
     const riff::AssembleOutcome outcome = riff::AssembleRiffFile(ctx.files, prompts, plan, block);

@@ -17,7 +17,7 @@ int Import(Context& ctx, const std::vector<std::string>& files, const ImportOpti
   const import::ImportTitleFile titles = import::ParseImportTitleFile(ctx.codec, bytes);
   int status = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    auto track = LoadTrack(ctx, files[i]);
+    auto track = LoadTrack(ctx, files[i], Use::Write);
     if (!track) {
       status = 1;
       continue;

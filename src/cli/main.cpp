@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "cli/cli.h"
-#include "platform/posix/cp932_codec.h"
+#include "platform/posix/cp932_table_codec.h"
 #include "platform/posix/posix_files.h"
 
 namespace {
@@ -20,7 +20,8 @@ std::filesystem::path ProgramFolder(const char* argv0) {
 int main(int argc, char** argv) {
   using namespace quillmar;
   platform::PosixFiles files;
-  platform::Cp932Codec codec;
+  // Tables rather than iconv: nothing to load before the first file.
+  platform::Cp932TableCodec codec;
   cli::Context ctx(files, codec, ProgramFolder(argv[0]), std::cin, std::cout, std::cerr);
   return cli::Run(argc, argv, ctx);
 }

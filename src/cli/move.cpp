@@ -31,7 +31,7 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
       continue;
     }
     naming::clsFile file(ctx.files, prompts);
-    file.SetFileName(track->path);
+    file.SetFileName(track->Path());
     naming::MoveResult result;
     try {
       result = file.Move(destination);

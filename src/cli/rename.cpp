@@ -66,6 +66,7 @@ int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOpti
       status = 1;
       continue;
     }
+    const std::u32string path = track->Path();
     const naming::NameParts parts{track->texts.title,       track->texts.artist,     track->texts.album,
                                   platform::FromUtf8(o.prefix), number, platform::FromUtf8(o.suffix),
                                   o.name ? platform::FromUtf8(*o.name) : std::u32string()};
@@ -77,9 +78,9 @@ int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOpti
     }
     const std::u32string name = naming::NewFileName(o.option, parts);
     if (o.dryRun) {
-      const std::u32string target = naming::InSameFolder(track->path, name);
+      const std::u32string target = naming::InSameFolder(path, name);
       std::error_code ec;
-      if (target != track->path && std::filesystem::symlink_status(platform::ToPath(target), ec).type() !=
+      if (target != path && std::filesystem::symlink_status(platform::ToPath(target), ec).type() !=
                                        std::filesystem::file_type::not_found) {
         ctx.Fail(given, "a file named \"" + platform::ToUtf8(name) + "\" is already there" + kKeeps);
         status = 1;
@@ -88,7 +89,7 @@ int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOpti
       ctx.out << given << " \u2192 " << GivenWithName(given, name) << '\n';
       continue;
     }
-    const naming::RenameOutcome outcome = naming::RenameInFolder(ctx.files, track->path, name);
+    const naming::RenameOutcome outcome = naming::RenameInFolder(ctx.files, path, name);
     switch (outcome.kind) {
       case naming::RenameOutcome::Kind::Renamed:
         break;

@@ -11,9 +11,15 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
     genre = ResolveGenre(ctx, *o.genre);
     if (!genre) return 64;
   }
+  // The texts given, converted once for all files.
+  auto text = [](const std::optional<std::string>& v) {
+    return v ? std::optional<std::u32string>(platform::FromUtf8(*v)) : std::nullopt;
+  };
+  const auto title = text(o.title), artist = text(o.artist), album = text(o.album), year = text(o.year),
+             comment = text(o.comment);
   int status = 0;
   for (const std::string& given : files) {
-    auto track = LoadTrack(ctx, given);
+    auto track = LoadTrack(ctx, given, Use::Write);
     if (!track) {
       status = 1;
       continue;
@@ -21,14 +27,14 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
     // Fields not given keep what the window would show of them.
     TagEdit edit;
     edit.texts = track->texts;
-    auto take = [](std::u32string& box, const std::optional<std::string>& value) {
-      if (value) box = platform::FromUtf8(*value);
+    auto take = [](std::u32string& box, const std::optional<std::u32string>& value) {
+      if (value) box = *value;
     };
-    take(edit.texts.title, o.title);
-    take(edit.texts.artist, o.artist);
-    take(edit.texts.album, o.album);
-    take(edit.texts.year, o.year);
-    take(edit.texts.comment, o.comment);
+    take(edit.texts.title, title);
+    take(edit.texts.artist, artist);
+    take(edit.texts.album, album);
+    take(edit.texts.year, year);
+    take(edit.texts.comment, comment);
     edit.genreText = track->genreText;
     edit.genre = genre;
     edit.cut = o.cut;

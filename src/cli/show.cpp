@@ -62,7 +62,7 @@ int Show(Context& ctx, const std::vector<std::string>& files, bool json) {
   int status = 0;
   bool first = true;
   for (const std::string& given : files) {
-    auto track = LoadTrack(ctx, given, false);
+    auto track = LoadTrack(ctx, given, Use::Show);
     if (!track) {
       status = 1;
       continue;

@@ -4,6 +4,7 @@
 
 #include "naming/cls_file.h"
 #include "platform/utf8.h"
+#include "platform/files.h"
 #include "tag/genre_choice.h"
 #include "tag/text_rules.h"
 
@@ -22,31 +23,41 @@ void RestoreReadOnly(naming::clsFile& control) {
   }
 }
 
+/// The core asks nothing on the way to writing a tag.
+struct NoPrompts final : platform::Prompts {
+  platform::Answer MsgBox(const platform::Message&) override { return platform::Answer::No; }
+  std::u32string BrowseForFolder(const std::u32string&) override { return {}; }
+  std::u32string ShowOpenFileDialog(platform::Window, const std::u32string&, const std::u32string&) override {
+    return {};
+  }
+};
+
 }  // namespace
 
-std::optional<Track> LoadTrack(Context& ctx, const std::string& given, bool changing) {
-  const std::string end = changing ? kUnchanged : ".";
+std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use) {
+  const std::string end = use == Use::Show ? "." : kUnchanged;
   Track t;
   t.given = given;
-  std::error_code ec;
-  t.file = std::filesystem::absolute(std::filesystem::path(given), ec);
-  if (ec || given.empty()) {
-    ctx.Fail(given, "cannot find it (" + Why(ec ? ec : std::make_error_code(std::errc::invalid_argument)) + ")" + end);
+  if (given.empty()) {
+    ctx.Fail(given, "cannot read it (" + Why(std::make_error_code(std::errc::no_such_file_or_directory)) + ")" + end);
     return std::nullopt;
   }
-  t.path = platform::FromPath(t.file);
-  t.end = tag::ReadTrackEnd(t.file, ec);
+  t.file = ctx.Absolute(given);
+  std::error_code ec;
+  t.open.emplace(t.file, use == Use::Write, use != Use::Write, ec);
   if (ec) {
     ctx.Fail(given, "cannot read it (" + Why(ec) + ")" + end);
     return std::nullopt;
   }
+  t.end = t.open->End();
+  if (use != Use::Write) t.open.reset();
   t.hasTag = t.end.length > tag::kBlockSize && tag::HasIdentifier(t.end.block);
   if (t.hasTag) {
     t.texts = tag::ShownTexts(ctx.codec, tag::ParseBlock(ctx.codec, t.end.block));
     t.genre = static_cast<std::uint8_t>(t.end.block[tag::kGenreOffset]);
   }
   // A file without a block is shown as a fresh one would be: genre 255.
-  t.genreText = tag::ShowGenreFor(ctx.Genres(), t.genre).text;
+  t.genreText = ctx.ShownGenre(t.genre).text;
   return t;
 }
 
@@ -63,7 +74,7 @@ std::optional<std::uint8_t> ResolveGenre(Context& ctx, const std::string& given)
   return std::nullopt;
 }
 
-bool WriteTrackTag(Context& ctx, const Track& track, const TagEdit& edit) {
+bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
   if (track.end.length <= tag::kBlockSize) {
     ctx.Fail(track.given, "it is " + std::to_string(track.end.length) + " bytes long, too short for a tag block" +
                               kUnchanged);
@@ -104,7 +115,7 @@ bool WriteTrackTag(Context& ctx, const Track& track, const TagEdit& edit) {
   if (edit.genre) {
     genre = *edit.genre;
   } else {
-    genre = tag::GenreForName(ctx.Genres(), edit.genreText, track.genre).genre;
+    genre = ctx.GenreFor(edit.genreText, track.genre);
   }
 
   tag::TagBlock tag;
@@ -113,44 +124,37 @@ bool WriteTrackTag(Context& ctx, const Track& track, const TagEdit& edit) {
   tag::CutFieldsToWidths(ctx.codec, tag);
   const std::string block = tag::RenderBlock(ctx.codec, tag, genre, "TAG");
 
-  platform::Files& files = ctx.files;
-  struct NoPrompts final : platform::Prompts {
-    platform::Answer MsgBox(const platform::Message&) override { return platform::Answer::No; }
-    std::u32string BrowseForFolder(const std::u32string&) override { return {}; }
-    std::u32string ShowOpenFileDialog(platform::Window, const std::u32string&, const std::u32string&) override {
-      return {};
-    }
-  } noPrompts;
-  naming::clsFile control(files, noPrompts);
-  control.SetFileName(track.path);
-  bool cleared = false;
-  try {
-    if (control.ReadOnly()) {
-      if (!edit.yes) {
-        ctx.Fail(track.given, "it is read-only (--yes makes it writable)" + kUnchanged);
-        return false;
-      }
-      if (auto ec = control.SetReadOnly(false)) {
-        ctx.Fail(track.given, "cannot make it writable (" + Why(ec) + ")" + kUnchanged);
-        return false;
-      }
-      cleared = true;
-    }
-  } catch (const naming::FileNotFound&) {
-    ctx.Fail(track.given, "cannot open it" + kUnchanged);
+  // Read-only as the window sees it: no owner write bit, or no right to write.
+  const bool readOnly = (track.open->Attributes() & platform::attr::ReadOnly) != 0 || !track.open->Writable();
+  if (readOnly && !edit.yes) {
+    ctx.Fail(track.given, "it is read-only (--yes makes it writable)" + kUnchanged);
     return false;
   }
-
   std::error_code ec;
-  if (track.hasTag) {
-    std::int64_t length = 0;
-    ec = tag::WriteBlockAtEnd(track.file, block, length);
+  if (!readOnly) {
+    ec = track.hasTag ? track.open->WriteBlock(block) : track.open->AppendBlock(block);
   } else {
+    // As Yes to "Change attribute?": the attribute is cleared, then the tag written.
+    track.open.reset();
+    NoPrompts noPrompts;
+    naming::clsFile control(ctx.files, noPrompts);
+    control.SetFileName(track.Path());
+    try {
+      if (auto failed = control.SetReadOnly(false)) {
+        ctx.Fail(track.given, "cannot make it writable (" + Why(failed) + ")" + kUnchanged);
+        return false;
+      }
+    } catch (const naming::FileNotFound&) {
+      ctx.Fail(track.given, "cannot open it" + kUnchanged);
+      return false;
+    }
+    std::int64_t length = 0;
     // The fresh block and the write over it, in one append.
-    ec = tag::AppendBlock(track.file, block);
+    ec = track.hasTag ? tag::WriteBlockAtEnd(track.file, block, length)
+                       : tag::AppendBlock(track.file, block);
+    if (ec) RestoreReadOnly(control);
   }
   if (ec) {
-    if (cleared) RestoreReadOnly(control);
     ctx.Fail(track.given, "cannot write its tag (" + Why(ec) + ")" +
                               (ec == tag::TagFileError::ShortWrite ? "; its tag block may be only partly written."
                                                                    : kUnchanged));

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "cli/context.h"
+#include "platform/utf8.h"
 #include "tag/field_texts.h"
+#include "tag/open_track.h"
 #include "tag/tag_file.h"
 
 namespace quillmar::cli {
@@ -14,8 +16,10 @@ namespace quillmar::cli {
 /// A file named on the command line, read as the window reads a selected track.
 struct Track {
   std::string given;           // as the user wrote it: messages name it so
-  std::filesystem::path file;  // absolute
-  std::u32string path;         // the same as program text
+  std::string file;            // absolute
+  /// The absolute path as program text.
+  std::u32string Path() const { return platform::FromUtf8(file); }
+  std::optional<tag::OpenTrack> open;  // held from reading to writing
   tag::TrackEnd end;
   bool hasTag = false;         // longer than 128 bytes and ending in "TAG"
   tag::FieldTexts texts;       // what the edit boxes show; empty without a tag
@@ -23,10 +27,14 @@ struct Track {
   std::u32string genreText;    // what the genre box shows
 };
 
+/// What a command does with the files it reads.
+enum class Use { Show, Write, Other };
+
 /// The file's ends and, when it has a tag block, what the window shows of it;
 /// nothing after a message when it cannot be read (saying that the file was
-/// not changed, for a command that would change it).
-std::optional<Track> LoadTrack(Context& ctx, const std::string& given, bool changing = true);
+/// not changed, for a command that would change it). For Use::Write the file
+/// stays open until its tag is written.
+std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use = Use::Other);
 
 /// The genre byte that `--genre` names: a number from 0 to 255, or a name of
 /// the genre files compared exactly, letter case included, as the window
@@ -45,6 +53,6 @@ struct TagEdit {
 
 /// Writes the tag block that Enter writes for `edit`, after the checks Enter
 /// makes; false after a message, the file then unchanged.
-bool WriteTrackTag(Context& ctx, const Track& track, const TagEdit& edit);
+bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit);
 
 }  // namespace quillmar::cli

@@ -27,6 +27,7 @@ std::u32string trimin(const platform::Codec& codec, std::u32string_view text, st
 
 std::u32string DecodeField(const platform::Codec& codec, std::u32string_view DecodeInput, std::uint8_t DecodeLimit) {
   std::u32string DecodeOutput;
+  DecodeOutput.reserve(DecodeInput.size());
   unsigned count = 0;
   for (char32_t c : DecodeInput) {
     DecodeOutput.push_back(c);

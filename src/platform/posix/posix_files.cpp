@@ -1,5 +1,6 @@
 #include "platform/posix/posix_files.h"
 
+#include "platform/attributes.h"
 #include "platform/unique_fd.h"
 
 #include <dirent.h>
@@ -145,11 +146,7 @@ std::uint32_t PosixFiles::GetAttributes(const std::filesystem::path& path, std::
     return 0;
   }
   ec.clear();
-  std::uint32_t a = 0;
-  if (!(st.st_mode & S_IWUSR)) a |= attr::ReadOnly;
-  if (path.filename().string().starts_with('.')) a |= attr::Hidden;
-  if (S_ISDIR(st.st_mode)) a |= attr::Directory;
-  return a;
+  return AttributesOf(st, path.native());
 }
 
 std::error_code PosixFiles::SetAttributes(const std::filesystem::path& path, std::uint32_t attributes) {
