@@ -24,7 +24,7 @@ int Import(Context& ctx, const std::vector<std::string>& files, const ImportOpti
     }
     // Titles pair with the files by position; the artist and album go to every file.
     TagEdit edit;
-    edit.texts = track->texts;
+    edit.texts = std::move(track->texts);
     if (i < titles.titles.size()) {
       edit.texts.title = titles.titles[i];
     } else {
@@ -33,7 +33,7 @@ int Import(Context& ctx, const std::vector<std::string>& files, const ImportOpti
     }
     edit.texts.artist = titles.artist;
     edit.texts.album = titles.album;
-    edit.genreText = track->genreText;
+    edit.genreText = std::move(track->genreText);
     edit.cut = o.cut;
     edit.addTag = o.addTag;
     edit.yes = o.yes;

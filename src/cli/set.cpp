@@ -26,7 +26,7 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
     }
     // Fields not given keep what the window would show of them.
     TagEdit edit;
-    edit.texts = track->texts;
+    edit.texts = std::move(track->texts);
     auto take = [](std::u32string& box, const std::optional<std::u32string>& value) {
       if (value) box = *value;
     };
@@ -35,7 +35,7 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
     take(edit.texts.album, album);
     take(edit.texts.year, year);
     take(edit.texts.comment, comment);
-    edit.genreText = track->genreText;
+    edit.genreText = std::move(track->genreText);
     edit.genre = genre;
     edit.cut = o.cut;
     edit.addTag = o.addTag;
