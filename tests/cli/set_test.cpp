@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <map>
+
 #include "cli_fixture.h"
 #include "platform/utf8.h"
 #include "support/model_fixture.h"
@@ -10,25 +12,24 @@ namespace {
 using platform::FromUtf8;
 
 /// What Enter in the window writes into a track of `bytes` after the boxes
-/// take the given texts (an empty optional leaves a box as shown).
-struct WindowEdit {
-  std::optional<std::string> title, artist, album, year, comment, genre;
-};
+/// take the given texts (by box: title, artist, album, year, comment, genre);
+/// the other boxes stay as shown.
+using WindowEdit = std::map<std::string, std::string>;
 std::string WindowEnter(const std::string& bytes, const WindowEdit& e) {
   ModelFixture f;
   app::MainWindowModel& m = f.Model();
   m.Startup({});
   m.List1.AddItem(f.AddFile("t.mp3", bytes));
   m.List1.SetListIndex(0);
-  auto put = [](auto& box, const std::optional<std::string>& v) {
-    if (v) box.SetText(FromUtf8(*v));
+  auto put = [&](auto& box, const char* name) {
+    if (auto it = e.find(name); it != e.end()) box.SetText(FromUtf8(it->second));
   };
-  put(m.Text2, e.title);
-  put(m.Text3, e.artist);
-  put(m.Text4, e.album);
-  put(m.Text5, e.year);
-  put(m.Text6, e.comment);
-  put(m.Combo1, e.genre);
+  put(m.Text2, "title");
+  put(m.Text3, "artist");
+  put(m.Text4, "album");
+  put(m.Text5, "year");
+  put(m.Text6, "comment");
+  put(m.Combo1, "genre");
   m.KeyDown("Text2", app::keys::Enter, 0);
   EXPECT_TRUE(f.prompts().calls().empty()) << Describe(f.prompts().calls().front().message);
   return ReadFile(f.work() / "t.mp3");
@@ -62,16 +63,17 @@ std::string WithNulFill(const std::string& title) { return Block(title, "Art", "
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetSameAsEnter,
     ::testing::Values(
-        SameAsEnterCase{"AsciiTitle", Block("Old", "A", "B", "2001", "C", 13), {"New"}, {"--title", "New"}},
-        SameAsEnterCase{"FifteenKanji", Block("Old"), {"漢字漢字漢字漢字漢字漢字漢字漢"}, {"--title", "漢字漢字漢字漢字漢字漢字漢字漢"}},
+        SameAsEnterCase{"AsciiTitle", Block("Old", "A", "B", "2001", "C", 13), {{"title", "New"}}, {"--title", "New"}},
+        SameAsEnterCase{"FifteenKanji", Block("Old"), {{"title", "漢字漢字漢字漢字漢字漢字漢字漢"}}, {"--title", "漢字漢字漢字漢字漢字漢字漢字漢"}},
         // Zero bytes other programs leave after a text become spaces; year and comment are rewritten.
-        SameAsEnterCase{"NulFilledFields", WithNulFill("T"), {std::nullopt, "Artist"}, {"--artist", "Artist"}},
-        SameAsEnterCase{"CommentLeadingSpaces", Block("T"), {{}, {}, {}, {}, "  padded"}, {"--comment", "  padded"}},
-        SameAsEnterCase{"ShortYear", Block("T", "", "", "2000"), {{}, {}, {}, "99"}, {"--year", "99"}},
-        SameAsEnterCase{"EmptiedAlbum", Block("T", "", "Album"), {{}, {}, ""}, {"--album", ""}},
-        SameAsEnterCase{"GenreByName", Block("T", "", "", "", "", 13), {{}, {}, {}, {}, {}, "Blues"}, {"--genre", "Blues"}},
-        SameAsEnterCase{"GenreAnime", Block("T", "", "", "", "", 13), {{}, {}, {}, {}, {}, "Anime(J)"}, {"--genre", "Anime(J)"}},
-        SameAsEnterCase{"AllFields", Block("T"), {"ティトル", "アーティスト", "Album", "1985", "コメント", "Jazz"},
+        SameAsEnterCase{"NulFilledFields", WithNulFill("T"), {{"artist", "Artist"}}, {"--artist", "Artist"}},
+        SameAsEnterCase{"CommentLeadingSpaces", Block("T"), {{"comment", "  padded"}}, {"--comment", "  padded"}},
+        SameAsEnterCase{"ShortYear", Block("T", "", "", "2000"), {{"year", "99"}}, {"--year", "99"}},
+        SameAsEnterCase{"EmptiedAlbum", Block("T", "", "Album"), {{"album", ""}}, {"--album", ""}},
+        SameAsEnterCase{"GenreByName", Block("T", "", "", "", "", 13), {{"genre", "Blues"}}, {"--genre", "Blues"}},
+        SameAsEnterCase{"GenreAnime", Block("T", "", "", "", "", 13), {{"genre", "Anime(J)"}}, {"--genre", "Anime(J)"}},
+        SameAsEnterCase{"AllFields", Block("T"), {{"title", "ティトル"}, {"artist", "アーティスト"}, {"album", "Album"}, {"year", "1985"},
+                         {"comment", "コメント"}, {"genre", "Jazz"}},
                         {"--title", "ティトル", "--artist", "アーティスト", "--album", "Album", "--year", "1985",
                          "--comment", "コメント", "--genre", "Jazz"}}),
     [](const auto& info) { return std::string(info.param.name); });

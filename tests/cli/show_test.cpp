@@ -87,3 +87,36 @@ TEST_F(ShowTest, EachBadFileIsReportedAndTheOthersStillShown) {
 
 }  // namespace
 }  // namespace quillmar::testing
+
+namespace quillmar::testing {
+namespace {
+
+TEST_F(ShowTest, GenreNamesComeFromTheGenreFilesBesideTheProgram) {
+  WriteFile(program() / "genrestr.txt", "Mine\r\nOther\r\n");
+  WriteFile(program() / "genrenum.txt", "13\r\n14\r\n");
+  Track("a.mp3", Block("x", "", "", "", "", 13));
+  EXPECT_NE(Run({"show", "a.mp3"}).out.find("  genre:   13 Mine\n"), std::string::npos);
+  // And a name of them is what --genre takes.
+  EXPECT_EQ(Run({"set", "--genre", "Other", "a.mp3"}).status, 0);
+  EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block("x", "", "", "", "", 14)));
+}
+
+TEST_F(ShowTest, WithoutGenreFilesTheBuiltInListStandsIn) {
+  std::filesystem::remove(program() / "genrestr.txt");
+  Track("a.mp3", Block("x", "", "", "", "", 13));
+  const CliRun r = Run({"show", "a.mp3"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "quillmar-cli: cannot read " + (program() / "genrestr.txt").string() +
+                       " (No such file or directory); using the built-in genre list.\n");
+  EXPECT_NE(r.out.find("  genre:   13 Pop\n"), std::string::npos);
+}
+
+TEST_F(ShowTest, ArgumentsAfterDoubleDashAreFiles) {
+  Track("-odd.mp3", Block("Odd"));
+  const CliRun r = Run({"show", "--json", "--", "-odd.mp3"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"text\":\"Odd\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillmar::testing
