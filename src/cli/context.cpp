@@ -24,10 +24,15 @@ const tag::ShownGenre& Context::ShownGenre(std::uint8_t genre) {
 }
 
 std::uint8_t Context::GenreFor(const std::u32string& name, std::uint8_t current) {
-  const auto key = std::make_pair(name, current);
-  auto it = chosen_.find(key);
-  if (it == chosen_.end()) it = chosen_.emplace(key, tag::GenreForName(Genres(), name, current).genre).first;
-  return it->second;
+  auto it = chosen_.find(std::u32string_view(name));
+  if (it == chosen_.end()) {
+    std::array<std::int16_t, 256> none;
+    none.fill(-1);
+    it = chosen_.emplace(name, none).first;
+  }
+  std::int16_t& genre = it->second[current];
+  if (genre < 0) genre = tag::GenreForName(Genres(), name, current).genre;
+  return static_cast<std::uint8_t>(genre);
 }
 
 std::string Context::Absolute(const std::string& given) {

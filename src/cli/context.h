@@ -46,7 +46,8 @@ class Context {
  private:
   std::optional<tag::GenreTable> genres_;
   std::array<std::optional<tag::ShownGenre>, 256> shown_;
-  std::map<std::pair<std::u32string, std::uint8_t>, std::uint8_t> chosen_;
+  // By genre box text, then by the byte held: what the text writes.
+  std::map<std::u32string, std::array<std::int16_t, 256>, std::less<>> chosen_;
   std::string cwd_;
 };
 

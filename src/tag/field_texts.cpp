@@ -7,7 +7,9 @@
 namespace quillmar::tag {
 
 std::u32string ShownText(const platform::Codec& codec, std::u32string_view field, std::size_t width) {
-  return FieldDisplayText(DecodeField(codec, field, static_cast<std::uint8_t>(width)));
+  std::u32string shown = DecodeField(codec, field, static_cast<std::uint8_t>(width));
+  CutToDisplayText(shown);
+  return shown;
 }
 
 FieldTexts ShownTexts(const platform::Codec& codec, const TagBlock& tag) {

@@ -26,6 +26,9 @@ std::u32string trimin(const platform::Codec& codec, std::u32string_view text, st
 }
 
 std::u32string DecodeField(const platform::Codec& codec, std::u32string_view DecodeInput, std::uint8_t DecodeLimit) {
+  // A text of at most the limit's bytes never meets the limit before its
+  // last character: it comes back whole. One count instead of one a character.
+  if (codec.ByteLength(DecodeInput) <= DecodeLimit) return std::u32string(DecodeInput);
   std::u32string DecodeOutput;
   DecodeOutput.reserve(DecodeInput.size());
   unsigned count = 0;
@@ -37,12 +40,22 @@ std::u32string DecodeField(const platform::Codec& codec, std::u32string_view Dec
   return DecodeOutput;
 }
 
-std::u32string FieldDisplayText(std::u32string_view DecodeOutput) {
+namespace {
+
+/// How many characters of `DecodeOutput` an edit box shows.
+std::size_t DisplayLength(std::u32string_view DecodeOutput) {
   std::size_t end = DecodeOutput.size();
   while (end > 0 && DecodeOutput[end - 1] == U' ') --end;
-  std::u32string_view shown = DecodeOutput.substr(0, end);
-  if (auto nul = shown.find(U'\0'); nul != std::u32string_view::npos) shown = shown.substr(0, nul);
-  return std::u32string(shown);
+  const std::size_t nul = DecodeOutput.substr(0, end).find(U'\0');
+  return nul == std::u32string_view::npos ? end : nul;
 }
+
+}  // namespace
+
+std::u32string FieldDisplayText(std::u32string_view DecodeOutput) {
+  return std::u32string(DecodeOutput.substr(0, DisplayLength(DecodeOutput)));
+}
+
+void CutToDisplayText(std::u32string& DecodeOutput) { DecodeOutput.resize(DisplayLength(DecodeOutput)); }
 
 }  // namespace quillmar::tag

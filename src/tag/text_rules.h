@@ -22,5 +22,7 @@ std::u32string DecodeField(const platform::Codec& codec, std::u32string_view Dec
 /// What an edit box shows of a decoded field: trailing spaces removed, then
 /// the text ended before its first U+0000.
 std::u32string FieldDisplayText(std::u32string_view DecodeOutput);
+/// `DecodeOutput` cut in place to the same text.
+void CutToDisplayText(std::u32string& DecodeOutput);
 
 }  // namespace quillmar::tag

@@ -33,7 +33,8 @@ bool Cp932TableCodec::IsDoubleByte(char32_t c) const {
 
 std::int64_t Cp932TableCodec::ByteLength(std::u32string_view text) const {
   std::int64_t n = static_cast<std::int64_t>(text.size());
-  for (char32_t c : text) n += IsDoubleByte(c);
+  for (char32_t c : text)
+    if (c >= 0x80) n += IsDoubleByte(c);  // ASCII is one byte each
   return n;
 }
 
