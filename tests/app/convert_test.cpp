@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "conversion_fixture.h"
-#include "riff/conversion.h"
+#include "app/form1/conversion.h"
 #include "riff_reader.h"
 
 namespace quillmar::testing {
@@ -21,7 +21,7 @@ const std::string kNewBlock = Block("New title", "New artist", "", "2001", "", 1
 class ConvertTest : public ConversionFixture {
  protected:
   /// Converts the selected track with kNewBlock, expecting no message.
-  bool Convert() { return riff::ConvertSelectedTrack(m(), kNewBlock); }
+  bool Convert() { return app::ConvertSelectedTrack(m(), kNewBlock); }
   std::u32string Refusal(const std::filesystem::path& track, const std::u32string& why) {
     return U"Cannot convert " + U(track) + U": " + why + U".\r\nThe file was not changed.";
   }
@@ -111,7 +111,7 @@ class ConvertRefusalTest : public ConvertTest {
   void ExpectRefused(const std::u32string& why) {
     const std::string before = ReadFile(track);
     prompts().ExpectMsgBox(Critical(Refusal(track, why)));
-    EXPECT_FALSE(riff::CanConvertSelectedTrack(m()));
+    EXPECT_FALSE(app::CanConvertSelectedTrack(m()));
     prompts().ExpectMsgBox(Critical(Refusal(track, why)));
     EXPECT_FALSE(Convert());
     EXPECT_EQ(ReadFile(track), before);
@@ -140,12 +140,12 @@ TEST_F(ConvertRefusalTest, FolderOrLinkInTheTracksPlace) {
   std::filesystem::remove(track);
   std::filesystem::create_directory(track);
   prompts().ExpectMsgBox(Critical(Refusal(track, U"it is not a regular file")));
-  EXPECT_FALSE(riff::CanConvertSelectedTrack(m()));
+  EXPECT_FALSE(app::CanConvertSelectedTrack(m()));
 }
 
 TEST_F(ConvertRefusalTest, NoEntrySelectedIsRefusedSilently) {
   m().List1.SetListIndex(-1);
-  EXPECT_FALSE(riff::CanConvertSelectedTrack(m()));
+  EXPECT_FALSE(app::CanConvertSelectedTrack(m()));
   EXPECT_FALSE(Convert());
   EXPECT_EQ(ReadFile(track), Mp3(900, Block("Old")));
 }
@@ -309,7 +309,7 @@ TEST_F(ConvertTest, NoWritableFolderForTheTemporaryFiles) {
   prompts().ExpectMsgBox(Critical(Refusal(track, U"there is no writable folder for the temporary files (" +
                                                      U(program()) + U" is not writable, and " +
                                                      U(notAFolder / "quillmar") + U": Not a directory)")));
-  EXPECT_FALSE(riff::CanConvertSelectedTrack(m()));
+  EXPECT_FALSE(app::CanConvertSelectedTrack(m()));
   EXPECT_EQ(ReadFile(track), original);
 }
 
@@ -327,10 +327,10 @@ TEST_F(ConvertTest, RiffFileThatWouldPassFourGibibytesIsRefused) {
   };
   SetTexts(U"", U"", U"", U"", U"", U"");
   makeTrack(0xFFFFFFFFll - 225);
-  EXPECT_TRUE(riff::CanConvertSelectedTrack(m()));
+  EXPECT_TRUE(app::CanConvertSelectedTrack(m()));
   makeTrack(0xFFFFFFFFll - 224);
   prompts().ExpectMsgBox(Critical(Refusal(track, U"the RIFF file would be larger than 4 GiB")));
-  EXPECT_FALSE(riff::CanConvertSelectedTrack(m()));
+  EXPECT_FALSE(app::CanConvertSelectedTrack(m()));
   EXPECT_EQ(std::filesystem::file_size(track), 0xFFFFFFFFull - 224);
   EXPECT_EQ(TempNames(), std::vector<std::string>{});
 }

@@ -1,4 +1,4 @@
-#include "import/import_window_model.h"
+#include "app/form2/import_window_model.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include "platform/utf8.h"
 #include "support/model_fixture.h"
 
-namespace quillmar::import {
+namespace quillmar::app {
 namespace {
 
 using platform::Buttons;
@@ -328,4 +328,4 @@ TEST_F(ImportWindowTest, CloseBoxWithUseTxtFileClearLeavesItClear) {
 }
 
 }  // namespace
-}  // namespace quillmar::import
+}  // namespace quillmar::app

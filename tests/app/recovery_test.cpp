@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion_fixture.h"
-#include "riff/conversion.h"
+#include "app/form1/conversion.h"
 #include "riff/journal.h"
 #include "riff_reader.h"
 
@@ -19,7 +19,7 @@ class RecoveryTest : public ConversionFixture {
   std::string Finished() {
     Select("reference.mp3", kOriginal);
     SetTexts(U"Title", U"Artist");
-    EXPECT_TRUE(riff::ConvertSelectedTrack(m(), kNewBlock));
+    EXPECT_TRUE(app::ConvertSelectedTrack(m(), kNewBlock));
     return ReadFile(work() / "reference.mp3");
   }
   /// Starts the program anew, expecting `message` from the recovery.
@@ -61,7 +61,7 @@ TEST_P(CrashTest, StartUpPutsTheTrackBack) {
     }
     return std::error_code{};
   };
-  EXPECT_THROW(riff::ConvertSelectedTrack(m(), kNewBlock), Crash);
+  EXPECT_THROW(app::ConvertSelectedTrack(m(), kNewBlock), Crash);
   EXPECT_EQ(prompts().busyDepth(), 0);
   files().hook = nullptr;
 
@@ -99,7 +99,7 @@ TEST_F(RecoveryTest, CopyCutShortOnItsWayToAnotherFileSystemIsReplaced) {
     }
     return std::error_code{};
   };
-  EXPECT_THROW(riff::ConvertSelectedTrack(m(), kNewBlock), Crash);
+  EXPECT_THROW(app::ConvertSelectedTrack(m(), kNewBlock), Crash);
   files().hook = nullptr;
 
   Restart(Stopped(track) + U".\r\nThe finished RIFF file was moved into place and the temporary files were removed.");
@@ -115,7 +115,7 @@ TEST_F(RecoveryTest, JournalInThePerUserFolderIsFoundToo) {
     if (op == HookOp::Join) throw Crash{};
     return {};
   };
-  EXPECT_THROW(riff::ConvertSelectedTrack(m(), kNewBlock), Crash);
+  EXPECT_THROW(app::ConvertSelectedTrack(m(), kNewBlock), Crash);
   files().hook = nullptr;
   EXPECT_EQ(Names(userState()), (std::vector<std::string>{"quillmar-convert.journal", "temp1.tmp", "temphead.bin"}));
 

@@ -8,7 +8,7 @@
 
 #include "platform/utf8.h"
 #include "reliability/reliability_support.h"
-#include "riff/conversion.h"
+#include "app/form1/conversion.h"
 #include "support/track_scenario.h"
 
 namespace quillmar::testing {

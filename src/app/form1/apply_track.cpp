@@ -1,11 +1,11 @@
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 #include "naming/cls_file.h"
-#include "naming/move_stage.h"
+#include "app/form1/move_stage.h"
 #include "naming/name_check.h"
 #include "naming/path_parts.h"
-#include "naming/rename_stage.h"
+#include "app/form1/rename_stage.h"
 #include "platform/utf8.h"
-#include "riff/conversion.h"
+#include "app/form1/conversion.h"
 #include "tag/tag_file.h"
 
 namespace quillmar::app {
@@ -95,7 +95,7 @@ void MainWindowModel::ApplyTrack() {
   if (namesOk && Check1.Value() == 1) namesOk = clean(Text7) && clean(Text9) && clean(Text8);
   if (namesOk && Check15.Value() == 1) namesOk = clean(Text1);
   if (!namesOk) {
-    prompts.MsgBox(naming::ForbiddenCharsMessage());
+    prompts.MsgBox(ForbiddenCharsMessage());
     return;
   }
 
@@ -113,9 +113,9 @@ void MainWindowModel::ApplyTrack() {
   const std::u32string path = List1.List(index);
   const std::filesystem::path file = platform::ToPath(path);
 
-  if (conversion && !riff::CanConvertSelectedTrack(*this)) return;
+  if (conversion && !CanConvertSelectedTrack(*this)) return;
 
-  naming::clsFile& control = naming::FileControlOf(*this);
+  naming::clsFile& control = FileControlOf(*this);
   control.SetFileName(path);
   bool clearedReadOnly = false;
   try {
@@ -139,7 +139,7 @@ void MainWindowModel::ApplyTrack() {
   const std::string block = tag::RenderBlock(codec, tag, State.GenreByte, "TAG");
 
   if (conversion) {
-    if (riff::ConvertSelectedTrack(*this, block)) {
+    if (ConvertSelectedTrack(*this, block)) {
       prompts.MsgBox({U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
                       U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
                       platform::Buttons::Ok, platform::Icon::None, U"リロードします！！"});
@@ -158,9 +158,9 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
-  if (!naming::RenameSelectedTrack(*this)) return;
-  if (!naming::MoveSelectedTrack(*this)) return;
-  naming::SelectNextTrack(*this);
+  if (!RenameSelectedTrack(*this)) return;
+  if (!MoveSelectedTrack(*this)) return;
+  SelectNextTrack(*this);
 }
 
 }  // namespace quillmar::app

@@ -1,36 +1,36 @@
-#include "riff/conversion.h"
+#include "app/form1/conversion.h"
 
 #include <optional>
 
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 #include "riff/assemble.h"
 #include "riff/plan.h"
 #include "riff/recovery.h"
 
-namespace quillmar::riff {
+namespace quillmar::app {
 namespace {
 
 /// The conversion of the selected track, or nothing after its message (or
 /// silently, with no entry selected).
-std::optional<ConversionPlan> PlanSelected(app::MainWindowModel& model) {
+std::optional<riff::ConversionPlan> PlanSelected(MainWindowModel& model) {
   const int index = model.List1.ListIndex();
   if (index < 0) return std::nullopt;
-  const InfoTexts texts{model.Text2.Text(), model.Text3.Text(), model.Text4.Text(),
+  const riff::InfoTexts texts{model.Text2.Text(), model.Text3.Text(), model.Text4.Text(),
                         model.Text6.Text(), model.Combo1.Text(), model.Text5.Text()};
-  auto planned = PlanConversion(model.services().codec, model.List1.List(index), model.ProgramFolder(), texts);
+  auto planned = riff::PlanConversion(model.services().codec, model.List1.List(index), model.ProgramFolder(), texts);
   if (auto* why = std::get_if<std::u32string>(&planned)) {
     model.services().prompts.MsgBox({*why, platform::Buttons::Ok, platform::Icon::Critical, U""});
     return std::nullopt;
   }
-  return std::get<ConversionPlan>(std::move(planned));
+  return std::get<riff::ConversionPlan>(std::move(planned));
 }
 
 
 }  // namespace
 
-bool CanConvertSelectedTrack(app::MainWindowModel& model) { return PlanSelected(model).has_value(); }
+bool CanConvertSelectedTrack(MainWindowModel& model) { return PlanSelected(model).has_value(); }
 
-bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Block) {
+bool ConvertSelectedTrack(MainWindowModel& model, const std::string& id3Block) {
   // Checked again: the file may have changed while a question was open.
   auto plan = PlanSelected(model);
   if (!plan) return false;
@@ -39,23 +39,23 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
   state.RiffInfoChunks = plan->info.chunks;
   state.RiffInfoBody = plan->info.body;
 
-  AssembleOutcome outcome;
+  riff::AssembleOutcome outcome;
   {
     platform::BusyScope busy(model.services().prompts);
-    outcome = AssembleRiffFile(model.services().files, model.services().prompts, *plan, id3Block);
+    outcome = riff::AssembleRiffFile(model.services().files, model.services().prompts, *plan, id3Block);
   }
   if (!outcome.message.empty())
     model.services().prompts.MsgBox({outcome.message, platform::Buttons::Ok, platform::Icon::Critical, U""});
   return outcome.converted;
 }
 
-void RecoverInterruptedConversion(app::MainWindowModel& model) {
+void RecoverInterruptedConversion(MainWindowModel& model) {
   std::vector<std::filesystem::path> folders{model.ProgramFolder()};
-  if (auto state = UserStateFolder(); !state.empty() && state != model.ProgramFolder()) folders.push_back(state);
+  if (auto state = riff::UserStateFolder(); !state.empty() && state != model.ProgramFolder()) folders.push_back(state);
   for (const auto& folder : folders) {
-    const std::u32string told = RecoverFolder(model.services().files, TempFiles{folder});
+    const std::u32string told = riff::RecoverFolder(model.services().files, riff::TempFiles{folder});
     if (!told.empty()) model.services().prompts.MsgBox({told, platform::Buttons::Ok, platform::Icon::None, U""});
   }
 }
 
-}  // namespace quillmar::riff
+}  // namespace quillmar::app

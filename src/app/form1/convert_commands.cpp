@@ -1,6 +1,6 @@
 #include <optional>
 
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 #include "platform/utf8.h"
 #include "tag/tag_file.h"
 

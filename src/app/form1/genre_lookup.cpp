@@ -1,4 +1,4 @@
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 #include "tag/genre_table.h"
 
 namespace quillmar::app {

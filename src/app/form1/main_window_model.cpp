@@ -1,4 +1,4 @@
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 
 #include <unistd.h>
 
@@ -48,9 +48,9 @@ MainWindowModel::ControlRef MainWindowModel::Find(std::string_view name) {
   return std::monostate{};
 }
 
-import::ImportWindowModel& MainWindowModel::Form2() {
+app::ImportWindowModel& MainWindowModel::Form2() {
   if (!form2_) {
-    form2_ = std::make_unique<import::ImportWindowModel>(static_cast<import::ImportHost&>(*this), services_.prompts,
+    form2_ = std::make_unique<app::ImportWindowModel>(static_cast<ImportHost&>(*this), services_.prompts,
                                                      services_.codec);
     Form2Created.Emit();
   }

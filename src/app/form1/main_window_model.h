@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/controls.h"
-#include "import/import_window_model.h"
+#include "app/form2/import_window_model.h"
 #include "naming/cls_file.h"
 #include "platform/codec.h"
 #include "platform/files.h"
@@ -61,7 +61,7 @@ struct TrackState {
 /// The main window Form1 as controls plus reactions, free of any toolkit.
 /// A change the program makes to a control raises the same reaction as the
 /// user's change.
-class MainWindowModel : private import::ImportHost {
+class MainWindowModel : private ImportHost {
  public:
   MainWindowModel(Services services, std::filesystem::path programFolder,
                   std::u32string currentFolder = {});
@@ -98,7 +98,7 @@ class MainWindowModel : private import::ImportHost {
   Services& services() { return services_; }
 
   // The import window: created on first use, destroyed by its close box.
-  import::ImportWindowModel& Form2();
+  app::ImportWindowModel& Form2();
   bool Form2Exists() const { return form2_ != nullptr; }
   /// Raised after Form2 is created and before it is destroyed.
   Signal Form2Created, Form2Destroying;
@@ -144,7 +144,7 @@ class MainWindowModel : private import::ImportHost {
   Services services_;
   std::filesystem::path programFolder_;
   std::u32string currentFolder_;
-  std::unique_ptr<import::ImportWindowModel> form2_;
+  std::unique_ptr<app::ImportWindowModel> form2_;
   bool visible_ = false;
   bool ended_ = false;
 };

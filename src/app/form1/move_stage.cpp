@@ -1,12 +1,12 @@
-#include "naming/move_stage.h"
+#include "app/form1/move_stage.h"
 
 #include "app/dialogs.h"
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 #include "naming/cls_file.h"
 #include "naming/ensure_folder.h"
 #include "platform/utf8.h"
 
-namespace quillmar::naming {
+namespace quillmar::app {
 namespace {
 
 void Tell(platform::Prompts& prompts, std::u32string text) {
@@ -15,13 +15,13 @@ void Tell(platform::Prompts& prompts, std::u32string text) {
 
 }  // namespace
 
-clsFile& FileControlOf(app::MainWindowModel& m) {
+naming::clsFile& FileControlOf(MainWindowModel& m) {
   auto& control = m.State.FileControl;
-  if (!control) control = std::make_unique<clsFile>(m.services().files, m.services().prompts);
+  if (!control) control = std::make_unique<naming::clsFile>(m.services().files, m.services().prompts);
   return *control;
 }
 
-bool MoveSelectedTrack(app::MainWindowModel& m) {
+bool MoveSelectedTrack(MainWindowModel& m) {
   if (m.Check14.Value() != 1) return true;
   platform::Prompts& prompts = m.services().prompts;
   const int index = m.List1.ListIndex();
@@ -31,26 +31,26 @@ bool MoveSelectedTrack(app::MainWindowModel& m) {
     Tell(prompts, U"No destination folder is given, so " + current + U" was not moved.");
     return false;
   }
-  if (!Module6::EnsureFolder(prompts, destination)) return false;
+  if (!naming::Module6::EnsureFolder(prompts, destination)) return false;
 
-  clsFile& file = FileControlOf(m);
+  naming::clsFile& file = FileControlOf(m);
   file.SetFileName(current);
-  MoveResult result;
+  naming::MoveResult result;
   try {
     // Across file systems the move copies the whole file.
     const platform::BusyScope busy(prompts);
     result = file.Move(destination);
-  } catch (const FileNotFound&) {
+  } catch (const naming::FileNotFound&) {
     Tell(prompts, U"Cannot move " + current + U" (it is gone or cannot be opened).\r\nNothing was moved.");
     return false;
   }
   switch (result.outcome) {
-    case MoveResult::Outcome::Moved:
+    case naming::MoveResult::Outcome::Moved:
       m.List1.SetList(index, result.destination);
       return true;
-    case MoveResult::Outcome::Declined:
+    case naming::MoveResult::Outcome::Declined:
       return false;
-    case MoveResult::Outcome::Failed:
+    case naming::MoveResult::Outcome::Failed:
       break;
   }
   Tell(prompts, U"Cannot move " + current + U" into " + destination + U" (" +
@@ -58,9 +58,6 @@ bool MoveSelectedTrack(app::MainWindowModel& m) {
   return false;
 }
 
-}  // namespace quillmar::naming
-
-namespace quillmar::app {
 
 void MainWindowModel::ClickTo() {
   std::u32string folder = BrowseForFolder(services_.prompts, kDestinationTitle);

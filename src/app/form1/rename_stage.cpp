@@ -1,17 +1,11 @@
-#include "naming/rename_stage.h"
+#include "app/form1/rename_stage.h"
 
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 #include "naming/path_parts.h"
 #include "platform/utf8.h"
 
-namespace quillmar::naming {
+namespace quillmar::app {
 namespace {
-
-std::u32string WithoutTrailingSpaces(std::u32string text) {
-  // Half-width spaces only: a full-width one is part of the title.
-  while (!text.empty() && text.back() == U' ') text.pop_back();
-  return text;
-}
 
 void ShowCollision(platform::Prompts& prompts) {
   prompts.MsgBox({U"もうその名前あるジャン。\r\n名前の変更はしないよ？", platform::Buttons::Ok, platform::Icon::None,
@@ -24,7 +18,7 @@ platform::Message ForbiddenCharsMessage() {
   return {U"\\/:,;*?\"<>|はファイル名に使えないよ。", platform::Buttons::Ok, platform::Icon::None, U"えらー"};
 }
 
-int ChosenNamingOption(const app::MainWindowModel& m) {
+int ChosenNamingOption(const MainWindowModel& m) {
   if (m.Check2.Value() == 1) return 1;
   if (m.Check7.Value() == 1) return 2;
   if (m.Check1.Value() == 1) return 4;
@@ -33,37 +27,21 @@ int ChosenNamingOption(const app::MainWindowModel& m) {
   return 0;
 }
 
-std::u32string NewFileName(int option, const NameParts& p) {
-  switch (option) {
-    case 1: return p.title + U".mp3";
-    case 2: return U"(" + p.artist + U")" + WithoutTrailingSpaces(p.title) + U".mp3";
-    case 3: return U"(" + p.album + p.prefix + p.number + p.suffix + U")" + WithoutTrailingSpaces(p.title) + U".mp3";
-    case 4: return p.prefix + p.number + p.suffix + p.title + U".mp3";
-    case 5: return p.nameBox;
-    default: return {};
-  }
-}
-
-std::u32string InSameFolder(std::u32string_view path, const std::u32string& name) {
-  if (path.find(kSeparator) == std::u32string_view::npos) return name;
-  return Module2::FolderPart(path) + kSeparator + name;
-}
-
-bool RenameSelectedTrack(app::MainWindowModel& m) {
+bool RenameSelectedTrack(MainWindowModel& m) {
   const int option = ChosenNamingOption(m);
   if (option == 0) return true;
   platform::Prompts& prompts = m.services().prompts;
   const int index = m.List1.ListIndex();
   const std::u32string current = m.List1.List(index);
-  const std::u32string name = NewFileName(option, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(),
+  const std::u32string name = naming::NewFileName(option, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(),
                                                    m.Text8.Text(), m.Text9.Text(), m.Text1.Text()});
   // Whatever a box let through, the name must stay one name in this folder:
   // a separator would move the file elsewhere, a NUL would cut the name short.
-  if (name.empty() || name.find(kSeparator) != std::u32string::npos || name.find(U'\0') != std::u32string::npos) {
+  if (name.empty() || name.find(naming::kSeparator) != std::u32string::npos || name.find(U'\0') != std::u32string::npos) {
     prompts.MsgBox(ForbiddenCharsMessage());
     return false;
   }
-  const std::u32string target = InSameFolder(current, name);
+  const std::u32string target = naming::InSameFolder(current, name);
   if (target == current) {
     m.List1.SetList(index, target);
     return true;
@@ -93,15 +71,15 @@ bool RenameSelectedTrack(app::MainWindowModel& m) {
   return false;
 }
 
-void SelectNextTrack(app::MainWindowModel& m) {
+void SelectNextTrack(MainWindowModel& m) {
   const int count = m.List1.ListCount();
   if (count == 0) return;
   const int index = m.List1.ListIndex();
   const int next = index + 1 >= count ? 0 : index + 1;
   m.List1.SetListIndex(next);
-  m.Text1.SetText(Module2::FileNamePart(m.List1.List(next)));
+  m.Text1.SetText(naming::Module2::FileNamePart(m.List1.List(next)));
   if (m.Check6.Value() != 1) return;
-  import::ImportWindowModel& form2 = m.Form2();
+  ImportWindowModel& form2 = m.Form2();
   // Fewer titles than tracks: the title box keeps what the track showed.
   if (next < form2.TitleCount()) {
     form2.SetSelectedIndex(next);
@@ -111,4 +89,4 @@ void SelectNextTrack(app::MainWindowModel& m) {
   m.Text4.SetText(form2.Album());
 }
 
-}  // namespace quillmar::naming
+}  // namespace quillmar::app

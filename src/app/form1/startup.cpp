@@ -1,10 +1,10 @@
 #include <iostream>
 #include <optional>
 
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 #include "app/settings_files.h"
 #include "platform/utf8.h"
-#include "riff/conversion.h"
+#include "app/form1/conversion.h"
 
 namespace quillmar::app {
 namespace {
@@ -32,7 +32,7 @@ std::vector<std::u32string> GenreLines(const platform::Codec& codec, const std::
 }  // namespace
 
 void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
-  riff::RecoverInterruptedConversion(*this);
+  RecoverInterruptedConversion(*this);
 
   const platform::Codec& codec = services_.codec;
   const auto names = GenreLines(codec, programFolder_ / "genrestr.txt", &tag::DefaultGenreNameLines);

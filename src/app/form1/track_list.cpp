@@ -1,5 +1,5 @@
 #include "app/dialogs.h"
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 #include "platform/utf8.h"
 
 namespace quillmar::app {

@@ -1,9 +1,10 @@
-#include "import/import_window_model.h"
+#include "app/form2/import_window_model.h"
 
 #include "app/dialogs.h"
+#include "import/import_title_file.h"
 #include "platform/utf8.h"
 
-namespace quillmar::import {
+namespace quillmar::app {
 namespace {
 
 std::u32string Reason(const std::error_code& ec) {
@@ -37,13 +38,13 @@ void ImportWindowModel::ClickLoad() {
   if (path.empty()) return;
 
   std::error_code ec;
-  const std::string bytes = ReadImportTitleBytes(platform::ToPath(path), ec);
+  const std::string bytes = import::ReadImportTitleBytes(platform::ToPath(path), ec);
   if (ec) {
     prompts_.MsgBox({U"Cannot read the title file \"" + path + U"\": " + Reason(ec) + U". Nothing was changed.",
                      platform::Buttons::Ok, platform::Icon::Critical, U""});
     return;
   }
-  ImportTitleFile file = ParseImportTitleFile(codec_, bytes);
+  import::ImportTitleFile file = import::ParseImportTitleFile(codec_, bytes);
 
   Text1.SetText(std::move(file.artist));
   Text2.SetText(std::move(file.album));
@@ -68,4 +69,4 @@ void ImportWindowModel::QueryClose() {
   Hide();
 }
 
-}  // namespace quillmar::import
+}  // namespace quillmar::app

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
-#include <string_view>
-#include <system_error>
-#include <vector>
 
 #include "app/controls.h"
 #include "platform/codec.h"
 #include "platform/prompts.h"
 
-namespace quillmar::import {
+namespace quillmar::app {
 
 /// What the import window needs of the main window.
 class ImportHost {
@@ -24,21 +20,6 @@ class ImportHost {
   /// The program's current folder, where Load's dialog opens.
   virtual std::u32string CurrentFolder() const = 0;
 };
-
-/// The lines of an import file: artist, album, then one title a line. Lines
-/// end at CR LF, CR or LF; a missing line is an empty text.
-struct ImportTitleFile {
-  std::u32string artist;
-  std::u32string album;
-  std::vector<std::u32string> titles;
-};
-/// A final line end does not start another line; bytes that do not decode
-/// become U+30FB.
-ImportTitleFile ParseImportTitleFile(const platform::Codec& codec, std::string_view bytes);
-/// The whole content of the file at `path`; sets `ec` when it cannot be read:
-/// is_a_directory for a folder, invalid_argument for anything else that is
-/// not a regular file.
-std::string ReadImportTitleBytes(const std::filesystem::path& path, std::error_code& ec);
 
 /// The import window Form2 ("Import from TXT") as state plus reactions.
 class ImportWindowModel {
@@ -82,4 +63,4 @@ class ImportWindowModel {
   bool visible_ = false;
 };
 
-}  // namespace quillmar::import
+}  // namespace quillmar::app

@@ -1,6 +1,6 @@
-#include "import/import_window_model.h"
+#include "app/form2/import_window_model.h"
 
-namespace quillmar::import {
+namespace quillmar::app {
 
 const app::WindowSpec& ImportWindowModel::Definition() {
   using app::ControlKind;
@@ -28,4 +28,4 @@ const app::WindowSpec& ImportWindowModel::Definition() {
   return definition;
 }
 
-}  // namespace quillmar::import
+}  // namespace quillmar::app
