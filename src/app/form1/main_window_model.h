@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/controls.h"
+#include "app/form1/key_codes.h"
 #include "app/form2/import_window_model.h"
 #include "naming/cls_file.h"
 #include "platform/codec.h"
@@ -25,23 +26,6 @@ struct Services {
   platform::Files& files;
   const platform::Codec& codec;
 };
-
-/// Key codes and modifier bits of key events.
-namespace keys {
-inline constexpr int Enter = 13;
-inline constexpr int Escape = 27;
-inline constexpr int Up = 38;
-inline constexpr int Down = 40;
-inline constexpr int Delete = 46;
-inline constexpr int D1 = 49;  // main-row digits 1..5 are 49..53
-inline constexpr int H = 72;
-inline constexpr int M = 77;
-inline constexpr int S = 83;
-inline constexpr int U = 85;
-inline constexpr int Shift = 1;
-inline constexpr int Ctrl = 2;
-inline constexpr int Alt = 4;
-}  // namespace keys
 
 /// The main window's state about the selected track.
 struct TrackState {
