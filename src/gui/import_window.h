@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "gui/form_view.h"
 #include "app/form2/import_window_model.h"
+#include "gui/form_view.h"
 
 namespace quillmar::gui {
 

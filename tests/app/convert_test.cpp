@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "conversion_fixture.h"
 #include "app/form1/conversion.h"
+#include "conversion_fixture.h"
 #include "riff_reader.h"
 
 namespace quillmar::testing {

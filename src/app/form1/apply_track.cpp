@@ -1,11 +1,11 @@
+#include "app/form1/conversion.h"
 #include "app/form1/main_window_model.h"
-#include "naming/cls_file.h"
 #include "app/form1/move_stage.h"
+#include "app/form1/rename_stage.h"
+#include "naming/cls_file.h"
 #include "naming/name_check.h"
 #include "naming/path_parts.h"
-#include "app/form1/rename_stage.h"
 #include "platform/utf8.h"
-#include "app/form1/conversion.h"
 #include "tag/tag_file.h"
 
 namespace quillmar::app {

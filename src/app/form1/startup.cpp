@@ -1,10 +1,10 @@
 #include <iostream>
 #include <optional>
 
+#include "app/form1/conversion.h"
 #include "app/form1/main_window_model.h"
 #include "app/settings_files.h"
 #include "platform/utf8.h"
-#include "app/form1/conversion.h"
 
 namespace quillmar::app {
 namespace {
