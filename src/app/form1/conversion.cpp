@@ -10,27 +10,32 @@
 namespace quillmar::app {
 namespace {
 
+using riff::AssembleOutcome;
+using riff::ConversionPlan;
+using riff::InfoTexts;
+using riff::TempFiles;
+
 /// The conversion of the selected track, or nothing after its message (or
 /// silently, with no entry selected).
-std::optional<riff::ConversionPlan> PlanSelected(MainWindowModel& model) {
+std::optional<ConversionPlan> PlanSelected(app::MainWindowModel& model) {
   const int index = model.List1.ListIndex();
   if (index < 0) return std::nullopt;
-  const riff::InfoTexts texts{model.Text2.Text(), model.Text3.Text(), model.Text4.Text(),
+  const InfoTexts texts{model.Text2.Text(), model.Text3.Text(), model.Text4.Text(),
                         model.Text6.Text(), model.Combo1.Text(), model.Text5.Text()};
   auto planned = riff::PlanConversion(model.services().codec, model.List1.List(index), model.ProgramFolder(), texts);
   if (auto* why = std::get_if<std::u32string>(&planned)) {
     model.services().prompts.MsgBox({*why, platform::Buttons::Ok, platform::Icon::Critical, U""});
     return std::nullopt;
   }
-  return std::get<riff::ConversionPlan>(std::move(planned));
+  return std::get<ConversionPlan>(std::move(planned));
 }
 
 
 }  // namespace
 
-bool CanConvertSelectedTrack(MainWindowModel& model) { return PlanSelected(model).has_value(); }
+bool CanConvertSelectedTrack(app::MainWindowModel& model) { return PlanSelected(model).has_value(); }
 
-bool ConvertSelectedTrack(MainWindowModel& model, const std::string& id3Block) {
+bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Block) {
   // Checked again: the file may have changed while a question was open.
   auto plan = PlanSelected(model);
   if (!plan) return false;
@@ -39,7 +44,7 @@ bool ConvertSelectedTrack(MainWindowModel& model, const std::string& id3Block) {
   state.RiffInfoChunks = plan->info.chunks;
   state.RiffInfoBody = plan->info.body;
 
-  riff::AssembleOutcome outcome;
+  AssembleOutcome outcome;
   {
     platform::BusyScope busy(model.services().prompts);
     outcome = riff::AssembleRiffFile(model.services().files, model.services().prompts, *plan, id3Block);
@@ -49,11 +54,11 @@ bool ConvertSelectedTrack(MainWindowModel& model, const std::string& id3Block) {
   return outcome.converted;
 }
 
-void RecoverInterruptedConversion(MainWindowModel& model) {
+void RecoverInterruptedConversion(app::MainWindowModel& model) {
   std::vector<std::filesystem::path> folders{model.ProgramFolder()};
   if (auto state = riff::UserStateFolder(); !state.empty() && state != model.ProgramFolder()) folders.push_back(state);
   for (const auto& folder : folders) {
-    const std::u32string told = riff::RecoverFolder(model.services().files, riff::TempFiles{folder});
+    const std::u32string told = riff::RecoverFolder(model.services().files, TempFiles{folder});
     if (!told.empty()) model.services().prompts.MsgBox({told, platform::Buttons::Ok, platform::Icon::None, U""});
   }
 }

@@ -9,19 +9,24 @@
 namespace quillmar::app {
 namespace {
 
+using naming::clsFile;
+using naming::FileNotFound;
+using naming::MoveResult;
+using naming::Module6::EnsureFolder;
+
 void Tell(platform::Prompts& prompts, std::u32string text) {
   prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
 }
 
 }  // namespace
 
-naming::clsFile& FileControlOf(MainWindowModel& m) {
+clsFile& FileControlOf(app::MainWindowModel& m) {
   auto& control = m.State.FileControl;
-  if (!control) control = std::make_unique<naming::clsFile>(m.services().files, m.services().prompts);
+  if (!control) control = std::make_unique<clsFile>(m.services().files, m.services().prompts);
   return *control;
 }
 
-bool MoveSelectedTrack(MainWindowModel& m) {
+bool MoveSelectedTrack(app::MainWindowModel& m) {
   if (m.Check14.Value() != 1) return true;
   platform::Prompts& prompts = m.services().prompts;
   const int index = m.List1.ListIndex();
@@ -31,26 +36,26 @@ bool MoveSelectedTrack(MainWindowModel& m) {
     Tell(prompts, U"No destination folder is given, so " + current + U" was not moved.");
     return false;
   }
-  if (!naming::Module6::EnsureFolder(prompts, destination)) return false;
+  if (!EnsureFolder(prompts, destination)) return false;
 
-  naming::clsFile& file = FileControlOf(m);
+  clsFile& file = FileControlOf(m);
   file.SetFileName(current);
-  naming::MoveResult result;
+  MoveResult result;
   try {
     // Across file systems the move copies the whole file.
     const platform::BusyScope busy(prompts);
     result = file.Move(destination);
-  } catch (const naming::FileNotFound&) {
+  } catch (const FileNotFound&) {
     Tell(prompts, U"Cannot move " + current + U" (it is gone or cannot be opened).\r\nNothing was moved.");
     return false;
   }
   switch (result.outcome) {
-    case naming::MoveResult::Outcome::Moved:
+    case MoveResult::Outcome::Moved:
       m.List1.SetList(index, result.destination);
       return true;
-    case naming::MoveResult::Outcome::Declined:
+    case MoveResult::Outcome::Declined:
       return false;
-    case naming::MoveResult::Outcome::Failed:
+    case MoveResult::Outcome::Failed:
       break;
   }
   Tell(prompts, U"Cannot move " + current + U" into " + destination + U" (" +

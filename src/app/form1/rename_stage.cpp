@@ -7,6 +7,11 @@
 namespace quillmar::app {
 namespace {
 
+using naming::InSameFolder;
+using naming::kSeparator;
+using naming::NewFileName;
+namespace Module2 = naming::Module2;
+
 void ShowCollision(platform::Prompts& prompts) {
   prompts.MsgBox({U"もうその名前あるジャン。\r\n名前の変更はしないよ？", platform::Buttons::Ok, platform::Icon::None,
                   U"そのファイルはもう存在してるよ。"});
@@ -18,7 +23,7 @@ platform::Message ForbiddenCharsMessage() {
   return {U"\\/:,;*?\"<>|はファイル名に使えないよ。", platform::Buttons::Ok, platform::Icon::None, U"えらー"};
 }
 
-int ChosenNamingOption(const MainWindowModel& m) {
+int ChosenNamingOption(const app::MainWindowModel& m) {
   if (m.Check2.Value() == 1) return 1;
   if (m.Check7.Value() == 1) return 2;
   if (m.Check1.Value() == 1) return 4;
@@ -27,21 +32,21 @@ int ChosenNamingOption(const MainWindowModel& m) {
   return 0;
 }
 
-bool RenameSelectedTrack(MainWindowModel& m) {
+bool RenameSelectedTrack(app::MainWindowModel& m) {
   const int option = ChosenNamingOption(m);
   if (option == 0) return true;
   platform::Prompts& prompts = m.services().prompts;
   const int index = m.List1.ListIndex();
   const std::u32string current = m.List1.List(index);
-  const std::u32string name = naming::NewFileName(option, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(),
+  const std::u32string name = NewFileName(option, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(),
                                                    m.Text8.Text(), m.Text9.Text(), m.Text1.Text()});
   // Whatever a box let through, the name must stay one name in this folder:
   // a separator would move the file elsewhere, a NUL would cut the name short.
-  if (name.empty() || name.find(naming::kSeparator) != std::u32string::npos || name.find(U'\0') != std::u32string::npos) {
+  if (name.empty() || name.find(kSeparator) != std::u32string::npos || name.find(U'\0') != std::u32string::npos) {
     prompts.MsgBox(ForbiddenCharsMessage());
     return false;
   }
-  const std::u32string target = naming::InSameFolder(current, name);
+  const std::u32string target = InSameFolder(current, name);
   if (target == current) {
     m.List1.SetList(index, target);
     return true;
@@ -71,15 +76,15 @@ bool RenameSelectedTrack(MainWindowModel& m) {
   return false;
 }
 
-void SelectNextTrack(MainWindowModel& m) {
+void SelectNextTrack(app::MainWindowModel& m) {
   const int count = m.List1.ListCount();
   if (count == 0) return;
   const int index = m.List1.ListIndex();
   const int next = index + 1 >= count ? 0 : index + 1;
   m.List1.SetListIndex(next);
-  m.Text1.SetText(naming::Module2::FileNamePart(m.List1.List(next)));
+  m.Text1.SetText(Module2::FileNamePart(m.List1.List(next)));
   if (m.Check6.Value() != 1) return;
-  ImportWindowModel& form2 = m.Form2();
+  app::ImportWindowModel& form2 = m.Form2();
   // Fewer titles than tracks: the title box keeps what the track showed.
   if (next < form2.TitleCount()) {
     form2.SetSelectedIndex(next);

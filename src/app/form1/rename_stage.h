@@ -15,7 +15,7 @@ class MainWindowModel;
 platform::Message ForbiddenCharsMessage();
 
 /// The ticked naming option that wins (in the order 1, 2, 4, 3, 5); 0 when none is.
-int ChosenNamingOption(const MainWindowModel& model);
+int ChosenNamingOption(const app::MainWindowModel& model);
 
 inline constexpr int kRenameTries = 20;
 inline constexpr std::chrono::milliseconds kRenamePause{100};
@@ -23,10 +23,10 @@ inline constexpr std::chrono::milliseconds kRenamePause{100};
 /// Renames the selected track after the winning naming option and rewrites
 /// its entry; false when the command ends here (a collision or a failure,
 /// each after its message).
-bool RenameSelectedTrack(MainWindowModel& model);
+bool RenameSelectedTrack(app::MainWindowModel& model);
 
 /// Selects the entry after the selected one (the first after the last), then
 /// refreshes the name box and, with "Use TXT File", takes the imported texts.
-void SelectNextTrack(MainWindowModel& model);
+void SelectNextTrack(app::MainWindowModel& model);
 
 }  // namespace quillmar::app
