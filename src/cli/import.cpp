@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "cli/track.h"
 #include "tag/genre_choice.h"
-#include "import/import_window_model.h"
+#include "import/import_title_file.h"
 
 namespace quillmar::cli {
 

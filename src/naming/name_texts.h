@@ -1,6 +1,6 @@
 #pragma once
 
-#include "naming/rename_stage.h"
+#include "naming/new_file_name.h"
 
 namespace quillmar::naming {
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <system_error>
 
 #include "platform/files.h"
 
 namespace quillmar::naming {
+
+inline constexpr int kRenameTries = 20;
+inline constexpr std::chrono::milliseconds kRenamePause{100};
 
 /// What became of renaming a track within its folder.
 struct RenameOutcome {

@@ -1,0 +1,150 @@
+#include "app/form1/conversion.h"
+#include "app/form1/main_window_model.h"
+#include "app/form1/move_stage.h"
+#include "app/form1/rename_stage.h"
+#include "naming/cls_file.h"
+#include "naming/name_texts.h"
+#include "naming/path_parts.h"
+#include "platform/utf8.h"
+#include "tag/field_texts.h"
+#include "tag/tag_file.h"
+
+namespace quillmar::app {
+namespace {
+
+constexpr std::u32string_view kOver = U"over!!";
+
+std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
+
+/// Why the file at `path` cannot be opened as a regular file.
+std::error_code WhyUnusable(const std::filesystem::path& path) {
+  std::error_code ec;
+  tag::ReadTrackEnd(path, ec);
+  return ec ? ec : std::make_error_code(std::errc::permission_denied);
+}
+
+/// Puts back the attribute that was cleared only for a write that did not happen.
+void RestoreReadOnly(naming::clsFile& control) {
+  try {
+    (void)control.SetReadOnly(true);
+  } catch (const naming::FileNotFound&) {
+    // Nothing left to protect.
+  }
+}
+
+}  // namespace
+
+void MainWindowModel::ApplyTrack() {
+  platform::Prompts& prompts = services_.prompts;
+  const platform::Codec& codec = services_.codec;
+  auto tell = [&](std::u32string text) {
+    prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
+  };
+
+  bool conversion = false;
+  if (State.ConvertMode != 0) {
+    State.ConvertMode = 0;
+    conversion = true;
+  } else {
+    // An over-long field is never cut on the ordinary path: it is refused or
+    // the file becomes a RIFF MP3, whose INFO chunks carry it whole.
+    auto overGuard = [&](std::u32string_view limitLine) {
+      const int index = List1.ListIndex();
+      if (index < 0) return false;
+      const std::u32string path = List1.List(index);
+      std::error_code ec;
+      std::string signature = tag::ReadTrackEnd(platform::ToPath(path), ec).signature;
+      if (ec) {
+        tell(U"Cannot read " + path + U" (" + Reason(ec) + U").\r\nThe file was not changed.");
+        return false;
+      }
+      State.Signature = std::move(signature);
+      if (State.Signature == "RIFF") {
+        prompts.MsgBox({U"すまん、RIFFはまだ書き換えられないのよ。\r\n次バージョンに期待してちょ。", platform::Buttons::Ok,
+                        platform::Icon::Critical, U""});
+        return false;
+      }
+      const auto answer = prompts.MsgBox({std::u32string(limitLine) + U"\r\nRIFF MP3にする？",
+                                          platform::Buttons::YesNo, platform::Icon::None, U"おおっと"});
+      return answer == platform::Answer::Yes;
+    };
+    if (Label7.Caption() == kOver || Label8.Caption() == kOver || Label9.Caption() == kOver ||
+        Label10.Caption() == kOver) {
+      if (!overGuard(U"30BYTEまでだよ!")) return;
+      conversion = true;
+    }
+    if (!conversion && Label12.Caption() == kOver) {
+      if (!overGuard(U"4BYTEまでだよ!")) return;
+      conversion = true;
+    }
+  }
+
+  const naming::NameParts parts{Text2.Text(), Text3.Text(), Text4.Text(), Text7.Text(),
+                                Text8.Text(), Text9.Text(), Text1.Text()};
+  const bool namesOk = naming::FirstUnfitNamePart(ChosenNamingOption(*this), parts) == naming::NamePart::None;
+  if (!namesOk) {
+    prompts.MsgBox(ForbiddenCharsMessage());
+    return;
+  }
+
+  tag::TagBlock& tag = State.CurrentTag;
+  tag::AssignFields(tag, {Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text()});
+
+  if (Text1.Text().empty()) return;
+  // The list was cleared under a name still in the box: there is no file.
+  const int index = List1.ListIndex();
+  if (index < 0) return;
+  const std::u32string path = List1.List(index);
+  const std::filesystem::path file = platform::ToPath(path);
+
+  if (conversion && !CanConvertSelectedTrack(*this)) return;
+
+  naming::clsFile& control = FileControlOf(*this);
+  control.SetFileName(path);
+  bool clearedReadOnly = false;
+  try {
+    if (control.ReadOnly()) {
+      const auto answer = prompts.MsgBox(
+          {U"Change attribute?", platform::Buttons::YesNo, platform::Icon::Critical, U"Read Only!!"});
+      if (answer != platform::Answer::Yes) return;
+      if (auto ec = control.SetReadOnly(false)) {
+        tell(U"Cannot make " + path + U" writable (" + Reason(ec) + U").\r\nThe file was not changed.");
+        return;
+      }
+      clearedReadOnly = true;
+    }
+  } catch (const naming::FileNotFound&) {
+    tell(U"Cannot write the tag of " + path + U" (" + Reason(WhyUnusable(file)) + U").\r\nThe file was not changed.");
+    return;
+  }
+
+  tag::CutFieldsToWidths(codec, tag);
+  SetGenreFromName();
+  const std::string block = tag::RenderBlock(codec, tag, State.GenreByte, "TAG");
+
+  if (conversion) {
+    if (ConvertSelectedTrack(*this, block)) {
+      prompts.MsgBox({U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+                      U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+                      platform::Buttons::Ok, platform::Icon::None, U"リロードします！！"});
+      LoadSelectedTrack();
+    } else if (clearedReadOnly) {
+      RestoreReadOnly(control);
+    }
+    return;
+  }
+
+  if (auto ec = tag::WriteBlockAtEnd(file, block, State.FileLength)) {
+    if (clearedReadOnly) RestoreReadOnly(control);
+    const bool partly = ec == tag::TagFileError::ShortWrite;
+    tell(U"Cannot write the tag of " + path + U" (" + Reason(ec) + U").\r\n" +
+         (partly ? U"Its tag block may be only partly written." : U"The file was not changed."));
+    return;
+  }
+
+  if (!RenameSelectedTrack(*this)) return;
+  if (!MoveSelectedTrack(*this)) return;
+  SelectNextTrack(*this);
+}
+
+}  // namespace quillmar::app

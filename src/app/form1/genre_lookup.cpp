@@ -1,0 +1,26 @@
+#include "app/form1/main_window_model.h"
+#include "tag/genre_choice.h"
+
+namespace quillmar::app {
+namespace {
+
+void NoSuchGenre(platform::Prompts& prompts) {
+  prompts.MsgBox({std::u32string(tag::kNoSuchGenreMessage), platform::Buttons::Ok, platform::Icon::None, U""});
+}
+
+}  // namespace
+
+void MainWindowModel::ShowGenreName() {
+  Combo1.SetText(U"");
+  const tag::ShownGenre shown = tag::ShowGenreFor(State.Genres, State.GenreByte);
+  if (shown.noSuchGenre) NoSuchGenre(services_.prompts);
+  Combo1.SetText(shown.text);
+}
+
+void MainWindowModel::SetGenreFromName() {
+  const tag::ChosenGenre chosen = tag::GenreForName(State.Genres, Combo1.Text(), State.GenreByte);
+  if (chosen.noSuchGenre) NoSuchGenre(services_.prompts);
+  State.GenreByte = chosen.genre;
+}
+
+}  // namespace quillmar::app
