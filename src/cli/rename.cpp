@@ -78,6 +78,11 @@ int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOpti
     }
     const std::u32string name = naming::NewFileName(o.option, parts);
     if (o.dryRun) {
+      if (!naming::IsOneName(name)) {
+        ctx.Fail(given, "\"" + platform::ToUtf8(name) + "\" is not a file name" + kKeeps);
+        status = 1;
+        continue;
+      }
       const std::u32string target = naming::InSameFolder(path, name);
       std::error_code ec;
       if (target != path && std::filesystem::symlink_status(platform::ToPath(target), ec).type() !=

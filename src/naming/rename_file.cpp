@@ -6,11 +6,14 @@
 
 namespace quillmar::naming {
 
+bool IsOneName(std::u32string_view name) {
+  return !name.empty() && name.find(kSeparator) == std::u32string_view::npos &&
+         name.find(U'\0') == std::u32string_view::npos;
+}
+
 RenameOutcome RenameInFolder(platform::Files& files, const std::u32string& current, const std::u32string& name) {
   RenameOutcome out;
-  // Whatever a box let through, the name must stay one name in this folder:
-  // a separator would move the file elsewhere, a NUL would cut the name short.
-  if (name.empty() || name.find(kSeparator) != std::u32string::npos || name.find(U'\0') != std::u32string::npos) {
+  if (!IsOneName(name)) {
     out.kind = RenameOutcome::Kind::NotAName;
     return out;
   }

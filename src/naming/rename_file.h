@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/files.h"
@@ -22,6 +23,11 @@ struct RenameOutcome {
   std::u32string target;  // the new full path
   std::error_code error;  // Failed
 };
+
+/// Whatever a box let through, a new name must stay one name in its folder:
+/// not empty, no separator (it would move the file elsewhere), no NUL (it
+/// would cut the name short).
+bool IsOneName(std::u32string_view name);
 
 /// Renames the file at `current` to `name` in the same folder, never
 /// replacing another file; a failing rename is tried again after a pause,

@@ -96,14 +96,18 @@ class RenameRefuses : public CliTest, public ::testing::WithParamInterface<Refus
 TEST_P(RenameRefuses, AForbiddenCharacterWithItsMessage) {
   const RefusedName& c = GetParam();
   Track("a.mp3", Block(c.title));
-  std::vector<std::string> args{"rename"};
-  args.insert(args.end(), c.args.begin(), c.args.end());
-  args.push_back("a.mp3");
-  const CliRun r = Run(args);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, c.message);
-  EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block(c.title)));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work()), {}), 1);
+  for (bool dry : {false, true}) {
+    std::vector<std::string> args{"rename"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (dry) args.push_back("--dry-run");
+    args.push_back("a.mp3");
+    const CliRun r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block(c.title)));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work()), {}), 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
