@@ -23,7 +23,7 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
       status = 1;
       continue;
     }
-    if (track->end.signature == "RIFF") {
+    if (track->End().signature == "RIFF") {
       ctx.Fail(given, "it is a RIFF MP3 already" + kUnchanged);
       status = 1;
       continue;

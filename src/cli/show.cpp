@@ -18,14 +18,14 @@ struct Field {
 
 std::string KindOf(const Track& t) {
   if (!t.hasTag) return "no tag";
-  return t.end.signature == "RIFF" ? "RIFF" : "ID3";
+  return t.End().signature == "RIFF" ? "RIFF" : "ID3";
 }
 
 /// The ID3v1.1 track number: a zero at block offset 125 and a number after it.
 int TrackNumberOf(const Track& t) {
   if (!t.hasTag) return 0;
-  if (t.end.block[125] != '\0') return 0;
-  return static_cast<unsigned char>(t.end.block[126]);
+  if (t.End().block[125] != '\0') return 0;
+  return static_cast<unsigned char>(t.End().block[126]);
 }
 
 void PrintJson(Context& ctx, const Track& t, const Field (&fields)[5]) {
@@ -67,8 +67,8 @@ int Show(Context& ctx, const std::vector<std::string>& files, bool json) {
       status = 1;
       continue;
     }
-    if (track->end.length <= tag::kBlockSize) {
-      ctx.Fail(given, "it is " + std::to_string(track->end.length) + " bytes long, too short for a tag block.");
+    if (track->End().length <= tag::kBlockSize) {
+      ctx.Fail(given, "it is " + std::to_string(track->End().length) + " bytes long, too short for a tag block.");
       status = 1;
       continue;
     }

@@ -35,26 +35,30 @@ struct NoPrompts final : platform::Prompts {
 }  // namespace
 
 std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use) {
-  const std::string end = use == Use::Show ? "." : kUnchanged;
+  const std::string unchanged = use == Use::Show ? "." : kUnchanged;
   Track t;
   t.given = given;
   if (given.empty()) {
-    ctx.Fail(given, "cannot read it (" + Why(std::make_error_code(std::errc::no_such_file_or_directory)) + ")" + end);
+    ctx.Fail(given, "cannot read it (" + Why(std::make_error_code(std::errc::no_such_file_or_directory)) + ")" +
+                        unchanged);
     return std::nullopt;
   }
   t.file = ctx.Absolute(given);
   std::error_code ec;
   t.open.emplace(t.file, use == Use::Write, use != Use::Write, ec);
   if (ec) {
-    ctx.Fail(given, "cannot read it (" + Why(ec) + ")" + end);
+    ctx.Fail(given, "cannot read it (" + Why(ec) + ")" + unchanged);
     return std::nullopt;
   }
-  t.end = t.open->End();
-  if (use != Use::Write) t.open.reset();
-  t.hasTag = t.end.length > tag::kBlockSize && tag::HasIdentifier(t.end.block);
+  if (use != Use::Write) {
+    t.closedEnd = t.open->End();
+    t.open.reset();
+  }
+  const tag::TrackEnd& end = t.End();
+  t.hasTag = end.length > tag::kBlockSize && tag::HasIdentifier(end.block);
   if (t.hasTag) {
-    t.texts = tag::ShownTexts(ctx.codec, tag::ParseBlock(ctx.codec, t.end.block));
-    t.genre = static_cast<std::uint8_t>(t.end.block[tag::kGenreOffset]);
+    t.texts = tag::ShownTexts(ctx.codec, tag::ParseBlock(ctx.codec, end.block));
+    t.genre = static_cast<std::uint8_t>(end.block[tag::kGenreOffset]);
   }
   // A file without a block is shown as a fresh one would be: genre 255.
   t.genreText = ctx.ShownGenre(t.genre).text;
@@ -75,8 +79,8 @@ std::optional<std::uint8_t> ResolveGenre(Context& ctx, const std::string& given)
 }
 
 bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
-  if (track.end.length <= tag::kBlockSize) {
-    ctx.Fail(track.given, "it is " + std::to_string(track.end.length) + " bytes long, too short for a tag block" +
+  if (track.End().length <= tag::kBlockSize) {
+    ctx.Fail(track.given, "it is " + std::to_string(track.End().length) + " bytes long, too short for a tag block" +
                               kUnchanged);
     return false;
   }

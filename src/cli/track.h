@@ -20,7 +20,8 @@ struct Track {
   /// The absolute path as program text.
   std::u32string Path() const { return platform::FromUtf8(file); }
   std::optional<tag::OpenTrack> open;  // held from reading to writing
-  tag::TrackEnd end;
+  tag::TrackEnd closedEnd;             // what was read, once closed
+  const tag::TrackEnd& End() const { return open ? open->End() : closedEnd; }
   bool hasTag = false;         // longer than 128 bytes and ending in "TAG"
   tag::FieldTexts texts;       // what the edit boxes show; empty without a tag
   std::uint8_t genre = tag::kDefaultGenreByte;

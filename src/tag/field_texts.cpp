@@ -18,6 +18,23 @@ FieldTexts ShownTexts(const platform::Codec& codec, const TagBlock& tag) {
           ShownText(codec, tag.Comment, kCommentField.width)};
 }
 
+FieldTexts ShownTexts(const platform::Codec& codec, TagBlock&& tag) {
+  auto shown = [&](std::u32string& field, std::size_t width) {
+    // DecodeField gives back a field within its width whole: no copy needed.
+    if (codec.ByteLength(field) > static_cast<std::int64_t>(width))
+      field = DecodeField(codec, field, static_cast<std::uint8_t>(width));
+    CutToDisplayText(field);
+    return std::move(field);
+  };
+  FieldTexts texts;
+  texts.title = shown(tag.Title, kTitleField.width);
+  texts.artist = shown(tag.Artist, kArtistField.width);
+  texts.album = shown(tag.Album, kAlbumField.width);
+  texts.year = shown(tag.Year, kYearField.width);
+  texts.comment = shown(tag.Comment, kCommentField.width);
+  return texts;
+}
+
 void AssignFields(TagBlock& tag, const FieldTexts& texts) {
   tag.Title = FixWidth(texts.title, kTitleField.width);
   tag.Artist = FixWidth(texts.artist, kArtistField.width);

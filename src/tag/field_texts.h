@@ -21,6 +21,8 @@ struct FieldTexts {
 std::u32string ShownText(const platform::Codec& codec, std::u32string_view field, std::size_t width);
 /// The five texts shown for `tag`, identifier aside.
 FieldTexts ShownTexts(const platform::Codec& codec, const TagBlock& tag);
+/// The same for a block read just now, whose fields become the texts.
+FieldTexts ShownTexts(const platform::Codec& codec, TagBlock&& tag);
 
 /// The edit boxes' texts assigned to the fixed-width fields of `tag`: each
 /// keeps its first width characters and is filled with spaces.
