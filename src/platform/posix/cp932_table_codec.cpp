@@ -33,8 +33,12 @@ bool Cp932TableCodec::IsDoubleByte(char32_t c) const {
 
 std::int64_t Cp932TableCodec::ByteLength(std::u32string_view text) const {
   std::int64_t n = static_cast<std::int64_t>(text.size());
+  // ASCII is one byte each; most texts are nothing else.
+  char32_t any = 0;
+  for (char32_t c : text) any |= c;
+  if (any < 0x80) return n;
   for (char32_t c : text)
-    if (c >= 0x80) n += IsDoubleByte(c);  // ASCII is one byte each
+    if (c >= 0x80) n += IsDoubleByte(c);
   return n;
 }
 
