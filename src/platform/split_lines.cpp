@@ -1,6 +1,17 @@
 #include "platform/split_lines.h"
 
 namespace quillmar::platform {
+namespace {
+
+/// The first CR or LF at or after `from`; npos when none. A plain scan:
+/// find_first_of asks its two-byte set once per byte.
+std::size_t LineEnd(std::string_view bytes, std::size_t from) {
+  for (std::size_t i = from; i < bytes.size(); ++i)
+    if (bytes[i] == '\r' || bytes[i] == '\n') return i;
+  return std::string_view::npos;
+}
+
+}  // namespace
 
 std::vector<std::string> SplitLines(std::string_view bytes, std::size_t maxLines) {
   // CR and LF never occur inside a double-byte character of code page 932,
@@ -8,7 +19,7 @@ std::vector<std::string> SplitLines(std::string_view bytes, std::size_t maxLines
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < bytes.size() && lines.size() < maxLines) {
-    const std::size_t end = bytes.find_first_of("\r\n", start);
+    const std::size_t end = LineEnd(bytes, start);
     if (end == std::string_view::npos) {
       lines.emplace_back(bytes.substr(start));
       break;
