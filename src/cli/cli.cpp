@@ -80,14 +80,19 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   app.require_subcommand(1);
   app.fallthrough(false);
 
-  // Only the command named gets its options: building them all is most of
-  // a short run's work.
+  // Only the command named is built, with its options: building them all is
+  // most of a short run's work. Without a known command, all are listed.
   const std::string chosen = argc > 1 ? argv[1] : "";
+  const bool known = chosen == "show" || chosen == "set" || chosen == "rename" || chosen == "move" ||
+                     chosen == "convert" || chosen == "import";
+  auto command = [&](const char* name, const char* description) -> CLI::App* {
+    return !known || chosen == name ? app.add_subcommand(name, description) : nullptr;
+  };
   auto wants = [&](const char* name) { return chosen == name; };
 
   bool json = false;
   FileArgs showFiles;
-  CLI::App* show = app.add_subcommand("show", "print the tag of each FILE");
+  CLI::App* show = command("show", "print the tag of each FILE");
   if (wants("show")) {
     show->add_flag("--json", json, "one JSON object a line");
     AddFileArgs(show, showFiles);
@@ -98,7 +103,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   FileArgs setFiles;
   CLI::Option *oTitle = nullptr, *oArtist = nullptr, *oAlbum = nullptr, *oYear = nullptr, *oComment = nullptr,
               *oGenre = nullptr;
-  CLI::App* setCmd = app.add_subcommand("set", "write tag fields of each FILE as Enter writes them");
+  CLI::App* setCmd = command("set", "write tag fields of each FILE as Enter writes them");
   if (wants("set")) {
     oTitle = setCmd->add_option("--title", title, "the title (30 bytes)");
     oArtist = setCmd->add_option("--artist", artist, "the artist (30 bytes)");
@@ -117,7 +122,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   std::string number, name;
   FileArgs renameFiles;
   CLI::Option *oNumber = nullptr, *oName = nullptr;
-  CLI::App* renameCmd = app.add_subcommand("rename", "rename each FILE after a naming option");
+  CLI::App* renameCmd = command("rename", "rename each FILE after a naming option");
   if (wants("rename")) {
     renameCmd
         ->add_option("--option", rename.option,
@@ -138,7 +143,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
 
   MoveOptions move;
   FileArgs moveFiles;
-  CLI::App* moveCmd = app.add_subcommand("move", "move each FILE into a folder");
+  CLI::App* moveCmd = command("move", "move each FILE into a folder");
   if (wants("move")) {
     moveCmd->add_option("--to", move.to, "the destination folder")->required()->type_name("DIR");
     moveCmd->add_flag("--create", move.create, "create the folder (one level) when it does not exist");
@@ -148,7 +153,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
 
   bool convertYes = false;
   FileArgs convertFiles;
-  CLI::App* convertCmd = app.add_subcommand("convert", "turn each FILE into a RIFF MP3");
+  CLI::App* convertCmd = command("convert", "turn each FILE into a RIFF MP3");
   if (wants("convert")) {
     convertCmd->add_flag("--yes", convertYes, "make a read-only file writable");
     AddFileArgs(convertCmd, convertFiles);
@@ -157,7 +162,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   ImportOptions import;
   FileArgs importFiles;
   CLI::App* importCmd =
-      app.add_subcommand("import", "take artist, album and one title a file from TITLEFILE, as \"Use TXT File\" does");
+      command("import", "take artist, album and one title a file from TITLEFILE, as \"Use TXT File\" does");
   if (wants("import")) {
     importCmd->add_option("TITLEFILE", import.titleFile, "artist, album, then one title a line")->required();
     importCmd->add_flag("--cut", import.cut, "cut a text over its limit instead of refusing it");
@@ -180,8 +185,8 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     if (!files) return kUsageError;
     return body(*files);
   };
-  if (show->parsed()) return run("show", showFiles, [&](const auto& files) { return Show(ctx, files, json); });
-  if (setCmd->parsed()) {
+  if (show && show->parsed()) return run("show", showFiles, [&](const auto& files) { return Show(ctx, files, json); });
+  if (setCmd && setCmd->parsed()) {
     auto take = [](CLI::Option* o, const std::string& v, std::optional<std::string>& to) {
       if (o->count() > 0) to = v;
     };
@@ -194,7 +199,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     if (set.genre && set.genre->empty()) return Usage(ctx, "set", "--genre needs a name or a number.");
     return run("set", setFiles, [&](const auto& files) { return Set(ctx, files, set); });
   }
-  if (renameCmd->parsed()) {
+  if (renameCmd && renameCmd->parsed()) {
     if (oNumber->count() > 0) rename.number = number;
     if (oName->count() > 0) rename.name = name;
     if (rename.option == 5 && !rename.name) return Usage(ctx, "rename", "--option 5 needs --name.");
@@ -203,13 +208,13 @@ int Run(int argc, const char* const* argv, Context& ctx) {
       return Usage(ctx, "rename", "--start-from needs --number, a whole number from 0 to 32766.");
     return run("rename", renameFiles, [&](const auto& files) { return Rename(ctx, files, rename); });
   }
-  if (moveCmd->parsed()) {
+  if (moveCmd && moveCmd->parsed()) {
     if (move.to.empty()) return Usage(ctx, "move", "--to needs a folder.");
     return run("move", moveFiles, [&](const auto& files) { return Move(ctx, files, move); });
   }
-  if (convertCmd->parsed())
+  if (convertCmd && convertCmd->parsed())
     return run("convert", convertFiles, [&](const auto& files) { return Convert(ctx, files, convertYes); });
-  if (importCmd->parsed())
+  if (importCmd && importCmd->parsed())
     return run("import", importFiles, [&](const auto& files) { return Import(ctx, files, import); });
   return Usage(ctx, "", "no command is given.");
 }
