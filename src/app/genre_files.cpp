@@ -6,8 +6,7 @@ namespace quillmar::app {
 namespace {
 
 std::vector<std::u32string> GenreLines(const platform::Codec& codec, const std::filesystem::path& path,
-                                       std::vector<std::u32string> (*fallback)(),
-                                       const UnreadableSetting& unreadable) {
+                                       std::vector<std::u32string> (*fallback)(), const UnreadableSetting& unreadable) {
   std::error_code ec;
   const std::string bytes = ReadSettingsFile(path, ec);
   if (ec) {

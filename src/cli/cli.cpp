@@ -73,9 +73,10 @@ int Usage(Context& ctx, const std::string& command, const std::string& text) {
 }  // namespace
 
 int Run(int argc, const char* const* argv, Context& ctx) {
-  CLI::App app{"Edits the ID3v1 tags of MP3 files (texts in code page 932), renames, moves and converts them\n"
-               "by the rules of the Quillmar window.",
-               "quillmar-cli"};
+  CLI::App app{
+      "Edits the ID3v1 tags of MP3 files (texts in code page 932), renames, moves and converts them\n"
+      "by the rules of the Quillmar window.",
+      "quillmar-cli"};
   app.set_version_flag("--version", std::string("quillmar-cli ") + QUILLMAR_VERSION, "show the version and exit");
   app.require_subcommand(1);
   app.fallthrough(false);
@@ -111,7 +112,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     oYear = setCmd->add_option("--year", year, "the year (4 bytes)");
     oComment = setCmd->add_option("--comment", comment, "the comment (30 bytes)");
     oGenre = setCmd->add_option("--genre", genre, "a genre name of the genre files, or a number 0-255")
-                              ->type_name("NAME|NUMBER");
+                 ->type_name("NAME|NUMBER");
     setCmd->add_flag("--cut", set.cut, "cut a text over its limit on a character boundary instead of refusing it");
     setCmd->add_flag("--add-tag", set.addTag, "give a file without a tag block one");
     setCmd->add_flag("--yes", set.yes, "make a read-only file writable");

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -19,8 +19,8 @@ namespace quillmar::cli {
 /// files and the standard streams.
 class Context {
  public:
-  Context(platform::Files& files, const platform::Codec& codec, std::filesystem::path programFolder,
-          std::istream& in, std::ostream& out, std::ostream& err)
+  Context(platform::Files& files, const platform::Codec& codec, std::filesystem::path programFolder, std::istream& in,
+          std::ostream& out, std::ostream& err)
       : files(files), codec(codec), programFolder(std::move(programFolder)), in(in), out(out), err(err) {}
 
   platform::Files& files;

@@ -2,8 +2,8 @@
 
 #include "cli/commands.h"
 #include "cli/track.h"
-#include "tag/genre_choice.h"
 #include "import/import_title_file.h"
+#include "tag/genre_choice.h"
 
 namespace quillmar::cli {
 

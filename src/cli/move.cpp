@@ -23,10 +23,8 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
     if (!naming::Module6::EnsureFolder(prompts, destination)) {
       // Declined: the window asked whether to create it; otherwise it says why not.
       const bool asked = !prompts.asked.empty() && prompts.asked.front().buttons == platform::Buttons::OkCancel;
-      if (asked && !o.create)
-        ctx.Fail(given, "the folder " + o.to + " does not exist (--create creates it)" + kStays);
-      else
-        ctx.Fail(given, prompts.asked.empty() ? "cannot move it" + kStays : OneLine(prompts.asked.back().text));
+      if (asked && !o.create) ctx.Fail(given, "the folder " + o.to + " does not exist (--create creates it)" + kStays);
+      else ctx.Fail(given, prompts.asked.empty() ? "cannot move it" + kStays : OneLine(prompts.asked.back().text));
       status = 1;
       continue;
     }
@@ -41,8 +39,7 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
       continue;
     }
     switch (result.outcome) {
-      case naming::MoveResult::Outcome::Moved:
-        break;
+      case naming::MoveResult::Outcome::Moved: break;
       case naming::MoveResult::Outcome::Declined:
         ctx.Fail(given, "a file of that name is already in " + o.to + " (--replace replaces it)" + kStays);
         status = 1;

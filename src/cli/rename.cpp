@@ -67,8 +67,12 @@ int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOpti
       continue;
     }
     const std::u32string path = track->Path();
-    const naming::NameParts parts{track->texts.title,       track->texts.artist,     track->texts.album,
-                                  platform::FromUtf8(o.prefix), number, platform::FromUtf8(o.suffix),
+    const naming::NameParts parts{track->texts.title,
+                                  track->texts.artist,
+                                  track->texts.album,
+                                  platform::FromUtf8(o.prefix),
+                                  number,
+                                  platform::FromUtf8(o.suffix),
                                   o.name ? platform::FromUtf8(*o.name) : std::u32string()};
     if (auto part = naming::FirstUnfitNamePart(o.option, parts); part != naming::NamePart::None) {
       ctx.Fail(given, "the " + std::string(PartName(part)) + " \"" + platform::ToUtf8(PartText(part, parts)) +
@@ -86,7 +90,7 @@ int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOpti
       const std::u32string target = naming::InSameFolder(path, name);
       std::error_code ec;
       if (target != path && std::filesystem::symlink_status(platform::ToPath(target), ec).type() !=
-                                       std::filesystem::file_type::not_found) {
+                                std::filesystem::file_type::not_found) {
         ctx.Fail(given, "a file named \"" + platform::ToUtf8(name) + "\" is already there" + kKeeps);
         status = 1;
         continue;
@@ -96,8 +100,7 @@ int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOpti
     }
     const naming::RenameOutcome outcome = naming::RenameInFolder(ctx.files, path, name);
     switch (outcome.kind) {
-      case naming::RenameOutcome::Kind::Renamed:
-        break;
+      case naming::RenameOutcome::Kind::Renamed: break;
       case naming::RenameOutcome::Kind::NotAName:
         ctx.Fail(given, "\"" + platform::ToUtf8(name) + "\" is not a file name" + kKeeps);
         status = 1;
@@ -107,8 +110,8 @@ int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOpti
         status = 1;
         break;
       case naming::RenameOutcome::Kind::Failed:
-        ctx.Fail(given, "cannot rename it to \"" + platform::ToUtf8(name) + "\" (" + outcome.error.message() + ")" +
-                            kKeeps);
+        ctx.Fail(given,
+                 "cannot rename it to \"" + platform::ToUtf8(name) + "\" (" + outcome.error.message() + ")" + kKeeps);
         status = 1;
         break;
     }

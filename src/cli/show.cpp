@@ -49,8 +49,7 @@ void PrintText(Context& ctx, const Track& t, const Field (&fields)[5]) {
   for (const Field& f : fields) {
     std::string label = std::string(f.name) + ":";
     label.resize(9, ' ');
-    o << "  " << label << platform::ToUtf8(f.text) << " (" << tag::lenlen(ctx.codec, f.text) << '/' << f.limit
-      << ")\n";
+    o << "  " << label << platform::ToUtf8(f.text) << " (" << tag::lenlen(ctx.codec, f.text) << '/' << f.limit << ")\n";
   }
   o << "  genre:   " << static_cast<int>(t.genre) << ' ' << platform::ToUtf8(t.genreText) << '\n';
   if (int n = TrackNumberOf(t)) o << "  track:   " << n << '\n';

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "naming/cls_file.h"
-#include "platform/utf8.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
 #include "tag/genre_choice.h"
 #include "tag/text_rules.h"
 
@@ -39,8 +39,8 @@ std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use) 
   Track t;
   t.given = given;
   if (given.empty()) {
-    ctx.Fail(given, "cannot read it (" + Why(std::make_error_code(std::errc::no_such_file_or_directory)) + ")" +
-                        unchanged);
+    ctx.Fail(given,
+             "cannot read it (" + Why(std::make_error_code(std::errc::no_such_file_or_directory)) + ")" + unchanged);
     return std::nullopt;
   }
   t.file = ctx.Absolute(given);
@@ -80,8 +80,8 @@ std::optional<std::uint8_t> ResolveGenre(Context& ctx, const std::string& given)
 
 bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
   if (track.End().length <= tag::kBlockSize) {
-    ctx.Fail(track.given, "it is " + std::to_string(track.End().length) + " bytes long, too short for a tag block" +
-                              kUnchanged);
+    ctx.Fail(track.given,
+             "it is " + std::to_string(track.End().length) + " bytes long, too short for a tag block" + kUnchanged);
     return false;
   }
   if (!track.hasTag && !edit.addTag) {
@@ -154,14 +154,13 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
     }
     std::int64_t length = 0;
     // The fresh block and the write over it, in one append.
-    ec = track.hasTag ? tag::WriteBlockAtEnd(track.file, block, length)
-                       : tag::AppendBlock(track.file, block);
+    ec = track.hasTag ? tag::WriteBlockAtEnd(track.file, block, length) : tag::AppendBlock(track.file, block);
     if (ec) RestoreReadOnly(control);
   }
   if (ec) {
-    ctx.Fail(track.given, "cannot write its tag (" + Why(ec) + ")" +
-                              (ec == tag::TagFileError::ShortWrite ? "; its tag block may be only partly written."
-                                                                   : kUnchanged));
+    ctx.Fail(track.given,
+             "cannot write its tag (" + Why(ec) + ")" +
+                 (ec == tag::TagFileError::ShortWrite ? "; its tag block may be only partly written." : kUnchanged));
     return false;
   }
   return true;

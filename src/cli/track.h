@@ -15,17 +15,17 @@ namespace quillmar::cli {
 
 /// A file named on the command line, read as the window reads a selected track.
 struct Track {
-  std::string given;           // as the user wrote it: messages name it so
-  std::string file;            // absolute
+  std::string given;  // as the user wrote it: messages name it so
+  std::string file;   // absolute
   /// The absolute path as program text.
   std::u32string Path() const { return platform::FromUtf8(file); }
   std::optional<tag::OpenTrack> open;  // held from reading to writing
   tag::TrackEnd closedEnd;             // what was read, once closed
   const tag::TrackEnd& End() const { return open ? open->End() : closedEnd; }
-  bool hasTag = false;         // longer than 128 bytes and ending in "TAG"
-  tag::FieldTexts texts;       // what the edit boxes show; empty without a tag
+  bool hasTag = false;    // longer than 128 bytes and ending in "TAG"
+  tag::FieldTexts texts;  // what the edit boxes show; empty without a tag
   std::uint8_t genre = tag::kDefaultGenreByte;
-  std::u32string genreText;    // what the genre box shows
+  std::u32string genreText;  // what the genre box shows
 };
 
 /// What a command does with the files it reads.
@@ -47,9 +47,9 @@ struct TagEdit {
   tag::FieldTexts texts;
   std::u32string genreText;
   std::optional<std::uint8_t> genre;  // a number given outright
-  bool cut = false;     // over-long texts are cut instead of refused
-  bool addTag = false;  // a file without a tag block gets one
-  bool yes = false;     // a read-only file is made writable
+  bool cut = false;                   // over-long texts are cut instead of refused
+  bool addTag = false;                // a file without a tag block gets one
+  bool yes = false;                   // a read-only file is made writable
 };
 
 /// Writes the tag block that Enter writes for `edit`, after the checks Enter

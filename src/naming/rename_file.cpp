@@ -1,7 +1,7 @@
 #include "naming/rename_file.h"
 
-#include "naming/path_parts.h"
 #include "naming/new_file_name.h"
+#include "naming/path_parts.h"
 #include "platform/utf8.h"
 
 namespace quillmar::naming {

@@ -94,8 +94,8 @@ std::error_code OpenTrack::WriteBlock(std::string_view block) {
   if (fd_ < 0 || !writable_) return std::make_error_code(std::errc::bad_file_descriptor);
   if (end_.length <= kBlockSize) return TagFileError::TooShort;
   if (!HasIdentifier(end_.block)) return TagFileError::NoTagBlock;
-  ssize_t w = ::pwrite(fd_, block.data(), static_cast<size_t>(kBlockSize),
-                       static_cast<off_t>(end_.length - kBlockSize));
+  ssize_t w =
+      ::pwrite(fd_, block.data(), static_cast<size_t>(kBlockSize), static_cast<off_t>(end_.length - kBlockSize));
   if (w < 0) return LastError();
   if (w != kBlockSize) return TagFileError::ShortWrite;
   return Close();

@@ -51,10 +51,15 @@ TEST_F(ConvertTest, RefusesWhatTheWindowRefusesAndChangesNothing) {
   const CliRun r = Run({"convert", "r.mp3", "bare.mp3", "short.mp3", "ro.mp3"});
   EXPECT_EQ(r.status, 1);
   const std::string at = work().string() + "/";
-  EXPECT_EQ(r.err, "quillmar-cli: r.mp3: it is a RIFF MP3 already; the file was not changed.\n"
-                   "quillmar-cli: Cannot convert " + at + "bare.mp3: it does not end in a TAG block. The file was not changed.\n"
-                   "quillmar-cli: Cannot convert " + at + "short.mp3: it is 128 bytes long or shorter. The file was not changed.\n"
-                   "quillmar-cli: ro.mp3: it is read-only (--yes makes it writable); the file was not changed.\n");
+  EXPECT_EQ(r.err,
+            "quillmar-cli: r.mp3: it is a RIFF MP3 already; the file was not changed.\n"
+            "quillmar-cli: Cannot convert " +
+                at +
+                "bare.mp3: it does not end in a TAG block. The file was not changed.\n"
+                "quillmar-cli: Cannot convert " +
+                at +
+                "short.mp3: it is 128 bytes long or shorter. The file was not changed.\n"
+                "quillmar-cli: ro.mp3: it is read-only (--yes makes it writable); the file was not changed.\n");
   EXPECT_EQ(Disk("r.mp3"), "RIFF" + Mp3(kBody, Block("R")));
   EXPECT_EQ(Disk("bare.mp3"), Mp3(kBody, ""));
   EXPECT_EQ(Disk("short.mp3"), std::string(100, 'x'));

@@ -24,8 +24,9 @@ TEST_F(ImportTest, AnOverLongTitleIsRefusedForItsFileOnly) {
   Track("b.mp3", Block("b"));
   const CliRun r = Run({"import", "titles.txt", "a.mp3", "b.mp3"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quillmar-cli: a.mp3: the title is 31 bytes, over its limit of 30 (--cut cuts it); the file was not "
-                   "changed.\n");
+  EXPECT_EQ(r.err,
+            "quillmar-cli: a.mp3: the title is 31 bytes, over its limit of 30 (--cut cuts it); the file was not "
+            "changed.\n");
   EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block("a")));
   EXPECT_EQ(Disk("b.mp3"), Mp3(kBody, Block("Fine", "Art", "Alb")));
 }

@@ -21,8 +21,9 @@ TEST_F(MoveTest, AMissingFolderIsCreatedOnlyWhenAskedFor) {
   Track("a.mp3", Block("A"));
   CliRun r = Run({"move", "--to", "new/", "a.mp3"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quillmar-cli: a.mp3: the folder new/ does not exist (--create creates it); the file stays where it "
-                   "is.\n");
+  EXPECT_EQ(r.err,
+            "quillmar-cli: a.mp3: the folder new/ does not exist (--create creates it); the file stays where it "
+            "is.\n");
   EXPECT_FALSE(Exists("new"));
   EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block("A")));
 
@@ -35,8 +36,9 @@ TEST_F(MoveTest, OneLevelOnlyIsCreated) {
   Track("a.mp3", Block("A"));
   const CliRun r = Run({"move", "--to", "x/y", "--create", "a.mp3"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quillmar-cli: a.mp3: Cannot create the folder \"x/y\" (No such file or directory). No file was "
-                   "moved.\n");
+  EXPECT_EQ(r.err,
+            "quillmar-cli: a.mp3: Cannot create the folder \"x/y\" (No such file or directory). No file was "
+            "moved.\n");
   EXPECT_FALSE(Exists("x"));
   EXPECT_TRUE(Exists("a.mp3"));
 }
@@ -47,8 +49,9 @@ TEST_F(MoveTest, AFileOfTheSameNameThereIsReplacedOnlyWhenAskedFor) {
   Track("a.mp3", Block("A"));
   CliRun r = Run({"move", "--to", "dest", "a.mp3"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quillmar-cli: a.mp3: a file of that name is already in dest (--replace replaces it); the file "
-                   "stays where it is.\n");
+  EXPECT_EQ(r.err,
+            "quillmar-cli: a.mp3: a file of that name is already in dest (--replace replaces it); the file "
+            "stays where it is.\n");
   EXPECT_EQ(Disk("dest/a.mp3"), "older");
   EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block("A")));
 

@@ -113,16 +113,25 @@ TEST_P(RenameRefuses, AForbiddenCharacterWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenameRefuses,
     ::testing::Values(
-        RefusedName{"QuestionMarkInTitle", "Why?", {"--option", "1"},
-                    "quillmar-cli: a.mp3: the title \"Why?\" holds a character that a file name may not hold (\\ / : , ; "
-                    "* ? \" < > |); the file keeps its name.\n"},
-        RefusedName{"ColonInPrefix", "Fine", {"--option", "4", "--prefix", "a:"},
+        RefusedName{
+            "QuestionMarkInTitle",
+            "Why?",
+            {"--option", "1"},
+            "quillmar-cli: a.mp3: the title \"Why?\" holds a character that a file name may not hold (\\ / : , ; "
+            "* ? \" < > |); the file keeps its name.\n"},
+        RefusedName{"ColonInPrefix",
+                    "Fine",
+                    {"--option", "4", "--prefix", "a:"},
                     "quillmar-cli: a.mp3: the number prefix \"a:\" holds a character that a file name may not hold (\\ "
                     "/ : , ; * ? \" < > |); the file keeps its name.\n"},
-        RefusedName{"SlashInName", "Fine", {"--option", "5", "--name", "x/y.mp3"},
+        RefusedName{"SlashInName",
+                    "Fine",
+                    {"--option", "5", "--name", "x/y.mp3"},
                     "quillmar-cli: a.mp3: the name \"x/y.mp3\" holds a character that a file name may not hold (\\ / : "
                     ", ; * ? \" < > |); the file keeps its name.\n"},
-        RefusedName{"EmptyTitleOption5Name", "Fine", {"--option", "5", "--name", ""},
+        RefusedName{"EmptyTitleOption5Name",
+                    "Fine",
+                    {"--option", "5", "--name", ""},
                     "quillmar-cli: a.mp3: \"\" is not a file name; the file keeps its name.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -152,9 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
         RenameUsage{"OptionSix",
                     {"--option", "6"},
                     "quillmar-cli: --option: Value 6 not in range 1 to 5\nRun with --help for more information.\n"},
-        RenameUsage{"FiveWithoutName", {"--option", "5"},
+        RenameUsage{"FiveWithoutName",
+                    {"--option", "5"},
                     "quillmar-cli rename: --option 5 needs --name.\nRun with --help for more information.\n"},
-        RenameUsage{"StartFromWithoutNumber", {"--option", "4", "--start-from"},
+        RenameUsage{"StartFromWithoutNumber",
+                    {"--option", "4", "--start-from"},
                     "quillmar-cli rename: --start-from needs --number, a whole number from 0 to 32766.\nRun with "
                     "--help for more information.\n"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -64,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SetSameAsEnter,
     ::testing::Values(
         SameAsEnterCase{"AsciiTitle", Block("Old", "A", "B", "2001", "C", 13), {{"title", "New"}}, {"--title", "New"}},
-        SameAsEnterCase{"FifteenKanji", Block("Old"), {{"title", "漢字漢字漢字漢字漢字漢字漢字漢"}}, {"--title", "漢字漢字漢字漢字漢字漢字漢字漢"}},
+        SameAsEnterCase{"FifteenKanji",
+                        Block("Old"),
+                        {{"title", "漢字漢字漢字漢字漢字漢字漢字漢"}},
+                        {"--title", "漢字漢字漢字漢字漢字漢字漢字漢"}},
         // Zero bytes other programs leave after a text become spaces; year and comment are rewritten.
         SameAsEnterCase{"NulFilledFields", WithNulFill("T"), {{"artist", "Artist"}}, {"--artist", "Artist"}},
         SameAsEnterCase{"CommentLeadingSpaces", Block("T"), {{"comment", "  padded"}}, {"--comment", "  padded"}},
@@ -72,8 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
         SameAsEnterCase{"EmptiedAlbum", Block("T", "", "Album"), {{"album", ""}}, {"--album", ""}},
         SameAsEnterCase{"GenreByName", Block("T", "", "", "", "", 13), {{"genre", "Blues"}}, {"--genre", "Blues"}},
         SameAsEnterCase{"GenreAnime", Block("T", "", "", "", "", 13), {{"genre", "Anime(J)"}}, {"--genre", "Anime(J)"}},
-        SameAsEnterCase{"AllFields", Block("T"), {{"title", "ティトル"}, {"artist", "アーティスト"}, {"album", "Album"}, {"year", "1985"},
-                         {"comment", "コメント"}, {"genre", "Jazz"}},
+        SameAsEnterCase{"AllFields",
+                        Block("T"),
+                        {{"title", "ティトル"},
+                         {"artist", "アーティスト"},
+                         {"album", "Album"},
+                         {"year", "1985"},
+                         {"comment", "コメント"},
+                         {"genre", "Jazz"}},
                         {"--title", "ティトル", "--artist", "アーティスト", "--album", "Album", "--year", "1985",
                          "--comment", "コメント", "--genre", "Jazz"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -89,7 +98,8 @@ TEST_F(SetTest, GenreNumberIsWrittenAsTheByte) {
 TEST_F(SetTest, CutCutsOnACharacterBoundaryAsTheConversionDoes) {
   Track("t.mp3", Block("Old"));
   // One letter and fifteen kanji: 31 bytes, the last kanji crosses the limit.
-  ASSERT_EQ(Run({"set", "--cut", "--title", "A漢字漢字漢字漢字漢字漢字漢字漢", "--year", "２０００", "t.mp3"}).status, 0);
+  ASSERT_EQ(Run({"set", "--cut", "--title", "A漢字漢字漢字漢字漢字漢字漢字漢", "--year", "２０００", "t.mp3"}).status,
+            0);
   const std::string title = "A" + Cp932("漢字漢字漢字漢字漢字漢字漢字") + std::string(1, '\0');
   ASSERT_EQ(title.size(), 30u);
   EXPECT_EQ(Disk("t.mp3"), Mp3(kBody, Block(title, "", "", Cp932("２０"))));
@@ -144,41 +154,57 @@ const std::string kTitle31(31, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetRefuses,
     ::testing::Values(
-        BadSetCase{"TitleOverLimit", {"--title", kTitle31, "t.mp3"},
+        BadSetCase{"TitleOverLimit",
+                   {"--title", kTitle31, "t.mp3"},
                    "quillmar-cli: t.mp3: the title is 31 bytes, over its limit of 30 (--cut cuts it); the file was not "
                    "changed.\n",
                    1},
-        BadSetCase{"KanjiOverLimitAndYear", {"--artist", "漢字漢字漢字漢字漢字漢字漢字漢字", "--year", "２０００", "t.mp3"},
+        BadSetCase{"KanjiOverLimitAndYear",
+                   {"--artist", "漢字漢字漢字漢字漢字漢字漢字漢字", "--year", "２０００", "t.mp3"},
                    "quillmar-cli: t.mp3: the artist is 32 bytes, over its limit of 30, the year is 8 bytes, over its "
                    "limit of 4 (--cut cuts it); the file was not changed.\n",
                    1},
-        BadSetCase{"NoTagBlock", {"--title", "x", "bare.mp3"},
-                   "quillmar-cli: bare.mp3: it has no tag block (--add-tag adds one); the file was not changed.\n", 1},
-        BadSetCase{"HundredBytes", {"--add-tag", "--title", "x", "short.mp3"},
+        BadSetCase{"NoTagBlock",
+                   {"--title", "x", "bare.mp3"},
+                   "quillmar-cli: bare.mp3: it has no tag block (--add-tag adds one); the file was not changed.\n",
+                   1},
+        BadSetCase{"HundredBytes",
+                   {"--add-tag", "--title", "x", "short.mp3"},
                    "quillmar-cli: short.mp3: it is 100 bytes long, too short for a tag block; the file was not "
                    "changed.\n",
                    1},
-        BadSetCase{"Missing", {"--title", "x", "gone.mp3"},
-                   "quillmar-cli: gone.mp3: cannot read it (No such file or directory); the file was not changed.\n", 1},
-        BadSetCase{"Folder", {"--title", "x", "folder"},
-                   "quillmar-cli: folder: cannot read it (it is not a regular file); the file was not changed.\n", 1},
-        BadSetCase{"ReadOnly", {"--title", "x", "ro.mp3"},
-                   "quillmar-cli: ro.mp3: it is read-only (--yes makes it writable); the file was not changed.\n", 1},
+        BadSetCase{"Missing",
+                   {"--title", "x", "gone.mp3"},
+                   "quillmar-cli: gone.mp3: cannot read it (No such file or directory); the file was not changed.\n",
+                   1},
+        BadSetCase{"Folder",
+                   {"--title", "x", "folder"},
+                   "quillmar-cli: folder: cannot read it (it is not a regular file); the file was not changed.\n",
+                   1},
+        BadSetCase{"ReadOnly",
+                   {"--title", "x", "ro.mp3"},
+                   "quillmar-cli: ro.mp3: it is read-only (--yes makes it writable); the file was not changed.\n",
+                   1},
         // Genre names compare letter case included, as in the window.
-        BadSetCase{"GenreInOtherCase", {"--genre", "blues", "t.mp3"},
+        BadSetCase{"GenreInOtherCase",
+                   {"--genre", "blues", "t.mp3"},
                    "quillmar-cli: no genre is named \"blues\" in the genre files (names are compared letter case "
                    "included); no file was changed.\n",
                    64},
-        BadSetCase{"GenreNumberTooBig", {"--genre", "256", "t.mp3"},
+        BadSetCase{"GenreNumberTooBig",
+                   {"--genre", "256", "t.mp3"},
                    "quillmar-cli: no genre is named \"256\" in the genre files (names are compared letter case "
                    "included); no file was changed.\n",
                    64},
-        BadSetCase{"UnknownOption", {"--titel", "x", "t.mp3"},
+        BadSetCase{"UnknownOption",
+                   {"--titel", "x", "t.mp3"},
                    "quillmar-cli: The following argument was not expected: --titel\nRun with --help for more "
                    "information.\n",
                    64},
-        BadSetCase{"NoFile", {"--title", "x"},
-                   "quillmar-cli set: no FILE is given (name files as arguments or with --from-file).\n", 64}),
+        BadSetCase{"NoFile",
+                   {"--title", "x"},
+                   "quillmar-cli set: no FILE is given (name files as arguments or with --from-file).\n",
+                   64}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetTest, OtherFilesAreStillWrittenAfterOneFails) {

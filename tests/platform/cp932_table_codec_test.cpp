@@ -26,7 +26,8 @@ TEST_F(Cp932TableCodecTest, EveryCharacterEncodesAndCountsAsThroughIconv) {
     }
   }
   for (char32_t c : {U'\U0001F600', U'\U000E0041', char32_t{0x10FFFF}, char32_t{0x110000}, char32_t{0xD800}})
-    EXPECT_EQ(table_.Encode(std::u32string{U'a', c}), iconv_.Encode(std::u32string{U'a', c})) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(table_.Encode(std::u32string{U'a', c}), iconv_.Encode(std::u32string{U'a', c}))
+        << std::hex << static_cast<unsigned>(c);
 }
 
 TEST_F(Cp932TableCodecTest, EveryByteAndPairDecodesAsThroughIconv) {

@@ -39,8 +39,7 @@ TEST_P(ShownTextsTest, ABlockReadNowShowsAsAHeldOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShownTextsTest,
-    ::testing::Values(ShownCase{"Plain", "Blue", U"Blue"},
-                      ShownCase{"SpacesBeforeZeros", "Blue  ", U"Blue  "},
+    ::testing::Values(ShownCase{"Plain", "Blue", U"Blue"}, ShownCase{"SpacesBeforeZeros", "Blue  ", U"Blue  "},
                       ShownCase{"FifteenKanji", Kanji(15), std::u32string(15, U'漢')},
                       // Each 0x80 decodes to U+30FB, two bytes: 30 of them make 60.
                       ShownCase{"UndecodableBytes", std::string(30, '\x80'), std::u32string(15, U'\u30FB')},
