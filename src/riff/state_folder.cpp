@@ -17,7 +17,7 @@ constexpr std::size_t kRecordLimit = 8192;
 
 }  // namespace
 
-StateFolder::StateFolder(const std::filesystem::path& programFolder) {
+StateFolder::StateFolder(const std::filesystem::path& programFolder) : programFolder_(programFolder) {
   folder_ = ChooseTempFolder(programFolder, error_);
   if (!error_) TryHold();
 }

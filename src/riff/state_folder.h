@@ -15,6 +15,7 @@ class StateFolder {
   StateFolder(const StateFolder&) = delete;
   StateFolder& operator=(const StateFolder&) = delete;
 
+  const std::filesystem::path& programFolder() const { return programFolder_; }
   /// Empty when there is no folder to keep state in.
   const std::filesystem::path& folder() const { return folder_; }
   /// Why there is no folder, or the lock file could not be made.
@@ -29,6 +30,7 @@ class StateFolder {
   std::filesystem::path Record() const { return folder_ / "quillmar-replacing"; }
 
  private:
+  std::filesystem::path programFolder_;
   std::filesystem::path folder_;
   std::error_code error_;
   int lock_ = -1;

@@ -291,6 +291,7 @@ TEST_F(SafeWrites, TrackNumberOfAnId3v11TagIsKept) {
     Model().List1.AddItem(WorkPath("a.mp3"));
     Select(0);
     EXPECT_EQ(Model().Text6.Text(), U"Cmt");
+    EXPECT_EQ(Model().Text6.ToolTip(), U"ID3v1.1 track 7");
     Model().Text6.SetText(c.comment);
     Model().Text2.SetText(U"Blue");
     Enter();
@@ -304,6 +305,7 @@ TEST_F(SafeWrites, TrackNumberOfAnId3v11TagIsKept) {
   WriteFile(work() / "a.mp3", TrackBytes(Block("Old", "Art", "Alb", "1999", std::string(30, 'x'))));
   Model().List1.AddItem(WorkPath("a.mp3"));
   Select(0);
+  EXPECT_EQ(Model().Text6.ToolTip(), U"");
   Model().Text6.SetText(U"Cmt");
   Enter();
   EXPECT_EQ(Disk("a.mp3").substr(kBody + 125, 2), "  ");
