@@ -132,7 +132,7 @@ class InterruptedConversion : public ::testing::TestWithParam<const char*> {
   std::filesystem::path parent_;
 };
 
-TEST_P(InterruptedConversion, StoppedAtEveryFileStepAndInsideTheJoin) {
+TEST_P(InterruptedConversion, StoppedAtEveryFileStepAndInsideTheCopy) {
   const Reference r = MakeReference(parent_, "pieces");
   ASSERT_EQ(r.finished.substr(0, 4), "RIFF");
   // The busy cursor, the replace and its file steps, and the copy's pieces.

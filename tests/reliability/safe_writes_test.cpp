@@ -137,6 +137,29 @@ TEST(RelativePaths, CommandLinePathIsMadeAbsoluteOnEntry) {
   EXPECT_TRUE(prompts.Finished());
 }
 
+// A relative destination in Move2.txt is taken from the program folder, a
+// relative dropped path from the working folder of the drop.
+TEST(RelativePaths, Move2LinesAndDropsAreMadeAbsolute) {
+  Folders f;
+  WriteFile(f.program / "Move2.txt", "done\r\n/music/kept\r\n\r\n");
+  FakePrompts prompts;
+  RecordingFiles files;
+  platform::Cp932Codec codec;
+  app::MainWindowModel model({prompts, files, codec}, f.program.path(), U(f.work.path()));
+  model.Startup({});
+  EXPECT_EQ(model.Combo2.Text(), U(f.program / "done"));
+  ASSERT_GE(model.Combo2.ListCount(), 2);
+  EXPECT_EQ(model.Combo2.Items()[1], U"/music/kept");
+  WriteFile(f.work / "x.mp3", Mp3(300, kBlock));
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(f.work.path());
+  model.Drop({U"x.mp3", U"/abs/y.mp3"});
+  std::filesystem::current_path(here);
+  EXPECT_EQ(model.List1.List(0), U(f.work / "x.mp3"));
+  EXPECT_EQ(model.List1.List(1), U"/abs/y.mp3");
+  EXPECT_TRUE(prompts.Finished());
+}
+
 // A second window started while the first converts: it puts nothing back,
 // moves nothing into place and does not convert; the first one finishes.
 TEST(TwoWindows, SecondWindowLeavesTheFirstOnesConversionAlone) {
@@ -189,7 +212,9 @@ TEST_F(SafeWrites, ConversionKeepsOwnerAndMode) {
   const auto path = work() / "a.mp3";
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+  if (root) {
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+  }
   Select(0);
   Convert();
   struct stat st {};

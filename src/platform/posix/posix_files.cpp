@@ -192,25 +192,6 @@ std::error_code PosixFiles::MoveFile(const std::filesystem::path& from, const st
   return CopyAcross(from, to, replace);
 }
 
-std::error_code PosixFiles::Join(const std::filesystem::path& head, const std::filesystem::path& body,
-                                 const std::filesystem::path& out) {
-  UniqueFd h(::open(head.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!h.ok()) return LastError();
-  UniqueFd b(::open(body.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!b.ok()) return LastError();
-  UniqueFd o(::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!o.ok()) return LastError();
-  auto fail = [&](std::error_code ec) {
-    ::unlink(out.c_str());
-    return ec;
-  };
-  if (auto ec = CopyFd(h.get(), o.get())) return fail(ec);
-  if (auto ec = CopyFd(b.get(), o.get())) return fail(ec);
-  if (::fsync(o.get()) != 0) return fail(LastError());
-  if (auto ec = o.Close()) return fail(ec);
-  return {};
-}
-
 std::vector<std::string> PosixFiles::ListMp3Files(const std::filesystem::path& folder, std::error_code& ec) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(folder.c_str());
