@@ -170,8 +170,12 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
-  if (!naming::RenameSelectedTrack(*this)) return;
-  if (!naming::MoveSelectedTrack(*this)) return;
+  // A rename changes the change time; a track that stays selected stays the loaded one.
+  auto stays = [&] {
+    if (const int i = List1.ListIndex(); i >= 0) tag::TakeOwnChange(platform::ToPath(List1.List(i)), State.Loaded);
+  };
+  if (!naming::RenameSelectedTrack(*this)) return stays();
+  if (!naming::MoveSelectedTrack(*this)) return stays();
   naming::SelectNextTrack(*this);
 }
 

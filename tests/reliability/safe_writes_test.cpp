@@ -260,6 +260,28 @@ TEST_F(SafeWrites, TrackSwappedAfterSelectionIsNeitherWrittenNorRenamed) {
   }
 }
 
+// The program's own rename is no change on disk: a track that stays selected
+// after a move that failed is written again on the next Enter.
+TEST_F(SafeWrites, TrackRenamedButNotMovedIsStillTheLoadedOne) {
+  AddTrack("a.mp3", kBlock);
+  WriteFile(work() / "not-a-folder", "");
+  Select(0);
+  Model().Check2.SetValue(1);
+  Model().Check14.SetValue(1);
+  Model().Combo2.SetText(WorkPath("not-a-folder"));
+  Model().Text2.SetText(U"Blue");
+  prompts().ExpectMsgBox(Critical(U"Cannot move " + WorkPath("Blue.mp3") + U" into " + WorkPath("not-a-folder") +
+                                  U" (Not a directory).\r\nThe file stays where it is."));
+  Enter();
+  ASSERT_TRUE(Exists("Blue.mp3"));
+  ASSERT_EQ(Model().List1.List(0), WorkPath("Blue.mp3"));
+  Model().Check14.SetValue(0);
+  Model().Text2.SetText(U"Green");
+  Enter();
+  EXPECT_EQ(Disk("Green.mp3"), TrackBytes(Block("Green", "Art", "Alb", "1999", "Cmt")));
+  EXPECT_TRUE(prompts().Finished());
+}
+
 /// Sets or clears the immutable flag of `folder` (root, on a file system that has it).
 bool SetImmutable(const std::filesystem::path& folder, bool on) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
