@@ -222,13 +222,14 @@ TEST_F(RecoveryTest, NewFileLeftByAKilledConversionIsRemovedAtStartUp) {
       if (c.regular) WriteFile(onDisk, "half a RIFF file");
       else std::filesystem::create_symlink(victim, onDisk);
     }
-    WriteFile(program() / "quillmar-replacing", c.recorded.string());
+    WriteFile(program() / "quillmar.lock", c.recorded.string());
     Recreate();
     std::filesystem::current_path(work());
     m().Startup({});
     std::filesystem::current_path(here);
     EXPECT_TRUE(prompts().Finished());
     EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(onDisk)), !c.removed) << c.recorded;
+    EXPECT_EQ(ReadFile(program() / "quillmar.lock"), "");
     EXPECT_EQ(ReadFile(victim), "keep me");
     EXPECT_EQ(TempNames(), std::vector<std::string>{}) << c.recorded;
     std::error_code ec;
@@ -242,7 +243,7 @@ TEST_F(RecoveryTest, SecondWindowLeavesTheFirstOnesFilesAlone) {
   const std::string finished = Finished();
   const auto hidden = work() / ".quillmar-new-abcd1234";
   WriteFile(hidden, "the first window's new file");
-  WriteFile(program() / "quillmar-replacing", hidden.string());
+  WriteFile(program() / "quillmar.lock", hidden.string());
   WriteJournal(program(), work() / "a.mp3", finished);
   WriteFile(work() / "a.mp3", Listed(finished));
   app::MainWindowModel second({prompts(), files(), codec()}, program(), U(work()));
@@ -250,7 +251,8 @@ TEST_F(RecoveryTest, SecondWindowLeavesTheFirstOnesFilesAlone) {
   EXPECT_TRUE(prompts().Finished());
   EXPECT_EQ(ReadFile(hidden), "the first window's new file");
   EXPECT_EQ(ReadFile(work() / "a.mp3"), Listed(finished));
-  EXPECT_EQ(TempNames(), (std::vector<std::string>{"quillmar-convert.journal", "quillmar-replacing"}));
+  EXPECT_EQ(ReadFile(program() / "quillmar.lock"), hidden.string());
+  EXPECT_EQ(TempNames(), std::vector<std::string>{"quillmar-convert.journal"});
 }
 
 TEST(JournalTest, EveryCutOfAJournalIsRejected) {
