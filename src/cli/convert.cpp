@@ -6,7 +6,9 @@
 #include "naming/cls_file.h"
 #include "riff/assemble.h"
 #include "riff/plan.h"
+#include "riff/state_folder.h"
 #include "tag/genre_choice.h"
+#include "tag/loaded_file.h"
 
 namespace quillmar::cli {
 namespace {
@@ -16,6 +18,9 @@ const std::string kUnchanged = "; the file was not changed.";
 }  // namespace
 
 int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
+  // The state folder the window keeps too: one Quillmar at a time converts.
+  riff::StateFolder state(ctx.programFolder);
+  if (state.held()) riff::RemoveReplaceLeftover(state);
   int status = 0;
   for (const std::string& given : files) {
     auto track = LoadTrack(ctx, given);
@@ -31,13 +36,20 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
     // The INFO chunks carry the texts as the window shows them, the genre as its name.
     const tag::FieldTexts& x = track->texts;
     const riff::InfoTexts texts{x.title, x.artist, x.album, x.comment, track->genreText, x.year};
-    auto planned = riff::PlanConversion(ctx.codec, track->Path(), ctx.programFolder, texts);
-    if (auto* why = std::get_if<std::u32string>(&planned)) {
-      ctx.err << "quillmar-cli: " << OneLine(*why) << '\n';
+    std::optional<platform::LoadedFile> loaded = track->End().loaded;
+    // Every check that can end the conversion, before anything changes.
+    auto plan = [&]() -> std::optional<riff::ConversionPlan> {
+      auto planned = riff::PlanConversion(ctx.codec, track->Path(), loaded, state, texts);
+      if (auto* why = std::get_if<std::u32string>(&planned)) {
+        ctx.err << "quillmar-cli: " << OneLine(*why) << '\n';
+        return std::nullopt;
+      }
+      return std::get<riff::ConversionPlan>(std::move(planned));
+    };
+    if (!plan()) {
       status = 1;
       continue;
     }
-    const riff::ConversionPlan& plan = std::get<riff::ConversionPlan>(planned);
 
     CliPrompts prompts;
     naming::clsFile control(ctx.files, prompts);
@@ -56,6 +68,7 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
           continue;
         }
         cleared = true;
+        tag::TakeOwnChange(track->file, loaded);
       }
     } catch (const naming::FileNotFound&) {
       ctx.Fail(given, "cannot open it" + kUnchanged);
@@ -69,9 +82,13 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
     tag::AssignFields(tag, x);
     tag::CutFieldsToWidths(ctx.codec, tag);
     const std::uint8_t genre = ctx.GenreFor(track->genreText, track->genre);
-    const std::string block = tag::RenderBlock(ctx.codec, tag, genre, "TAG");
+    const std::string block =
+        tag::KeepTrackNumber(ctx.codec, tag, tag::RenderBlock(ctx.codec, tag, genre, "TAG"), track->trackNumber);
 
-    const riff::AssembleOutcome outcome = riff::AssembleRiffFile(ctx.files, prompts, plan, block);
+    // Planned again, as the window does: the attribute may have changed.
+    const auto planned = plan();
+    riff::AssembleOutcome outcome;
+    if (planned) outcome = riff::AssembleRiffFile(ctx.files, state, *planned, block);
     if (!outcome.message.empty()) ctx.err << "quillmar-cli: " << OneLine(outcome.message) << '\n';
     if (!outcome.converted) {
       if (cleared) {

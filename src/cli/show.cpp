@@ -21,12 +21,7 @@ std::string KindOf(const Track& t) {
   return t.End().signature == "RIFF" ? "RIFF" : "ID3";
 }
 
-/// The ID3v1.1 track number: a zero at block offset 125 and a number after it.
-int TrackNumberOf(const Track& t) {
-  if (!t.hasTag) return 0;
-  if (t.End().block[125] != '\0') return 0;
-  return static_cast<unsigned char>(t.End().block[126]);
-}
+int TrackNumberOf(const Track& t) { return t.trackNumber; }
 
 void PrintJson(Context& ctx, const Track& t, const Field (&fields)[5]) {
   nlohmann::ordered_json j;

@@ -4,8 +4,11 @@
 
 #include "naming/cls_file.h"
 #include "platform/files.h"
+#include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "tag/genre_choice.h"
+#include "tag/loaded_file.h"
+#include "tag/tag_block.h"
 #include "tag/text_rules.h"
 
 namespace quillmar::cli {
@@ -59,6 +62,7 @@ std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use) 
   if (t.hasTag) {
     t.texts = tag::ShownTexts(ctx.codec, tag::ParseBlock(ctx.codec, end.block));
     t.genre = static_cast<std::uint8_t>(end.block[tag::kGenreOffset]);
+    t.trackNumber = tag::TrackNumberOf(end.block);
   }
   // A file without a block is shown as a fresh one would be: genre 255.
   t.genreText = ctx.ShownGenre(t.genre).text;
@@ -126,7 +130,9 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
   tag.Identifier = U"TAG";
   tag::AssignFields(tag, edit.texts);
   tag::CutFieldsToWidths(ctx.codec, tag);
-  const std::string block = tag::RenderBlock(ctx.codec, tag, genre, "TAG");
+  // An ID3v1.1 track number stays where the comment leaves it room, as on Enter.
+  const std::string block =
+      tag::KeepTrackNumber(ctx.codec, tag, tag::RenderBlock(ctx.codec, tag, genre, "TAG"), track.trackNumber);
 
   // Read-only as the window sees it: no owner write bit, or no right to write.
   const bool readOnly = (track.open->Attributes() & platform::attr::ReadOnly) != 0 || !track.open->Writable();
@@ -138,7 +144,11 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
   if (!readOnly) {
     ec = track.hasTag ? track.open->WriteBlock(block) : track.open->AppendBlock(block);
   } else {
-    // As Yes to "Change attribute?": the attribute is cleared, then the tag written.
+    // As Yes to "Change attribute?": the attribute is cleared, then the tag
+    // written into the file that was read, and into no other.
+    std::optional<platform::LoadedFile> loaded = track.End().loaded;
+    std::error_code how;
+    loaded->throughLink = std::filesystem::is_symlink(std::filesystem::symlink_status(track.file, how));
     track.open.reset();
     NoPrompts noPrompts;
     naming::clsFile control(ctx.files, noPrompts);
@@ -152,10 +162,17 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
       ctx.Fail(track.given, "cannot open it" + kUnchanged);
       return false;
     }
+    tag::TakeOwnChange(track.file, loaded);
     std::int64_t length = 0;
     // The fresh block and the write over it, in one append.
-    ec = track.hasTag ? tag::WriteBlockAtEnd(track.file, block, length) : tag::AppendBlock(track.file, block);
+    if (!loaded) ec = platform::NotExpectedFile();
+    else if (track.hasTag) ec = tag::WriteBlockAtEnd(track.file, block, length, &*loaded);
+    else if (!(ec = tag::CheckStillLoaded(track.file, loaded))) ec = tag::AppendBlock(track.file, block);
     if (ec) RestoreReadOnly(control);
+  }
+  if (ec == platform::NotExpectedFile()) {
+    ctx.Fail(track.given, "it changed on disk since it was read" + kUnchanged);
+    return false;
   }
   if (ec) {
     ctx.Fail(track.given,

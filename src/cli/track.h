@@ -25,7 +25,8 @@ struct Track {
   bool hasTag = false;    // longer than 128 bytes and ending in "TAG"
   tag::FieldTexts texts;  // what the edit boxes show; empty without a tag
   std::uint8_t genre = tag::kDefaultGenreByte;
-  std::u32string genreText;  // what the genre box shows
+  std::uint8_t trackNumber = 0;  // ID3v1.1, 0 for none
+  std::u32string genreText;      // what the genre box shows
 };
 
 /// What a command does with the files it reads.

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/attributes.h"
+#include "platform/file_identity.h"
 #include "platform/unique_fd.h"
 #include "tag/tag_block.h"
 
@@ -61,6 +62,12 @@ OpenTrack::OpenTrack(const std::string& path, bool forWriting, bool signature, s
     return;
   }
   attributes_ = platform::AttributesOf(st, path);
+  end_.loaded.identity = platform::StatIdentity(st);
+  // Whether the path was a link matters only to whoever opens it again.
+  if (!forWriting) {
+    struct stat ls {};
+    end_.loaded.throughLink = ::lstat(path.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode);
+  }
   end_.length = st.st_size;
   const std::size_t sig = static_cast<std::size_t>(std::min<std::int64_t>(4, end_.length));
   if (signature && sig > 0 && !ReadAt(fd_, end_.signature, sig, 0)) {

@@ -15,7 +15,8 @@ class OpenTrack {
  public:
   /// Opens the regular file `path` for reading and, with `forWriting`, for
   /// writing too, and reads its ends (the first four bytes only with
-  /// `signature`). Sets `ec` (NotRegularFile for a folder) and leaves the
+  /// `signature`) and its identity (whether the path was a link only when
+  /// not for writing). Sets `ec` (NotRegularFile for a folder) and leaves the
   /// track closed when it cannot.
   OpenTrack(const std::string& path, bool forWriting, bool signature, std::error_code& ec);
   ~OpenTrack();

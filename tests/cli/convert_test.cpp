@@ -1,5 +1,8 @@
+#include <set>
+
 #include "cli_fixture.h"
 #include "platform/utf8.h"
+#include "riff/state_folder.h"
 #include "support/model_fixture.h"
 
 namespace quillmar::testing {
@@ -37,7 +40,11 @@ TEST_F(ConvertTest, MakesTheFileTheWindowMakes) {
       const std::string made = Disk("t.mp3");
       EXPECT_EQ(made.substr(0, 4), "RIFF");
       EXPECT_EQ(made, WindowConversion(bytes, named));
-      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program()), {}), 2) << "temporary files left";
+      // Nothing is left behind but the state folder's lock, naming no file.
+      std::set<std::string> left;
+      for (const auto& e : std::filesystem::directory_iterator(program())) left.insert(e.path().filename().string());
+      EXPECT_EQ(left, (std::set<std::string>{"genrenum.txt", "genrestr.txt", "quillmar.lock"}));
+      EXPECT_EQ(ReadFile(program() / "quillmar.lock"), "");
     }
   }
 }
@@ -64,6 +71,18 @@ TEST_F(ConvertTest, RefusesWhatTheWindowRefusesAndChangesNothing) {
   EXPECT_EQ(Disk("bare.mp3"), Mp3(kBody, ""));
   EXPECT_EQ(Disk("short.mp3"), std::string(100, 'x'));
   EXPECT_EQ(Disk("ro.mp3"), Mp3(kBody, Block("RO")));
+}
+
+TEST_F(ConvertTest, WaitsForNoOtherQuillmarHoldingTheStateFolder) {
+  Track("t.mp3", Block("T"));
+  const riff::StateFolder window(program());
+  ASSERT_TRUE(window.held());
+  const CliRun r = Run({"convert", "t.mp3"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quillmar-cli: Cannot convert " + Path("t.mp3") +
+                       ": another Quillmar that is running holds the folder " + program().string() +
+                       ". The file was not changed.\n");
+  EXPECT_EQ(Disk("t.mp3"), Mp3(kBody, Block("T")));
 }
 
 }  // namespace

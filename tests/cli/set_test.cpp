@@ -60,6 +60,14 @@ TEST_P(SetSameAsEnter, WritesTheBytesEnterWrites) {
 
 std::string WithNulFill(const std::string& title) { return Block(title, "Art", "Alb", "99", "c", 13, '\0'); }
 
+/// A block with the ID3v1.1 track number 7.
+std::string V11(const std::string& comment) {
+  std::string b = Block("T", "", "", "", comment, 13, '\0');
+  b[125] = '\0';
+  b[126] = '\x07';
+  return b;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetSameAsEnter,
     ::testing::Values(
@@ -75,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         SameAsEnterCase{"EmptiedAlbum", Block("T", "", "Album"), {{"album", ""}}, {"--album", ""}},
         SameAsEnterCase{"GenreByName", Block("T", "", "", "", "", 13), {{"genre", "Blues"}}, {"--genre", "Blues"}},
         SameAsEnterCase{"GenreAnime", Block("T", "", "", "", "", 13), {{"genre", "Anime(J)"}}, {"--genre", "Anime(J)"}},
+        // The track number stays while the comment leaves it room, and goes when it does not.
+        SameAsEnterCase{"TrackNumberKept", V11("short"), {{"title", "New"}}, {"--title", "New"}},
+        SameAsEnterCase{"TrackNumberOverwritten",
+                        V11("short"),
+                        {{"comment", std::string(29, 'c')}},
+                        {"--comment", std::string(29, 'c')}},
         SameAsEnterCase{"AllFields",
                         Block("T"),
                         {{"title", "ティトル"},
