@@ -42,10 +42,17 @@ TrackList::TrackList(app::ListBox& box, std::weak_ptr<const bool> alive, QWidget
 }
 
 void TrackList::updateGeometries() {
-  QListWidget::updateGeometries();
-  // The range a list box scrolls sideways is its extent, even while empty.
-  if (delegate_->extent > 0)
+  if (count() > 0 || delegate_->extent <= 0) {
+    // Every entry is as wide as the extent: the list view's own range is it.
+    QListWidget::updateGeometries();
+  } else {
+    // An empty list still scrolls over its extent. The list view would set
+    // both ranges to nothing and hide the bar, and setting the range back
+    // here would show it again: a layout that never settles.
+    QAbstractItemView::updateGeometries();
+    verticalScrollBar()->setRange(0, 0);
     horizontalScrollBar()->setRange(0, std::max(0, delegate_->extent - viewport()->width()));
+  }
 }
 
 void TrackList::Reload() {
