@@ -161,6 +161,7 @@ void MainWindowModel::ApplyTrack() {
   if (!naming::RenameSelectedTrack(*this)) return;
   if (!naming::MoveSelectedTrack(*this)) return;
   naming::SelectNextTrack(*this);
+  ++movesOn_;
 }
 
 }  // namespace quillmar::app

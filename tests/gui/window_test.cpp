@@ -88,6 +88,7 @@ class WindowTest : public QObject {
   void ctrlDigitInATagFieldTicksItsOptionAlone();
   void ctrlUInATagFieldShowsTheImportWindowAndKeepsTheText();
   void ctrlUInTheGenreBoxChangesNothing();
+  void keysOfTheGenreBoxReachItsReactionOnce();
   void enterInTheTitleWritesTheTagAndSelectsTheNextEntry();
   void droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded();
   void aDropOfSomethingElseAddsNothing();
@@ -309,11 +310,34 @@ void WindowTest::ctrlUInTheGenreBoxChangesNothing() {
   QVERIFY(fx_->Start({a}));
   auto* genre = fx_->Widget<QComboBox>("Combo1");
   QCOMPARE(genre->currentText(), QStringLiteral("Rock"));
-  genre->lineEdit()->setFocus();
-  QTest::keyClick(genre->lineEdit(), Qt::Key_U, Qt::ControlModifier);
+  // Keys go to the box, which keeps the focus, as the window system's do.
+  genre->setFocus();
+  QTest::keyClick(genre, Qt::Key_U, Qt::ControlModifier);
   QCOMPARE(genre->currentText(), QStringLiteral("Rock"));
   QCOMPARE(Q(fx_->Model().Combo1.Text()), QStringLiteral("Rock"));
   QVERIFY(!fx_->Widget<QCheckBox>("Check6")->isChecked());
+}
+
+void WindowTest::keysOfTheGenreBoxReachItsReactionOnce() {
+  const std::string first = Mp3(600, Block("A", "", "", "", "", 17));
+  const auto a = fx_->AddFile("a.mp3", first);
+  const auto b = fx_->AddFile("b.mp3", Mp3(300, Block("B", "", "", "", "", 12)));
+  QVERIFY(fx_->Start({a, b}));
+  auto* genre = fx_->Widget<QComboBox>("Combo1");
+  genre->setFocus();
+  QTest::keyClick(genre, Qt::Key_H, Qt::ControlModifier);
+  QCOMPARE(fx_->Model().Check13.Value(), 1);
+  genre->lineEdit()->selectAll();
+  QTest::keyClicks(genre, "Jazz");
+  QCOMPARE(Q(fx_->Model().Combo1.Text()), QStringLiteral("Jazz"));
+  QTest::keyClick(genre, Qt::Key_Return);
+  std::string expected = first;
+  expected.back() = 8;
+  QCOMPARE(ReadFile(a), expected);
+  // Held on the next track, and selected whole, so that typing replaces it.
+  QCOMPARE(fx_->Widget<QListWidget>("List1")->currentRow(), 1);
+  QCOMPARE(genre->currentText(), QStringLiteral("Jazz"));
+  QCOMPARE(genre->lineEdit()->selectedText(), QStringLiteral("Jazz"));
 }
 
 void WindowTest::enterInTheTitleWritesTheTagAndSelectsTheNextEntry() {
@@ -338,6 +362,7 @@ void WindowTest::enterInTheTitleWritesTheTagAndSelectsTheNextEntry() {
   QCOMPARE(title->text(), QStringLiteral("夜明けのスキャット"));
   QCOMPARE(fx_->Widget<QLineEdit>("Text3")->text(), QStringLiteral("由紀さおり"));
   QCOMPARE(fx_->Widget<QLineEdit>("Text8")->text(), QStringLiteral("02"));
+  QCOMPARE(title->selectedText(), QStringLiteral("夜明けのスキャット"));
 }
 
 void WindowTest::droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded() {
@@ -414,7 +439,7 @@ void WindowTest::escapeInComboLeavesTheWindowOpenButInTrackNumberCloses() {
   fx_->Widget<QCheckBox>("Check6")->click();
   QComboBox* genre = fx_->Widget<QComboBox>("Combo1");
   genre->setFocus();
-  QTest::keyClick(genre->lineEdit(), Qt::Key_Escape);
+  QTest::keyClick(genre, Qt::Key_Escape);
   QVERIFY(fx_->Form1().isVisible());
   QVERIFY(!fx_->Ended());
 
