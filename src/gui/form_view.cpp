@@ -97,10 +97,9 @@ void SetLabelText(QLabel* w, const QString& text) {
   }
   QFont font = base.value<QFont>();
   const auto fits = [&](const QFont& f, bool wrap) {
-    const QFontMetrics fm(f);
-    if (!wrap) return fm.horizontalAdvance(text) <= w->width() && fm.height() <= std::max(w->height(), fm.height());
-    const QRect need = fm.boundingRect(QRect(0, 0, w->width(), 1 << 20), Qt::TextWordWrap, text);
-    return need.width() <= w->width() && need.height() <= w->height();
+    const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, w->width(), 1 << 20), wrap ? Qt::TextWordWrap : 0, text);
+    // A single line may stand taller than a label made for a smaller font.
+    return need.width() <= w->width() && (!wrap || need.height() <= w->height());
   };
   bool wrap = !fits(font, false);
   for (int tries = 0; wrap && !fits(font, true) && tries < 12; ++tries) {

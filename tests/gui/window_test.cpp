@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <memory>
 
@@ -89,6 +90,8 @@ class WindowTest : public QObject {
   void ctrlUInATagFieldShowsTheImportWindowAndKeepsTheText();
   void ctrlUInTheGenreBoxChangesNothing();
   void keysOfTheGenreBoxReachItsReactionOnce();
+  void everyCaptionFitsItsLabel();
+  void theSelectedEntrysFileNameIsInViewAndTheWholePathInItsTooltip();
   void enterInTheTitleWritesTheTagAndSelectsTheNextEntry();
   void droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded();
   void aDropOfSomethingElseAddsNothing();
@@ -316,6 +319,54 @@ void WindowTest::ctrlUInTheGenreBoxChangesNothing() {
   QCOMPARE(genre->currentText(), QStringLiteral("Rock"));
   QCOMPARE(Q(fx_->Model().Combo1.Text()), QStringLiteral("Rock"));
   QVERIFY(!fx_->Widget<QCheckBox>("Check6")->isChecked());
+}
+
+void WindowTest::everyCaptionFitsItsLabel() {
+  // The longest caption each label shows, in the fonts this platform has.
+  QVERIFY(fx_->Start());
+  auto& m = fx_->Model();
+  m.Label7.SetCaption(U"over!!");
+  m.Label8.SetCaption(U"over!!");
+  m.Label9.SetCaption(U"over!!");
+  m.Label10.SetCaption(U"over!!");
+  m.Label12.SetCaption(U"over!!");
+  for (const std::u32string kind : {U"これはRIFFだね。", U"これはID3だね。"}) {
+    m.Label14.SetCaption(kind);
+    for (const char* name : {"Label7", "Label8", "Label9", "Label10", "Label12", "Label14", "Label6", "Label11"}) {
+      auto* label = fx_->Widget<QLabel>(name);
+      const QFontMetrics fm(label->font());
+      const int flags = label->wordWrap() ? Qt::TextWordWrap : 0;
+      const QRect need = fm.boundingRect(QRect(0, 0, label->width(), 1 << 20), flags, label->text());
+      QVERIFY2(need.width() <= label->width() && need.height() <= label->height(),
+               qPrintable(QStringLiteral("%1 \"%2\" needs %3x%4 in %5x%6")
+                              .arg(name, label->text())
+                              .arg(need.width()).arg(need.height()).arg(label->width()).arg(label->height())));
+    }
+  }
+  // A caption that fits keeps the label's own font.
+  m.Label7.SetCaption(U"ok");
+  QCOMPARE(fx_->Widget<QLabel>("Label7")->font(), fx_->Widget<QLabel>("Label8")->property("quillmarLabelFont").value<QFont>());
+}
+
+void WindowTest::theSelectedEntrysFileNameIsInViewAndTheWholePathInItsTooltip() {
+  const auto a = fx_->AddFile("a.mp3", Mp3(200, Block("A")));
+  const std::string folder = "a folder with a rather long name";
+  std::filesystem::create_directory(a.parent_path() / folder);
+  const auto b = fx_->AddFile(folder + "/02 夜明けのスキャット.mp3", Mp3(200, Block("B")));
+  QVERIFY(fx_->Start({a, b}));
+  auto* list = fx_->Widget<QListWidget>("List1");
+  fx_->Model().List1.SetListIndex(1);
+  QCOMPARE(list->item(1)->text(), PathText(b));  // the entry itself stays the whole path
+  // Where the drawn text ends: a path wider than the entry is elided on its left.
+  const QRect entry = list->visualItemRect(list->item(1));
+  const int end = entry.left() + std::min(list->fontMetrics().horizontalAdvance(PathText(b)), entry.width());
+  QVERIFY2(end > 0 && end <= list->viewport()->width(), qPrintable(QString::number(end)));
+  QVERIFY(list->horizontalScrollBar()->value() > 0);
+
+  const QPoint at = list->visualItemRect(list->item(1)).center();
+  QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list->viewport(), &help);
+  QTRY_COMPARE(QToolTip::text(), PathText(b));
 }
 
 void WindowTest::keysOfTheGenreBoxReachItsReactionOnce() {

@@ -31,11 +31,10 @@ class Idle(ProgramTest):
         print("CPU seconds used in %d s of idling: %r" % (IDLE_SECONDS, used))
         self.assertEqual({name: u for name, u in used.items() if u >= IDLE_LIMIT}, {})
 
-        # And the import window answers: Load opens its dialog.
-        importing.click("Command1", form=FORM2, title=IMPORT_TITLE)
-        importing.wait_window("Open")
-        importing.key("Escape")
-        importing.wait_no_window("Open")
+        # And the import window answers: Load opens its dialog, every time.
+        for _ in range(2):
+            importing.click("Command1", form=FORM2, title=IMPORT_TITLE)
+            importing.answer("Open", "Escape")
 
     def start_program(self, *paths, **settings):
         # Several programs at once: each in a folder of its own.

@@ -34,7 +34,10 @@ class Roads(ProgramTest):
         p.key("ctrl+u")
         p.wait_window(IMPORT_TITLE)
         p.wait_active(IMPORT_TITLE)
-        p.click("Command1", form=FORM2, title=IMPORT_TITLE)  # Load
+        # Load, cancelled: nothing changes; Load again.
+        p.click("Command1", form=FORM2, title=IMPORT_TITLE)
+        p.answer("Open", "Escape")
+        p.click("Command1", form=FORM2, title=IMPORT_TITLE)
         p.choose_file(titles)
         p.focus("Text2")
         first = self.enter(p, t[0])
@@ -73,9 +76,14 @@ class Roads(ProgramTest):
         with open(os.path.join(folder, "notes.txt"), "wb") as f:
             f.write(b"x")
         p = self.program()
+        # Each dialog cancelled once (adding nothing), then used.
         p.click("Command4")  # Add File
+        p.answer("Open", "Escape")
+        p.click("Command4")
         p.choose_file(single)
         p.click("Command3")  # Add Folder
+        p.answer("ﾌｫﾙﾀﾞを選択してください", "Escape")
+        p.click("Command3")
         p.choose_file(folder, title="ﾌｫﾙﾀﾞを選択してください")
         # The list: single.mp3, then the folder's MP3 files by name.
         p.click("List1", dx=30, dy=6)
