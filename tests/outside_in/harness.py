@@ -48,6 +48,7 @@ FORM1 = {
 # The client area of the main window is as high as its controls' extent plus
 # the top margin; what the window has above that is its menu bar.
 FORM1_CLIENT_HEIGHT = 353
+PLACES = {TITLE: (0, 0), IMPORT_TITLE: (700, 0)}
 FORM2 = {
     "Command1": (4080, 3600, 855, 495),
     "Command2": (4080, 4320, 855, 495),
@@ -74,7 +75,7 @@ def wait_for(what, condition, timeout=TIMEOUT, pause=0.02):
         if value:
             return value
         if time.monotonic() > end:
-            raise AssertionError("timed out waiting for " + what)
+            raise AssertionError("timed out waiting for " + (what() if callable(what) else what))
         time.sleep(pause)
 
 
@@ -105,6 +106,15 @@ class Display:
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("the window manager", lambda: self._wm_running())
+        # Every character the scenarios type gets its key before any program
+        # starts, so that no program sees the keymap change under it.
+        here = os.path.dirname(os.path.abspath(__file__))
+        texts = ""
+        for name in sorted(os.listdir(here)):
+            if name.endswith(".py"):
+                with open(os.path.join(here, name), encoding="utf-8") as f:
+                    texts += f.read()
+        self.keycodes_for("".join(sorted(set(texts))))
 
     def _wm_running(self):
         result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
@@ -174,6 +184,7 @@ class Program:
             with open(os.path.join(self.folder, "Move2.txt"), "wb") as f:
                 f.write(b"".join(line.encode("cp932") + b"\r\n" for line in move2))
         self.process = None
+        self.placed = set()
         self.log = os.path.join(root, "program.log")
 
     def start(self, *paths, wait_active=True):
@@ -195,7 +206,14 @@ class Program:
         return [w for w in out.split()]
 
     def wait_window(self, title):
-        return wait_for("a window titled %r" % title, lambda: (self.windows(title) or [None])[0] or self._alive())
+        window = wait_for("a window titled %r" % title, lambda: (self.windows(title) or [None])[0] or self._alive())
+        if title in PLACES and window not in self.placed:
+            # Side by side, as a user would keep them: a click meant for one
+            # never lands on the other.
+            self.placed.add(window)
+            x, y = PLACES[title]
+            self.display.xdotool("windowmove", "--sync", window, str(x), str(y), check=False)
+        return window
 
     def _alive(self):
         if self.process.poll() is not None:
@@ -292,12 +310,14 @@ class Program:
     def wait_for_file(self, path, gone=None):
         """Waits until `path` exists (and `gone` no longer does)."""
         what = "%s to appear" % path + ("" if gone is None else " and %s to go" % gone)
+        folder = os.path.dirname(path)
+        told = lambda: what + " (%s holds %r)" % (folder, sorted(os.listdir(folder)) if os.path.isdir(folder) else None)
         def done():
             if os.path.exists(path) and (gone is None or not os.path.exists(gone)):
                 return True
             self._no_stray_box(what)
             return False
-        wait_for(what, done)
+        wait_for(told, done)
 
     def which_written(self, changes):
         """Waits until one of `changes`' files was written; returns its path."""

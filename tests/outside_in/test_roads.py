@@ -120,7 +120,7 @@ class Roads(ProgramTest):
         self.assertEqual(read(bare[0]), BODY)
         p.key("Down")
         p.answer("?", "alt+y")
-        self.assertEqual(read(bare[1]), BODY + b"TAG" + b" " * 124 + b"\xff")
+        wait_for("the block to be appended", lambda: read(bare[1]) == BODY + b"TAG" + b" " * 124 + b"\xff")
 
     def test_over_long_field_question(self):
         t = self.tracks(1)[0]
