@@ -281,16 +281,34 @@ class Program:
         box = self.wait_window(title)
         self.wait_active(title)
         self.key(*keys)
-        wait_for("the box %r to close" % title, lambda: box not in self.windows(title))
+        self._wait_closed(box, title)
 
     def choose_file(self, path, title="Open"):
         """Types a path into a file dialog and accepts it."""
-        self.wait_window(title)
+        dialog = self.wait_window(title)
         self.wait_active(title)
         self.key("ctrl+a")
         self.type(path)
         self.key("Return")
-        self.wait_no_window(title)
+        self._wait_closed(dialog, title)
+
+    def _wait_closed(self, window, title):
+        # Gone, and the focus back on a window of the program (the window
+        # manager hands it on once the dialog is down).
+        wait_for("the window %r to close" % title, lambda: window not in self.windows(title))
+        wait_for("the focus to come back after %r" % title,
+                 lambda: self.active_title() not in ("", title) or self._alive())
+
+    def open_dialog(self, control, title, form=FORM1, owner=TITLE):
+        """Clicks a button that opens a dialog and waits for it. A click
+        that comes while the program is still leaving its last dialog is
+        lost, as it would be for a user, who then clicks again."""
+        self.click(control, form=form, title=owner)
+        try:
+            wait_for("a window titled %r" % title, lambda: self.windows(title), timeout=5)
+        except AssertionError:
+            self.click(control, form=form, title=owner)
+        return self.wait_window(title)
 
     def titles(self):
         """Titles of this program's visible windows."""

@@ -33,7 +33,7 @@ class Idle(ProgramTest):
 
         # And the import window answers: Load opens its dialog, every time.
         for _ in range(2):
-            importing.click("Command1", form=FORM2, title=IMPORT_TITLE)
+            importing.open_dialog("Command1", "Open", form=FORM2, owner=IMPORT_TITLE)
             importing.answer("Open", "Escape")
 
     def start_program(self, *paths, **settings):

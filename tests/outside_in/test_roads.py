@@ -35,9 +35,9 @@ class Roads(ProgramTest):
         p.wait_window(IMPORT_TITLE)
         p.wait_active(IMPORT_TITLE)
         # Load, cancelled: nothing changes; Load again.
-        p.click("Command1", form=FORM2, title=IMPORT_TITLE)
+        p.open_dialog("Command1", "Open", form=FORM2, owner=IMPORT_TITLE)
         p.answer("Open", "Escape")
-        p.click("Command1", form=FORM2, title=IMPORT_TITLE)
+        p.open_dialog("Command1", "Open", form=FORM2, owner=IMPORT_TITLE)
         p.choose_file(titles)
         p.focus("Text2")
         first = self.enter(p, t[0])
@@ -77,14 +77,15 @@ class Roads(ProgramTest):
             f.write(b"x")
         p = self.program()
         # Each dialog cancelled once (adding nothing), then used.
-        p.click("Command4")  # Add File
+        folders = "ﾌｫﾙﾀﾞを選択してください"
+        p.open_dialog("Command4", "Open")  # Add File
         p.answer("Open", "Escape")
-        p.click("Command4")
+        p.open_dialog("Command4", "Open")
         p.choose_file(single)
-        p.click("Command3")  # Add Folder
-        p.answer("ﾌｫﾙﾀﾞを選択してください", "Escape")
-        p.click("Command3")
-        p.choose_file(folder, title="ﾌｫﾙﾀﾞを選択してください")
+        p.open_dialog("Command3", folders)  # Add Folder
+        p.answer(folders, "Escape")
+        p.open_dialog("Command3", folders)
+        p.choose_file(folder, title=folders)
         # The list: single.mp3, then the folder's MP3 files by name.
         p.click("List1", dx=30, dy=6)
         p.key("Tab")
