@@ -97,7 +97,8 @@ void SetLabelText(QLabel* w, const QString& text) {
   }
   QFont font = base.value<QFont>();
   const auto fits = [&](const QFont& f, bool wrap) {
-    const QRect need = QFontMetrics(f).boundingRect(QRect(0, 0, w->width(), 1 << 20), wrap ? Qt::TextWordWrap : 0, text);
+    const QRect need =
+        QFontMetrics(f).boundingRect(QRect(0, 0, w->width(), 1 << 20), wrap ? Qt::TextWordWrap : 0, text);
     // A single line may stand taller than a label made for a smaller font.
     return need.width() <= w->width() && (!wrap || need.height() <= w->height());
   };

@@ -2,8 +2,8 @@
 
 #include <QHelpEvent>
 #include <QScrollBar>
-#include <QToolTip>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <algorithm>
 
 #include "gui/qt_text.h"
@@ -72,7 +72,8 @@ bool TrackList::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     // The whole path, however much of it the list shows.
     auto* help = static_cast<QHelpEvent*>(event);
-    if (const QListWidgetItem* entry = itemAt(help->pos())) QToolTip::showText(help->globalPos(), entry->text(), viewport());
+    if (const QListWidgetItem* entry = itemAt(help->pos()))
+      QToolTip::showText(help->globalPos(), entry->text(), viewport());
     else QToolTip::hideText();
     return true;
   }

@@ -23,7 +23,8 @@ class EnterInField : public testing::TrackScenario, public ::testing::WithParamI
       auto& count = requests_[name];
       const MainWindowModel::ControlRef ref = Model().Find(name);
       if (auto* const* edit = std::get_if<EditBox*>(&ref)) (*edit)->SelectAllRequested.Connect([&count] { ++count; });
-      if (auto* const* combo = std::get_if<ComboBox*>(&ref)) (*combo)->SelectAllRequested.Connect([&count] { ++count; });
+      if (auto* const* combo = std::get_if<ComboBox*>(&ref))
+        (*combo)->SelectAllRequested.Connect([&count] { ++count; });
     }
   }
   /// The fields whose whole text was asked to be selected, and how often.

@@ -340,12 +340,16 @@ void WindowTest::everyCaptionFitsItsLabel() {
       QVERIFY2(need.width() <= label->width() && need.height() <= label->height(),
                qPrintable(QStringLiteral("%1 \"%2\" needs %3x%4 in %5x%6")
                               .arg(name, label->text())
-                              .arg(need.width()).arg(need.height()).arg(label->width()).arg(label->height())));
+                              .arg(need.width())
+                              .arg(need.height())
+                              .arg(label->width())
+                              .arg(label->height())));
     }
   }
   // A caption that fits keeps the label's own font.
   m.Label7.SetCaption(U"ok");
-  QCOMPARE(fx_->Widget<QLabel>("Label7")->font(), fx_->Widget<QLabel>("Label8")->property("quillmarLabelFont").value<QFont>());
+  QCOMPARE(fx_->Widget<QLabel>("Label7")->font(),
+           fx_->Widget<QLabel>("Label8")->property("quillmarLabelFont").value<QFont>());
 }
 
 void WindowTest::theSelectedEntrysFileNameIsInViewAndTheWholePathInItsTooltip() {
