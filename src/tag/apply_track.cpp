@@ -1,4 +1,5 @@
 #include "app/main_window_model.h"
+#include "app/undo_enter.h"
 #include "naming/cls_file.h"
 #include "naming/move_stage.h"
 #include "naming/name_check.h"
@@ -150,6 +151,7 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
+  EnterRecorder step(*this, index);
   if (auto ec = tag::WriteBlockAtEnd(file, block, State.FileLength)) {
     if (clearedReadOnly) RestoreReadOnly(control);
     const bool partly = ec == tag::TagFileError::ShortWrite;
@@ -158,9 +160,9 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
-  if (!naming::RenameSelectedTrack(*this)) return;
-  if (!naming::MoveSelectedTrack(*this)) return;
-  naming::SelectNextTrack(*this);
+  const bool goOn = naming::RenameSelectedTrack(*this) && naming::MoveSelectedTrack(*this);
+  step.Record(block);
+  if (goOn) naming::SelectNextTrack(*this);
 }
 
 }  // namespace quillmar::app
