@@ -9,12 +9,10 @@ void EnterHistory::Push(EnterRecord record) {
   if (records_.size() > kMaxSteps) records_.pop_front();
 }
 
-void EnterHistory::Reidentify(const std::u32string& path, tag::FileId was, tag::FileId now) {
-  if (records_.empty() || was == now) return;
-  for (std::size_t i = 0; i + 1 < records_.size(); ++i) {
-    EnterRecord& r = records_[i];
+void EnterHistory::Reidentify(const std::u32string& path, platform::FileIdentity was, platform::FileIdentity now) {
+  if (was == now) return;
+  for (EnterRecord& r : records_)
     if (r.after == path && r.identity == was) r.identity = now;
-  }
 }
 
 void ShowUndoState(const EnterHistory& history, MenuItem& item) {

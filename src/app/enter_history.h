@@ -13,7 +13,7 @@ namespace quillmar::app {
 struct EnterRecord {
   std::u32string before, after;  // the entry's path before and after the Enter
   std::string blockBefore, blockAfter;
-  tag::FileId identityBefore, identity;  // at `before` before, at `after` after
+  platform::FileIdentity identityBefore, identity;  // at `before` before, at `after` after
   bool wasRiff = false;
   int listIndex = 0;      // the entry's place at the Enter
   std::u32string number;  // Text8 at the Enter
@@ -32,9 +32,9 @@ class EnterHistory {
   const EnterRecord& Latest() const { return records_.back(); }
   const EnterRecord& At(std::size_t i) const { return records_.at(i); }
   void DropLatest() { records_.pop_back(); }
-  /// The file the latest step expects at its `before` path as `was` stands
-  /// there as `now` (put back by a copy): earlier steps look for `now`.
-  void Reidentify(const std::u32string& path, tag::FileId was, tag::FileId now);
+  /// The file that steps expect at `path` as `was` is there as `now` (written
+  /// again, or put back by a copy): they look for `now`.
+  void Reidentify(const std::u32string& path, platform::FileIdentity was, platform::FileIdentity now);
 
  private:
   std::deque<EnterRecord> records_;

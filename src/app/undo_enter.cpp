@@ -37,9 +37,13 @@ void EnterRecorder::Record(const std::string& block) {
   const auto identity = tag::IdentityAt(platform::ToPath(record_.after));
   if (!identity) return;
   record_.identity = *identity;
-  // An Enter that left the file as it was has nothing to undo.
-  if (record_.blockAfter == record_.blockBefore && record_.after == record_.before) return;
   EnterHistory& history = model_.Enters();
+  // An Enter that left the file as it was has nothing to undo; it still
+  // wrote, so earlier steps learn the file's new change time.
+  if (record_.blockAfter == record_.blockBefore && record_.after == record_.before) {
+    history.Reidentify(record_.after, record_.identityBefore, record_.identity);
+    return;
+  }
   history.Push(std::move(record_));
   known_ = false;
   ShowUndoState(history, model_.UndoEnterItem);
@@ -87,9 +91,9 @@ void MainWindowModel::UndoEnter() {
 
   switch (result.outcome) {
     case Outcome::Done: {
-      enters_.Reidentify(q, step.identityBefore, result.identity);
       const EnterRecord done = std::move(step);
       enters_.DropLatest();
+      enters_.Reidentify(q, done.identityBefore, result.identity);
       ShowUndoState(enters_, UndoEnterItem);
       showAtOldPlace(done);
       return;

@@ -17,10 +17,6 @@ using Outcome = PutBackResult::Outcome;
 using platform::LastError;
 using platform::UniqueFd;
 
-FileId IdOf(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
 /// Never through a link, and never waiting on a pipe that took the file's place.
 int OpenForWriting(const std::filesystem::path& path) {
   return ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -39,11 +35,11 @@ bool ReadAt(int fd, std::string& out, std::size_t n, std::int64_t offset) {
   return true;
 }
 
-/// Whether the regular file open on `fd` ends in the 128 bytes `expected`.
-bool EndsIn(int fd, const struct stat& st, const std::string& expected) {
-  if (!S_ISREG(st.st_mode) || st.st_size <= kBlockSize) return false;
+/// Whether the regular file open on `fd`, `size` bytes long, ends in the 128 bytes `expected`.
+bool EndsIn(int fd, std::uint64_t size, const std::string& expected) {
+  if (size <= static_cast<std::uint64_t>(kBlockSize)) return false;
   std::string end;
-  return ReadAt(fd, end, kBlockSize, st.st_size - kBlockSize) && end == expected;
+  return ReadAt(fd, end, kBlockSize, static_cast<std::int64_t>(size) - kBlockSize) && end == expected;
 }
 
 bool IsRiff(const std::filesystem::path& path) {
@@ -53,20 +49,25 @@ bool IsRiff(const std::filesystem::path& path) {
 }
 
 /// One positioned write: the file ends in the old block or in the new one.
-std::error_code WriteEnd(UniqueFd& f, const struct stat& st, const std::string& block) {
+/// `identity` becomes the file's identity after it.
+std::error_code WriteEnd(UniqueFd& f, platform::FileIdentity& identity, const std::string& block) {
   const ssize_t w = ::pwrite(f.get(), block.data(), static_cast<std::size_t>(kBlockSize),
-                             static_cast<off_t>(st.st_size - kBlockSize));
+                             static_cast<off_t>(identity.size) - kBlockSize);
   if (w < 0) return LastError();
   if (w != kBlockSize) return TagFileError::ShortWrite;
+  std::error_code ec;
+  const platform::FileIdentity written = platform::FdIdentity(f.get(), ec);
+  if (!ec) identity = written;
   return f.Close();
 }
 
 }  // namespace
 
-std::optional<FileId> IdentityAt(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return IdOf(st);
+std::optional<platform::FileIdentity> IdentityAt(const std::filesystem::path& path) {
+  std::error_code ec;
+  const platform::FileIdentity identity = platform::PathIdentity(path, ec);
+  if (ec) return std::nullopt;
+  return identity;
 }
 
 PutBackResult PutBack(platform::Files& files, const PutBackRequest& r) {
@@ -85,6 +86,8 @@ PutBackResult PutBack(platform::Files& files, const PutBackRequest& r) {
       r.previous.size() != static_cast<std::size_t>(kBlockSize))
     return changed();
 
+  // Device and inode name the file; its size and change time tell that
+  // nothing was done to it since (nor did a new file take a freed inode).
   if (IdentityAt(r.now) != r.identity) return changed();
   UniqueFd f(OpenForWriting(r.now));
   if (!f.ok()) {
@@ -93,14 +96,14 @@ PutBackResult PutBack(platform::Files& files, const PutBackRequest& r) {
       return changed();
     return fail(Outcome::Unwritable, ec);
   }
-  struct stat st {};
-  if (::fstat(f.get(), &st) != 0) return fail(Outcome::Unwritable, LastError());
+  std::error_code ec;
+  platform::FileIdentity here = platform::FdIdentity(f.get(), ec);
   // Checked on the open file: what is written below is this file.
-  if (IdOf(st) != r.identity || !EndsIn(f.get(), st, r.written)) return changed();
+  if (ec || here != r.identity || !EndsIn(f.get(), here.size, r.written)) return changed();
 
   if (r.now == r.back) {
-    result.identity = IdOf(st);
-    if (auto ec = WriteEnd(f, st, r.previous)) return fail(Outcome::TagNotRestored, ec);
+    result.identity = here;
+    if (auto failed = WriteEnd(f, result.identity, r.previous)) return fail(Outcome::TagNotRestored, failed);
     result.outcome = Outcome::Done;
     return result;
   }
@@ -109,25 +112,25 @@ PutBackResult PutBack(platform::Files& files, const PutBackRequest& r) {
   if (::lstat(r.back.c_str(), &there) == 0) return fail(Outcome::NameTaken);
   // A rename that never replaces, or across file systems a synced copy
   // placed without replacing and only then the original removed.
-  if (auto ec = files.MoveFile(r.now, r.back, false)) {
-    if (ec == std::errc::file_exists) return fail(Outcome::NameTaken);
+  if (auto failed = files.MoveFile(r.now, r.back, false)) {
+    if (failed == std::errc::file_exists) return fail(Outcome::NameTaken);
     result.copyLeft = ::lstat(r.back.c_str(), &there) == 0;
-    return fail(Outcome::MoveFailed, ec);
+    return fail(Outcome::MoveFailed, failed);
   }
   result.moved = true;
-  f.Close();
+  (void)f.Close();
 
   // Across file systems this is a new file: opened and checked anew.
   UniqueFd g(OpenForWriting(r.back));
   if (!g.ok()) {
-    const std::error_code ec = LastError();
-    result.identity = IdentityAt(r.back).value_or(FileId{});
-    return fail(Outcome::TagNotRestored, ec);
+    const std::error_code failed = LastError();
+    result.identity = IdentityAt(r.back).value_or(platform::FileIdentity{});
+    return fail(Outcome::TagNotRestored, failed);
   }
-  if (::fstat(g.get(), &st) != 0) return fail(Outcome::TagNotRestored, LastError());
-  result.identity = IdOf(st);
-  if (!EndsIn(g.get(), st, r.written)) return fail(Outcome::TagNotRestored, TagFileError::NoTagBlock);
-  if (auto ec = WriteEnd(g, st, r.previous)) return fail(Outcome::TagNotRestored, ec);
+  result.identity = platform::FdIdentity(g.get(), ec);
+  if (ec) return fail(Outcome::TagNotRestored, ec);
+  if (!EndsIn(g.get(), result.identity.size, r.written)) return fail(Outcome::TagNotRestored, TagFileError::NoTagBlock);
+  if (auto failed = WriteEnd(g, result.identity, r.previous)) return fail(Outcome::TagNotRestored, failed);
   result.outcome = Outcome::Done;
   return result;
 }

@@ -6,26 +6,20 @@
 #include <string>
 #include <system_error>
 
+#include "platform/file_identity.h"
 #include "platform/files.h"
 
 namespace quillmar::tag {
 
-/// Which file a path names: its device and inode.
-struct FileId {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileId&) const = default;
-};
-
 /// The identity of the regular file at `path`, not following a link;
 /// nothing when no regular file stands there.
-std::optional<FileId> IdentityAt(const std::filesystem::path& path);
+std::optional<platform::FileIdentity> IdentityAt(const std::filesystem::path& path);
 
 /// One file to put back as it was before an Enter: where it is now and what
 /// that Enter left in it, where it was and what it ended in then.
 struct PutBackRequest {
   std::filesystem::path now;
-  FileId identity;      // of the file at `now`
+  platform::FileIdentity identity;  // of the file at `now`
   std::string written;  // the 128 bytes the Enter wrote at its end
   std::filesystem::path back;
   std::string previous;  // the 128 bytes it ended in before
@@ -45,7 +39,7 @@ struct PutBackResult {
   bool converted = false;  // Changed: what stands at `now` has become a RIFF MP3
   bool copyLeft = false;   // MoveFailed: a whole copy was left at `back` as well
   bool moved = false;      // the file went from `now` to `back`
-  FileId identity;         // Done, TagNotRestored: the file's identity where it is
+  platform::FileIdentity identity;  // Done, TagNotRestored: the file's identity where it is, at the end
 };
 
 /// Checks that `now` still holds the file and bytes the Enter left, then

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/main_window_model.h"
 #include "platform/posix/cp932_codec.h"
@@ -300,10 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
         Tamper{"MovedAway", [](const fs::path& f) { fs::rename(f, f.parent_path() / "elsewhere.mp3"); }},
         Tamper{"ReplacedBySameBytes",
                [](const fs::path& f) {
-                 const std::string bytes = ReadFile(f);
-                 fs::remove(f);
-                 WriteFile(f, bytes);
+                 WriteFile(f.parent_path() / "new.mp3", ReadFile(f));
+                 fs::rename(f.parent_path() / "new.mp3", f);
                }},
+        Tamper{"ModeChanged", [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read, fs::perm_options::remove); }},
         Tamper{"ReplacedByLinkToIt",
                [](const fs::path& f) {
                  fs::rename(f, f.parent_path() / "real.mp3");
@@ -343,18 +344,26 @@ TEST_F(UndoEnter, ConversionIsNotRecordedAndItsFileCannotBeUndone) {
 
 // --- what an Enter records at all ---
 
-TEST_F(UndoEnter, EnterThatChangedNothingIsNotRecorded) {
-  AddTrack(work("a.mp3"));
+TEST_F(UndoEnter, EnterThatChangedNothingIsNotRecordedAndSpoilsNoStep) {
+  const fs::path a = AddTrack(work("a.mp3"));
   m().List1.SetListIndex(0);
+  m().KeyDown("Text2", app::keys::Enter, 0);  // the tag as it was, the name as it was
+  ASSERT_EQ(ReadFile(a), Track(kOld));
+  ExpectNothingToUndo();
+
+  m().Check2.SetValue(1);
+  EnterTitle(0, U"Blue");  // the one entry is loaded again under its new name
+  const fs::path blue = work("Blue.mp3");
+  const std::string entered = ReadFile(blue);
+  // The same bytes written again change the file's change time: one clock
+  // tick later, so that the step below must learn it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   m().KeyDown("Text2", app::keys::Enter, 0);
-  const std::string once = ReadFile(work("a.mp3"));
-  m().KeyDown("Text2", app::keys::Enter, 0);  // same bytes again, same name
-  ASSERT_EQ(ReadFile(work("a.mp3")), once);
-  if (once == Track(kOld)) ExpectNothingToUndo();
-  else EXPECT_EQ(Caption(), U"Undo Enter: a.mp3");
-  // Whatever the first Enter did, one undo takes all of it back.
+  ASSERT_EQ(ReadFile(blue), entered);
+  EXPECT_EQ(Caption(), U"Undo Enter: Blue.mp3");
+
   Undo();
-  EXPECT_EQ(ReadFile(work("a.mp3")), Track(kOld));
+  ExpectBack(a, 0);
   ExpectNothingToUndo();
 }
 
