@@ -1,8 +1,12 @@
-// Undo of an Enter that moved a track off a small file system, which is full
-// by the time the copy goes back: the file stays whole where it is.
+// Undo onto a small file system that is full, or read-only, by the time the
+// file goes back: nothing is changed and the file stays whole where it is.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/utf8.h"
 #include "reliability/reliability_support.h"
@@ -16,7 +20,7 @@ using platform::Icon;
 
 const std::string kBlock = Block("Blue", "Art", "Alb", "1999", "Cmt");
 
-class UndoOntoFullDisk : public TrackScenario {
+class UndoOntoSmallDisk : public TrackScenario {
  protected:
   void SetUp() override {
     small_ = std::make_unique<TempDir>(work());
@@ -34,7 +38,7 @@ class UndoOntoFullDisk : public TrackScenario {
   std::unique_ptr<SmallMount> mount_;
 };
 
-TEST_F(UndoOntoFullDisk, CopyBackThatDoesNotFitChangesNothingAndCanBeTriedAgain) {
+TEST_F(UndoOntoSmallDisk, CopyBackThatDoesNotFitChangesNothingAndCanBeTriedAgain) {
   const auto original = small() / "a.mp3";
   const std::string bytes = Mp3(200 * 1024, kBlock);
   WriteFile(original, bytes);
@@ -76,6 +80,30 @@ TEST_F(UndoOntoFullDisk, CopyBackThatDoesNotFitChangesNothingAndCanBeTriedAgain)
   EXPECT_FALSE(std::filesystem::exists(moved));
   EXPECT_EQ(Model().List1.List(0), Text(original));
   EXPECT_EQ(Model().List1.ListIndex(), 0);
+  EXPECT_FALSE(Model().UndoEnterItem.Enabled());
+}
+
+TEST_F(UndoOntoSmallDisk, FileSystemMadeReadOnlyNothingChangedUntilWritableAgain) {
+  const auto track = small() / "a.mp3";
+  WriteFile(track, Mp3(4096, kBlock));
+  Model().List1.AddItem(Text(track));
+  Select(0);
+  Model().Text2.SetText(U"Green");
+  Enter();
+  const std::string entered = Slurp(track);
+  ASSERT_EQ(entered, Mp3(4096, Block("Green", "Art", "Alb", "1999", "Cmt")));
+
+  ASSERT_EQ(::mount(nullptr, small().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  prompts().ExpectMsgBox({U"Cannot undo: " + Text(track) +
+                              U" cannot be opened for writing (Read-only file system).\r\nNothing was changed.",
+                          Buttons::Ok, Icon::Critical, U""});
+  Model().UndoEnter();
+  EXPECT_EQ(Slurp(track), entered);
+  EXPECT_EQ(Model().UndoEnterItem.Caption(), U"Undo Enter: a.mp3");
+
+  ASSERT_EQ(::mount(nullptr, small().c_str(), nullptr, MS_REMOUNT, nullptr), 0) << std::strerror(errno);
+  Model().UndoEnter();
+  EXPECT_EQ(Slurp(track), Mp3(4096, kBlock));
   EXPECT_FALSE(Model().UndoEnterItem.Enabled());
 }
 
