@@ -92,8 +92,7 @@ PutBackResult PutBack(platform::Files& files, const PutBackRequest& r) {
   UniqueFd f(OpenForWriting(r.now));
   if (!f.ok()) {
     const std::error_code ec = LastError();
-    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::too_many_symbolic_link_levels)
-      return changed();
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::too_many_symbolic_link_levels) return changed();
     return fail(Outcome::Unwritable, ec);
   }
   std::error_code ec;

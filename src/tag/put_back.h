@@ -20,7 +20,7 @@ std::optional<platform::FileIdentity> IdentityAt(const std::filesystem::path& pa
 struct PutBackRequest {
   std::filesystem::path now;
   platform::FileIdentity identity;  // of the file at `now`
-  std::string written;  // the 128 bytes the Enter wrote at its end
+  std::string written;              // the 128 bytes the Enter wrote at its end
   std::filesystem::path back;
   std::string previous;  // the 128 bytes it ended in before
   bool wasRiff = false;  // it began with "RIFF" when the Enter wrote it
@@ -35,10 +35,10 @@ struct PutBackResult {
     MoveFailed,      // the move back failed: the file is still at `now`
     TagNotRestored,  // at `back` (when `moved`), still ending in the bytes written
   } outcome = Outcome::Changed;
-  std::error_code error;   // Unwritable, MoveFailed, TagNotRestored
-  bool converted = false;  // Changed: what stands at `now` has become a RIFF MP3
-  bool copyLeft = false;   // MoveFailed: a whole copy was left at `back` as well
-  bool moved = false;      // the file went from `now` to `back`
+  std::error_code error;            // Unwritable, MoveFailed, TagNotRestored
+  bool converted = false;           // Changed: what stands at `now` has become a RIFF MP3
+  bool copyLeft = false;            // MoveFailed: a whole copy was left at `back` as well
+  bool moved = false;               // the file went from `now` to `back`
   platform::FileIdentity identity;  // Done, TagNotRestored: the file's identity where it is, at the end
 };
 

@@ -96,7 +96,9 @@ class UndoEnter : public ::testing::Test {
     EXPECT_EQ(Caption(), U"Undo Enter");
     EXPECT_FALSE(Enabled());
   }
-  void ExpectCritical(std::u32string text) { prompts().ExpectMsgBox({std::move(text), Buttons::Ok, Icon::Critical, U""}); }
+  void ExpectCritical(std::u32string text) {
+    prompts().ExpectMsgBox({std::move(text), Buttons::Ok, Icon::Critical, U""});
+  }
   /// The old name back with the old bytes, its entry selected and loaded.
   void ExpectBack(const fs::path& path, int index) {
     EXPECT_EQ(ReadFile(path), Track(kOld));
@@ -176,13 +178,12 @@ TEST_P(UndoRoads, FileBackAtItsOldPathWithItsOldBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, UndoRoads,
-    ::testing::Values(Road{"TagOnly", false, Road::Stay}, Road{"Rename", true, Road::Stay},
-                      Road{"RenameAndMove", true, Road::SameFileSystem},
-                      Road{"RenameAndMoveAcross", true, Road::OtherFileSystem},
-                      Road{"MoveAcrossOnly", false, Road::OtherFileSystem}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Roads, UndoRoads,
+                         ::testing::Values(Road{"TagOnly", false, Road::Stay}, Road{"Rename", true, Road::Stay},
+                                           Road{"RenameAndMove", true, Road::SameFileSystem},
+                                           Road{"RenameAndMoveAcross", true, Road::OtherFileSystem},
+                                           Road{"MoveAcrossOnly", false, Road::OtherFileSystem}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- several steps ---
 
@@ -194,8 +195,8 @@ TEST_F(UndoEnter, ThreeEntersUndoneInTurnLatestFirst) {
   EnterTitle(0, U"One");
   EnterTitle(1, U"Two");
   EnterTitle(2, U"Three");
-  EXPECT_EQ(m().List1.Entries(), (std::vector<std::u32string>{U(work("One.mp3")), U(work("Two.mp3")),
-                                                               U(work("Three.mp3"))}));
+  EXPECT_EQ(m().List1.Entries(),
+            (std::vector<std::u32string>{U(work("One.mp3")), U(work("Two.mp3")), U(work("Three.mp3"))}));
 
   const std::u32string captions[] = {U"Undo Enter: Three.mp3", U"Undo Enter: Two.mp3", U"Undo Enter: One.mp3"};
   const fs::path olds[] = {c, b, a};
@@ -289,27 +290,28 @@ TEST_P(UndoRefused, NothingChangedAndTheStepIsDropped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, UndoRefused,
-    ::testing::Values(
-        Tamper{"TagBytesChanged",
-               [](const fs::path& f) {
-                 std::string bytes = ReadFile(f);
-                 bytes[bytes.size() - 2] = 'x';
-                 WriteFile(f, bytes);
-               }},
-        Tamper{"AudioAppended",
-               [](const fs::path& f) { WriteFile(f, ReadFile(f) + "more audio"); }},
-        Tamper{"MovedAway", [](const fs::path& f) { fs::rename(f, f.parent_path() / "elsewhere.mp3"); }},
-        Tamper{"ReplacedBySameBytes",
-               [](const fs::path& f) {
-                 WriteFile(f.parent_path() / "new.mp3", ReadFile(f));
-                 fs::rename(f.parent_path() / "new.mp3", f);
-               }},
-        Tamper{"ModeChanged", [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read, fs::perm_options::remove); }},
-        Tamper{"ReplacedByLinkToIt",
-               [](const fs::path& f) {
-                 fs::rename(f, f.parent_path() / "real.mp3");
-                 fs::create_symlink("real.mp3", f);
-               }}),
+    ::testing::Values(Tamper{"TagBytesChanged",
+                             [](const fs::path& f) {
+                               std::string bytes = ReadFile(f);
+                               bytes[bytes.size() - 2] = 'x';
+                               WriteFile(f, bytes);
+                             }},
+                      Tamper{"AudioAppended", [](const fs::path& f) { WriteFile(f, ReadFile(f) + "more audio"); }},
+                      Tamper{"MovedAway", [](const fs::path& f) { fs::rename(f, f.parent_path() / "elsewhere.mp3"); }},
+                      Tamper{"ReplacedBySameBytes",
+                             [](const fs::path& f) {
+                               WriteFile(f.parent_path() / "new.mp3", ReadFile(f));
+                               fs::rename(f.parent_path() / "new.mp3", f);
+                             }},
+                      Tamper{"ModeChanged",
+                             [](const fs::path& f) {
+                               fs::permissions(f, fs::perms::owner_read, fs::perm_options::remove);
+                             }},
+                      Tamper{"ReplacedByLinkToIt",
+                             [](const fs::path& f) {
+                               fs::rename(f, f.parent_path() / "real.mp3");
+                               fs::create_symlink("real.mp3", f);
+                             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UndoEnter, ConversionIsNotRecordedAndItsFileCannotBeUndone) {
@@ -318,9 +320,10 @@ TEST_F(UndoEnter, ConversionIsNotRecordedAndItsFileCannotBeUndone) {
   m().Check2.SetValue(1);
   EnterTitle(0, U"Blue");
   ASSERT_EQ(m().List1.ListIndex(), 1);
-  prompts().ExpectMsgBox({U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
-                          U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
-                          Buttons::Ok, Icon::None, U"リロードします！！"});
+  prompts().ExpectMsgBox(
+      {U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+       U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+       Buttons::Ok, Icon::None, U"リロードします！！"});
   m().ConvertToRiff();
   ASSERT_EQ(ReadFile(b).substr(0, 4), "RIFF");
   EXPECT_EQ(Caption(), U"Undo Enter: Blue.mp3");  // the conversion left no step
@@ -328,9 +331,10 @@ TEST_F(UndoEnter, ConversionIsNotRecordedAndItsFileCannotBeUndone) {
   // Converting the Enter's own file makes that step impossible to undo.
   m().List1.SetListIndex(0);
   m().Check2.SetValue(0);
-  prompts().ExpectMsgBox({U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
-                          U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
-                          Buttons::Ok, Icon::None, U"リロードします！！"});
+  prompts().ExpectMsgBox(
+      {U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+       U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+       Buttons::Ok, Icon::None, U"リロードします！！"});
   m().ConvertToRiff();
   const std::string converted = ReadFile(work("Blue.mp3"));
   ExpectCritical(U"Cannot undo: " + U(work("Blue.mp3")) +
@@ -371,8 +375,8 @@ TEST_F(UndoEnter, NameCollisionRecordsTheTagAloneAndAFailedWriteNothing) {
   const fs::path a = AddTrack(work("a.mp3"));
   WriteFile(work("Blue.mp3"), "someone else");
   m().Check2.SetValue(1);
-  prompts().ExpectMsgBox(
-      {U"もうその名前あるジャン。\r\n名前の変更はしないよ？", Buttons::Ok, Icon::None, U"そのファイルはもう存在してるよ。"});
+  prompts().ExpectMsgBox({U"もうその名前あるジャン。\r\n名前の変更はしないよ？", Buttons::Ok, Icon::None,
+                          U"そのファイルはもう存在してるよ。"});
   EnterTitle(0, U"Blue");
   ASSERT_EQ(ReadFile(a).substr(kBody + 3, 4), "Blue");
   EXPECT_EQ(Caption(), U"Undo Enter: a.mp3");
