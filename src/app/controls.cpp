@@ -22,6 +22,12 @@ void Label::SetCaption(std::u32string caption) {
   Changed.Emit();
 }
 
+void Label::SetToolTip(std::u32string text) {
+  if (text == toolTip_) return;
+  toolTip_ = std::move(text);
+  Changed.Emit();
+}
+
 void ComboBox::SetText(std::u32string text) {
   if (text == text_) return;
   text_ = std::move(text);

@@ -49,6 +49,7 @@ struct MenuItemSpec {
   std::u32string caption;
   std::string name;
   bool visible = true;
+  bool checkable = false;  // a tick that the model's CheckBox of the same name holds
 };
 
 struct MenuSpec {
@@ -101,10 +102,14 @@ class Label {
   explicit Label(std::u32string caption = {}) : caption_(std::move(caption)) {}
   const std::u32string& Caption() const { return caption_; }
   void SetCaption(std::u32string caption);
-  Signal Changed;
+  /// Shown while the pointer rests on the label; empty: none.
+  const std::u32string& ToolTip() const { return toolTip_; }
+  void SetToolTip(std::u32string text);
+  Signal Changed;  // caption or tooltip
 
  private:
   std::u32string caption_;
+  std::u32string toolTip_;
 };
 
 /// An editable combo box: a text plus a list to pick from.

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <functional>
 #include <map>
 
@@ -58,6 +59,24 @@ MainWindow::MainWindow(app::MainWindowModel& model)
       action->setVisible(item.visible);
       if (auto it = routines.find(item.name); it != routines.end()) {
         connect(action, &QAction::triggered, this, [run = it->second] { run(); });
+      }
+      const auto ref = item.checkable ? model_.Find(item.name) : app::MainWindowModel::ControlRef{};
+      auto* const* tick = std::get_if<app::CheckBox*>(&ref);
+      if (tick) {
+        app::CheckBox* box = *tick;
+        action->setCheckable(true);
+        auto sync = [action, box] {
+          const QSignalBlocker block(action);
+          action->setChecked(box->Value() != 0);
+        };
+        sync();
+        box->Changed.Connect([alive = std::weak_ptr<bool>(alive_), sync] {
+          if (!alive.expired()) sync();
+        });
+        connect(action, &QAction::triggered, this, [box, sync](bool checked) {
+          box->SetValue(checked ? 1 : 0);
+          sync();
+        });
       }
       actions_[item.name] = action;
     }

@@ -150,7 +150,7 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
-  if (auto ec = tag::WriteBlockAtEnd(file, block, State.FileLength)) {
+  if (auto ec = WriteSelectedTags(file, path, block)) {
     if (clearedReadOnly) RestoreReadOnly(control);
     const bool partly = ec == tag::TagFileError::ShortWrite;
     tell(U"Cannot write the tag of " + path + U" (" + Reason(ec) + U").\r\n" +
