@@ -236,6 +236,9 @@ Id3v2Reading ParseId3v2(std::string_view tag) {
   if (Id3v2TagLength(tag) != tag.size()) return reading;
   const int version = static_cast<unsigned char>(tag[3]);
   if (version < 2 || version > 4) return reading;
+  // TagLib takes a 2.3 extended header's size as including its own four
+  // bytes and so reads the frames from the wrong place.
+  if (version == 3 && (static_cast<unsigned char>(tag[5]) & kExtendedHeader)) return reading;
   ParsedTag parsed(tag);
   TagLib::ID3v2::Tag* t = parsed.Tag();
   if (!t || t->header()->majorVersion() != static_cast<unsigned int>(version)) return reading;
