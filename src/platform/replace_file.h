@@ -23,6 +23,16 @@ struct ReplaceOptions {
   /// Runs just before the final identity check and rename; lets tests
   /// change the folder at the last moment.
   std::function<void()> beforeRename;
+  /// Runs with the full path of the hidden name before it is made; an
+  /// error ends the replace (a caller keeps a record of it, say).
+  std::function<std::error_code(const std::filesystem::path& hidden)> beforeNaming;
+  /// Runs after each file step (new file made, written, owner and mode,
+  /// synced, named, renamed, folder synced).
+  std::function<void()> onStep;
+  /// Takes the descriptor of the replaced file after the rename; its last
+  /// close frees the old blocks, which the caller may do off the user's wait.
+  /// Without it the descriptor is closed before ReplaceFile returns.
+  std::function<void(int fd)> takeOldFile;
 };
 
 /// What ReplaceFile returns when `target` is not the expected file (another

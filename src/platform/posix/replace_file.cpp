@@ -32,7 +32,9 @@ std::string NewHiddenName() {
 /// removed again unless it was renamed into place.
 class NewFile {
  public:
-  NewFile(int folderFd, bool allowUnnamed) : folderFd_(folderFd) {
+  NewFile(int folderFd, const std::filesystem::path& folder, const ReplaceOptions& options)
+      : folderFd_(folderFd), folder_(folder), options_(options) {
+    const bool allowUnnamed = options.allowUnnamed;
     if (allowUnnamed) {
       fd_ = ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
       if (fd_ >= 0) return;
@@ -43,6 +45,12 @@ class NewFile {
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
       std::string name = NewHiddenName();
+      if (options_.beforeNaming) {
+        if (auto ec = options_.beforeNaming(folder_ / name)) {
+          error_ = ec;
+          return;
+        }
+      }
       fd_ = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd_ >= 0) {
         name_ = std::move(name);
@@ -68,6 +76,8 @@ class NewFile {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; attempt < 16; ++attempt) {
       std::string name = NewHiddenName();
+      if (options_.beforeNaming)
+        if (auto ec = options_.beforeNaming(folder_ / name)) return ec;
       if (::linkat(AT_FDCWD, self.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         name_ = std::move(name);
         return {};
@@ -81,6 +91,8 @@ class NewFile {
 
  private:
   int folderFd_;
+  std::filesystem::path folder_;
+  const ReplaceOptions& options_;
   int fd_ = -1;
   std::string name_;
   bool placed_ = false;
@@ -133,12 +145,20 @@ std::error_code ReplaceFile(const std::filesystem::path& target, const FileIdent
   std::error_code ec;
   if (FdIdentity(source.get(), ec) != expected || ec) return NotExpectedFile();
 
-  NewFile fresh(dir.get(), options.allowUnnamed);
+  auto step = [&] {
+    if (options.onStep) options.onStep();
+  };
+  NewFile fresh(dir.get(), folder, options);
   if (fresh.fd() < 0) return fresh.error();
+  step();
   if (auto e = write(source.get(), fresh.fd())) return e;
+  step();
   if (auto e = TakeOwnerAndMode(fresh.fd(), original)) return e;
+  step();
   if (::fsync(fresh.fd()) != 0) return LastError();
+  step();
   if (auto e = fresh.Name()) return e;
+  step();
 
   if (options.beforeRename) options.beforeRename();
   // The name must still stand for the file that was read, as it was.
@@ -146,8 +166,11 @@ std::error_code ReplaceFile(const std::filesystem::path& target, const FileIdent
   if (FdIdentity(source.get(), ec) != expected || ec) return NotExpectedFile();
   if (::renameat(dir.get(), fresh.name().c_str(), dir.get(), name.c_str()) != 0) return LastError();
   fresh.Placed();
+  step();
   // The rename is done; a folder that cannot be synced changes nothing the user can act on.
   ::fsync(dir.get());
+  step();
+  if (options.takeOldFile) options.takeOldFile(source.release());
   return {};
 }
 
