@@ -61,7 +61,7 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   if (AlsoWriteId3v2.Value() == 0) return tag::WriteBlockAtEnd(file, block, State.FileLength);
   const tag::Id3v2Texts texts = ShownTexts(services_.codec, block, tag::GenreNameOf(State.Genres, State.GenreByte));
   tag::Id3v2Write result;
-  if (auto ec = tag::WriteBlockAndId3v2(file, block, texts, State.FileLength, result)) return ec;
+  if (auto ec = tag::WriteBlockAndId3v2(services_.files, file, block, texts, State.FileLength, result)) return ec;
   if (result.outcome == tag::Id3v2Outcome::LeftAlone) {
     services_.prompts.MsgBox({U"The ID3v2 tag of " + std::u32string(path) + U" was left as it was (" +
                                   platform::FromUtf8(result.why.message()) + U").\r\nThe ID3v1 tag was written.",

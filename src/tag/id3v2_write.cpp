@@ -91,7 +91,7 @@ std::optional<Plan> PlanReplace(const std::filesystem::path& path, const Id3v2Te
 
 }  // namespace
 
-std::error_code WriteBlockAndId3v2(const std::filesystem::path& path, std::string_view block, const Id3v2Texts& texts,
+std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem::path& path, std::string_view block, const Id3v2Texts& texts,
                                    std::int64_t& length, Id3v2Write& result,
                                    const platform::ReplaceOptions& options) {
   result = {};
@@ -101,11 +101,11 @@ std::error_code WriteBlockAndId3v2(const std::filesystem::path& path, std::strin
   if (!plan) return WriteBlockAtEnd(path, block, length);
 
   const std::uint64_t audio = plan->identity.size - kBlockSize - plan->oldTagLength;
-  ec = platform::ReplaceFile(
+  ec = files.ReplaceFile(
       path, plan->identity,
       [&](int sourceFd, int newFd) -> std::error_code {
         if (auto e = platform::WriteAt(newFd, 0, plan->newTag)) return e;
-        if (auto e = platform::CopyRange(sourceFd, plan->oldTagLength, audio, newFd, plan->newTag.size())) return e;
+        if (auto e = files.CopyRange(sourceFd, plan->oldTagLength, audio, newFd, plan->newTag.size())) return e;
         return platform::WriteAt(newFd, plan->newTag.size() + audio, block.substr(0, kBlockSize));
       },
       options);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/replace_file.h"
 #include "tag/id3v2_texts.h"
 
@@ -28,8 +29,9 @@ struct Id3v2Write {
 /// ID3v1 block copied in the kernel, `block`) and renamed over it, if the
 /// track is still the file that was read. A tag that cannot be rewritten is
 /// left as it is and the block is written in place. An error means nothing
-/// was written. Returns the file's new length in `length`.
-std::error_code WriteBlockAndId3v2(const std::filesystem::path& path, std::string_view block, const Id3v2Texts& texts,
+/// was written. Returns the file's new length in `length`. The replace and
+/// the copy go through `files`.
+std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem::path& path, std::string_view block, const Id3v2Texts& texts,
                                    std::int64_t& length, Id3v2Write& result,
                                    const platform::ReplaceOptions& options = {});
 

@@ -65,6 +65,7 @@ class WriteBoth : public ::testing::Test {
     return dir_ / "a.mp3";
   }
   TempDir dir_;
+  testing::RecordingFiles files_;
   ino_t inode_ = 0;
 };
 
@@ -74,7 +75,7 @@ TEST_F(WriteBoth, ATagWithOtherTextsIsRewrittenWithTheAudioAndTheNewBlockInOneRe
     const auto path = Track(tag + kAudio + kOldBlock);
     std::int64_t length = 0;
     Id3v2Write result;
-    ASSERT_FALSE(WriteBlockAndId3v2(path, kNewBlock, kNew, length, result));
+    ASSERT_FALSE(WriteBlockAndId3v2(files_, path, kNewBlock, kNew, length, result));
     EXPECT_EQ(result.outcome, Id3v2Outcome::Written);
     const std::string now = ReadFile(path);
     EXPECT_EQ(length, static_cast<std::int64_t>(now.size()));
@@ -100,7 +101,7 @@ TEST_F(WriteBoth, WithoutADifferenceOrATagOnlyTheBlockIsWrittenInPlace) {
     const auto path = Track(c.before);
     std::int64_t length = 0;
     Id3v2Write result;
-    ASSERT_FALSE(WriteBlockAndId3v2(path, kNewBlock, c.outcome == Id3v2Outcome::NoTag ? kNew : kOld, length, result))
+    ASSERT_FALSE(WriteBlockAndId3v2(files_, path, kNewBlock, c.outcome == Id3v2Outcome::NoTag ? kNew : kOld, length, result))
         << c.name;
     EXPECT_EQ(result.outcome, c.outcome) << c.name;
     EXPECT_EQ(ReadFile(path), c.before.substr(0, c.before.size() - 128) + kNewBlock) << c.name;
@@ -119,7 +120,7 @@ TEST_F(WriteBoth, AnUnreadableTagIsLeftAsItIsWhileTheBlockIsWritten) {
     const auto path = Track(before);
     std::int64_t length = 0;
     Id3v2Write result;
-    ASSERT_FALSE(WriteBlockAndId3v2(path, kNewBlock, kNew, length, result));
+    ASSERT_FALSE(WriteBlockAndId3v2(files_, path, kNewBlock, kNew, length, result));
     EXPECT_EQ(result.outcome, Id3v2Outcome::LeftAlone);
     EXPECT_EQ(result.why, Id3v2RenderError::Unreadable);
     EXPECT_EQ(ReadFile(path), before.substr(0, before.size() - 128) + kNewBlock);
@@ -136,10 +137,28 @@ TEST_F(WriteBoth, ATrackThatChangedBeforeTheRenameIsNotWrittenAtAll) {
   };
   std::int64_t length = 0;
   Id3v2Write result;
-  EXPECT_EQ(WriteBlockAndId3v2(path, kNewBlock, kNew, length, result, options), Id3v2RenderError::Changed);
+  EXPECT_EQ(WriteBlockAndId3v2(files_, path, kNewBlock, kNew, length, result, options), Id3v2RenderError::Changed);
   EXPECT_EQ(ReadFile(path), before + "x");
   EXPECT_EQ(Inode(path), inode_);
   EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"a.mp3"});
+}
+
+TEST_F(WriteBoth, AFolderThatTakesNoNewFileLeavesTheTagAndTheBlockGoesInPlace) {
+  struct FullFolder : testing::RecordingFiles {
+    std::error_code ReplaceFile(const std::filesystem::path&, const platform::FileIdentity&,
+                                const platform::ReplaceWriter&, const platform::ReplaceOptions&) override {
+      return std::make_error_code(std::errc::no_space_on_device);
+    }
+  } full;
+  const std::string before = OldTag() + kAudio + kOldBlock;
+  const auto path = Track(before);
+  std::int64_t length = 0;
+  Id3v2Write result;
+  ASSERT_FALSE(WriteBlockAndId3v2(full, path, kNewBlock, kNew, length, result));
+  EXPECT_EQ(result.outcome, Id3v2Outcome::LeftAlone);
+  EXPECT_EQ(result.why, std::errc::no_space_on_device);
+  EXPECT_EQ(ReadFile(path), before.substr(0, before.size() - 128) + kNewBlock);
+  EXPECT_EQ(Inode(path), inode_);
 }
 
 TEST_F(WriteBoth, ALinkedTrackKeepsItsTagAndGetsTheBlockThroughTheLink) {
@@ -148,7 +167,7 @@ TEST_F(WriteBoth, ALinkedTrackKeepsItsTagAndGetsTheBlockThroughTheLink) {
   std::filesystem::create_symlink("real.mp3", dir_ / "a.mp3");
   std::int64_t length = 0;
   Id3v2Write result;
-  ASSERT_FALSE(WriteBlockAndId3v2(dir_ / "a.mp3", kNewBlock, kNew, length, result));
+  ASSERT_FALSE(WriteBlockAndId3v2(files_, dir_ / "a.mp3", kNewBlock, kNew, length, result));
   EXPECT_EQ(result.outcome, Id3v2Outcome::LeftAlone);
   EXPECT_EQ(result.why, Id3v2RenderError::Link);
   EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "a.mp3"));
@@ -167,12 +186,12 @@ TEST_F(WriteBoth, AFileThatIsNoTrackIsRefusedUntouched) {
     const auto path = Track(c.bytes);
     std::int64_t length = 0;
     Id3v2Write result;
-    EXPECT_EQ(WriteBlockAndId3v2(path, kNewBlock, kNew, length, result), c.error);
+    EXPECT_EQ(WriteBlockAndId3v2(files_, path, kNewBlock, kNew, length, result), c.error);
     EXPECT_EQ(ReadFile(path), c.bytes);
   }
   std::int64_t length = 0;
   Id3v2Write result;
-  EXPECT_EQ(WriteBlockAndId3v2(dir_ / "gone.mp3", kNewBlock, kNew, length, result), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(WriteBlockAndId3v2(files_, dir_ / "gone.mp3", kNewBlock, kNew, length, result), std::errc::no_such_file_or_directory);
 }
 
 }  // namespace
