@@ -58,10 +58,12 @@ void MainWindowModel::ShowId3v2Notice(const std::filesystem::path& file) {
 
 std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& file, std::u32string_view path,
                                                    const std::string& block) {
-  if (AlsoWriteId3v2.Value() == 0) return tag::WriteBlockAtEnd(file, block, State.FileLength);
+  platform::LoadedFile* loaded = State.Loaded ? &*State.Loaded : nullptr;
+  if (AlsoWriteId3v2.Value() == 0) return tag::WriteBlockAtEnd(file, block, State.FileLength, loaded);
   const tag::Id3v2Texts texts = ShownTexts(services_.codec, block, tag::GenreNameOf(State.Genres, State.GenreByte));
   tag::Id3v2Write result;
-  if (auto ec = tag::WriteBlockAndId3v2(services_.files, file, block, texts, State.FileLength, result)) return ec;
+  if (auto ec = tag::WriteBlockAndId3v2(services_.files, file, block, texts, State.FileLength, result, loaded))
+    return ec;
   if (result.outcome == tag::Id3v2Outcome::LeftAlone) {
     services_.prompts.MsgBox({U"The ID3v2 tag of " + std::u32string(path) + U" was left as it was (" +
                                   platform::FromUtf8(result.why.message()) + U").\r\nThe ID3v1 tag was written.",

@@ -3,6 +3,7 @@
 
 #include "app/main_window_model.h"
 #include "app/settings_files.h"
+#include "platform/absolute_path.h"
 #include "platform/utf8.h"
 #include "riff/conversion.h"
 
@@ -48,7 +49,9 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
 
   State.CurrentTag.Identifier = U"TAG";
 
-  const auto folders = ParseMove2(codec, ReadSetting(programFolder_ / "Move2.txt").value_or(std::string(kDefaultMove2)));
+  auto folders = ParseMove2(codec, ReadSetting(programFolder_ / "Move2.txt").value_or(std::string(kDefaultMove2)));
+  // A relative destination is taken from the program folder, never the working folder.
+  for (auto& folder : folders) folder = platform::AbsoluteFrom(folder, programFolder_);
   for (const auto& folder : folders) Combo2.AddItem(folder);
   Combo2.SetText(folders.empty() ? std::u32string() : folders.front());
 
@@ -66,7 +69,7 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
   std::vector<std::u32string> paths;
   paths.reserve(arguments.size());
   for (const auto& argument : arguments)
-    if (!argument.empty()) paths.push_back(argument);
+    if (!argument.empty()) paths.push_back(platform::AbsoluteNow(argument));
   List1.AddItems(std::move(paths));
   if (List1.ListCount() > 0) List1.SetListIndex(0);
 

@@ -1,5 +1,6 @@
 #include "app/dialogs.h"
 #include "app/main_window_model.h"
+#include "platform/absolute_path.h"
 #include "platform/utf8.h"
 
 namespace quillmar::app {
@@ -7,6 +8,7 @@ namespace quillmar::app {
 void MainWindowModel::Drop(std::vector<std::u32string> paths) {
   // Hidden while the entries go in, so that the list is redrawn once.
   List1.SetVisible(false);
+  for (auto& path : paths) path = platform::AbsoluteNow(path);
   List1.AddItems(std::move(paths));
   if (List1.ListCount() > 0) List1.SetListIndex(0);
   List1.SetVisible(true);
@@ -16,11 +18,11 @@ void MainWindowModel::ClickAddFile() {
   // The program's current folder stands for the drive the original opened on.
   std::u32string path =
       modCmOpen::ShowOpenFileDialog(services_.prompts, platform::Window::Form1, modCmOpen::kMp3Filter, CurrentFolder());
-  if (!path.empty()) List1.AddItem(std::move(path));
+  if (!path.empty()) List1.AddItem(platform::AbsoluteNow(path));
 }
 
 void MainWindowModel::ClickAddFolder() {
-  const std::u32string folder = BrowseForFolder(services_.prompts, kAddFolderTitle);
+  const std::u32string folder = platform::AbsoluteNow(BrowseForFolder(services_.prompts, kAddFolderTitle));
   if (folder.empty()) return;
   SetCurrentFolder(folder);
 

@@ -17,6 +17,13 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+/// A file as it was when the program read it: its identity, and whether
+/// its path was a symbolic link then (which later steps may follow again).
+struct LoadedFile {
+  FileIdentity identity;
+  bool throughLink = false;
+};
+
 /// The same inode, whatever has happened to its content since.
 inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.device == b.device && a.inode == b.inode;

@@ -61,6 +61,10 @@ std::error_code ReplaceFile(const std::filesystem::path& target, const FileIdent
 std::error_code CopyRange(int srcFd, std::uint64_t srcOffset, std::uint64_t length, int dstFd,
                           std::uint64_t dstOffset);
 
+/// Closes `fd` on a thread of its own: the last close of a replaced file
+/// frees its blocks, which takes a while for a large file.
+void CloseOffThread(int fd);
+
 /// Writes all of `bytes` at `offset` of `fd`.
 std::error_code WriteAt(int fd, std::uint64_t offset, std::string_view bytes);
 

@@ -48,7 +48,6 @@ enum class Id3v2RenderError {
   OldVersion,      // ID3v2.2: no longer written
   Layout,          // unsynchronised, an extended header or a footer: not rewritten
   Link,            // the track is a symbolic link, which is never replaced
-  Changed,         // the track changed after it was read
 };
 const std::error_category& Id3v2RenderCategory();
 std::error_code make_error_code(Id3v2RenderError e);

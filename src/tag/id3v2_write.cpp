@@ -91,14 +91,20 @@ std::optional<Plan> PlanReplace(const std::filesystem::path& path, const Id3v2Te
 
 }  // namespace
 
-std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem::path& path, std::string_view block, const Id3v2Texts& texts,
-                                   std::int64_t& length, Id3v2Write& result,
-                                   const platform::ReplaceOptions& options) {
+std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem::path& path, std::string_view block,
+                                   const Id3v2Texts& texts, std::int64_t& length, Id3v2Write& result,
+                                   platform::LoadedFile* expected, const platform::ReplaceOptions& options) {
   result = {};
+  if (expected && expected->throughLink) {
+    // A link is never replaced: its target keeps its tag, the block goes in place.
+    result = {Id3v2Outcome::LeftAlone, Id3v2RenderError::Link};
+    return WriteBlockAtEnd(path, block, length, expected);
+  }
   std::error_code ec;
   const std::optional<Plan> plan = PlanReplace(path, texts, result, ec);
   if (ec) return ec;
-  if (!plan) return WriteBlockAtEnd(path, block, length);
+  if (!plan) return WriteBlockAtEnd(path, block, length, expected);
+  if (expected && plan->identity != expected->identity) return platform::NotExpectedFile();
 
   const std::uint64_t audio = plan->identity.size - kBlockSize - plan->oldTagLength;
   ec = files.ReplaceFile(
@@ -112,13 +118,18 @@ std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem
   if (!ec) {
     result = {Id3v2Outcome::Written, {}};
     length = static_cast<std::int64_t>(plan->newTag.size() + audio + kBlockSize);
+    if (expected) {
+      std::error_code e;
+      const platform::FileIdentity now = platform::PathIdentity(path, e);
+      if (!e) expected->identity = now;
+    }
     return {};
   }
   // A track changed since it was read is not written at all.
-  if (ec == platform::NotExpectedFile()) return Id3v2RenderError::Changed;
+  if (ec == platform::NotExpectedFile()) return ec;
   // The folder takes no new file (read-only, full ...): the block still goes in place.
   result = {Id3v2Outcome::LeftAlone, ec};
-  return WriteBlockAtEnd(path, block, length);
+  return WriteBlockAtEnd(path, block, length, expected);
 }
 
 }  // namespace quillmar::tag

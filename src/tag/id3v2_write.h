@@ -30,9 +30,13 @@ struct Id3v2Write {
 /// track is still the file that was read. A tag that cannot be rewritten is
 /// left as it is and the block is written in place. An error means nothing
 /// was written. Returns the file's new length in `length`. The replace and
-/// the copy go through `files`.
-std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem::path& path, std::string_view block, const Id3v2Texts& texts,
-                                   std::int64_t& length, Id3v2Write& result,
+/// the copy go through `files`. With `expected` (the file as it was loaded),
+/// the track must still be that file (else platform::NotExpectedFile()), a
+/// track loaded through a link keeps its tag, and the identity after the
+/// write goes back into it.
+std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem::path& path, std::string_view block,
+                                   const Id3v2Texts& texts, std::int64_t& length, Id3v2Write& result,
+                                   platform::LoadedFile* expected = nullptr,
                                    const platform::ReplaceOptions& options = {});
 
 }  // namespace quillmar::tag

@@ -52,6 +52,8 @@ void MainWindowModel::LoadSelectedTrack() {
   Text1.SetText(naming::Module2::FileNamePart(path));
 
   const std::filesystem::path file = platform::ToPath(path);
+  State.Loaded.reset();
+  State.TrackNumber = 0;
   std::error_code ec;
   tag::TrackEnd end = tag::ReadTrackEnd(file, ec);
   auto cannot = [&](std::u32string_view what, const std::error_code& why) {
@@ -64,6 +66,7 @@ void MainWindowModel::LoadSelectedTrack() {
   }
   // Length, first bytes and kind, taken again after a block is appended.
   auto takeEnds = [&] {
+    State.Loaded = end.loaded;
     State.FileLength = end.length;
     State.Signature = end.signature;
     Label14.SetCaption(end.signature == "RIFF" ? U"これはRIFFだね。" : U"これはID3だね。");
@@ -100,6 +103,7 @@ void MainWindowModel::LoadSelectedTrack() {
   if (Check5.Value() == 0) current.Year = std::move(read.Year);
   if (Check9.Value() == 0) current.Comment = std::move(read.Comment);
   State.GenreByte = static_cast<std::uint8_t>(end.block[tag::kGenreOffset]);
+  State.TrackNumber = tag::TrackNumberOf(end.block);
 
   if (Check13.Value() == 0) ShowGenreName();
 

@@ -118,11 +118,12 @@ class ConversionFixture : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  /// The program folder's names besides the shipped settings files.
+  /// The program folder's names besides the shipped settings files and the
+  /// lock of the window that holds it.
   std::vector<std::string> TempNames() const {
     std::vector<std::string> names;
     for (const auto& n : Names(program()))
-      if (!n.ends_with(".txt")) names.push_back(n);
+      if (!n.ends_with(".txt") && n != "quillmar.lock") names.push_back(n);
     return names;
   }
   static platform::Message Critical(std::u32string text) {

@@ -137,7 +137,8 @@ TEST_F(WriteBoth, ATrackThatChangedBeforeTheRenameIsNotWrittenAtAll) {
   };
   std::int64_t length = 0;
   Id3v2Write result;
-  EXPECT_EQ(WriteBlockAndId3v2(files_, path, kNewBlock, kNew, length, result, options), Id3v2RenderError::Changed);
+  EXPECT_EQ(WriteBlockAndId3v2(files_, path, kNewBlock, kNew, length, result, nullptr, options),
+            platform::NotExpectedFile());
   EXPECT_EQ(ReadFile(path), before + "x");
   EXPECT_EQ(Inode(path), inode_);
   EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"a.mp3"});

@@ -88,6 +88,10 @@ class PartFile {
 };
 
 std::error_code CopyAcross(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
+  // A source that cannot be removed afterwards would leave two files behind.
+  auto fromFolder = from.parent_path();
+  if (fromFolder.empty()) fromFolder = ".";
+  if (::faccessat(AT_FDCWD, fromFolder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return LastError();
   UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.ok()) return LastError();
   struct stat st {};
@@ -100,7 +104,13 @@ std::error_code CopyAcross(const std::filesystem::path& from, const std::filesys
   if (::fsync(part.fd()) != 0) return LastError();
   if (auto ec = part.Place(replace)) return ec;
   SyncFolderOf(to);
-  if (::unlink(from.c_str()) != 0) return LastError();
+  if (::unlink(from.c_str()) != 0) {
+    // The move did not happen: the copy goes again, the source stays.
+    const auto ec = LastError();
+    ::unlink(to.c_str());
+    SyncFolderOf(to);
+    return ec;
+  }
   return {};
 }
 

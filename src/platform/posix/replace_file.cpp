@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "platform/unique_fd.h"
 
@@ -209,6 +210,14 @@ std::error_code CopyRange(int srcFd, std::uint64_t srcOffset, std::uint64_t leng
     left -= static_cast<std::uint64_t>(n);
   }
   return {};
+}
+
+void CloseOffThread(int fd) {
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);
+  }
 }
 
 std::error_code WriteAt(int fd, std::uint64_t offset, std::string_view bytes) {
