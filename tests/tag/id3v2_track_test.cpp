@@ -226,6 +226,22 @@ TEST_F(Id3v2Track, OptionOnEnterPutsTheShownTextsIntoTheTagAndKeepsTheRest) {
   }
 }
 
+TEST_F(Id3v2Track, OptionOnATrackChangedSinceItWasLoadedIsNotWritten) {
+  const std::string front = MakeId3v2(SpecOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; })));
+  const std::u32string path = AddTagged("a.mp3", front);
+  Model().AlsoWriteId3v2.SetValue(1);
+  Select(0);
+  // Another program writes into the file after it was loaded.
+  const std::string changed = front + kAudio.substr(1) + "!" + ShownBlock();
+  testing::WriteFile(work() / "a.mp3", changed);
+  Model().Text4.SetText(U"新盤");
+  prompts().ExpectMsgBox({path + U" changed on disk since it was loaded.\r\nThe file was not changed.", Buttons::Ok,
+                          Icon::Critical, U""});
+  Enter();
+  EXPECT_TRUE(prompts().Finished());
+  EXPECT_EQ(Disk("a.mp3"), changed);
+}
+
 TEST_F(Id3v2Track, OptionOnNeverCreatesATag) {
   AddTagged("a.mp3", "");
   Model().AlsoWriteId3v2.SetValue(1);

@@ -162,6 +162,27 @@ TEST_F(WriteBoth, AFolderThatTakesNoNewFileLeavesTheTagAndTheBlockGoesInPlace) {
   EXPECT_EQ(Inode(path), inode_);
 }
 
+TEST_F(WriteBoth, TheFileAsLoadedIsWhatIsReplacedAndItsIdentityFollows) {
+  const std::string before = OldTag() + kAudio + kOldBlock;
+  const auto path = Track(before);
+  std::error_code ec;
+  platform::LoadedFile loaded{platform::PathIdentity(path, ec), false};
+  ASSERT_FALSE(ec);
+  std::int64_t length = 0;
+  Id3v2Write result;
+  ASSERT_FALSE(WriteBlockAndId3v2(files_, path, kNewBlock, kNew, length, result, &loaded));
+  EXPECT_EQ(result.outcome, Id3v2Outcome::Written);
+  EXPECT_EQ(loaded.identity, platform::PathIdentity(path, ec));
+  // Changed in place by another program since: not written at all.
+  const std::string written = ReadFile(path);
+  WriteFile(path, written.substr(0, written.size() - 1) + "x");
+  const std::string changed = ReadFile(path);
+  Id3v2Texts other = kNew;
+  other.Title = U"other";
+  EXPECT_EQ(WriteBlockAndId3v2(files_, path, kOldBlock, other, length, result, &loaded), platform::NotExpectedFile());
+  EXPECT_EQ(ReadFile(path), changed);
+}
+
 TEST_F(WriteBoth, ALinkedTrackKeepsItsTagAndGetsTheBlockThroughTheLink) {
   const std::string before = OldTag() + kAudio + kOldBlock;
   WriteFile(dir_ / "real.mp3", before);
@@ -173,6 +194,12 @@ TEST_F(WriteBoth, ALinkedTrackKeepsItsTagAndGetsTheBlockThroughTheLink) {
   EXPECT_EQ(result.why, Id3v2RenderError::Link);
   EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "a.mp3"));
   EXPECT_EQ(ReadFile(dir_ / "real.mp3"), before.substr(0, before.size() - 128) + kNewBlock);
+  // Loaded through the link: the same.
+  std::error_code ec;
+  platform::LoadedFile loaded{platform::PathIdentity(dir_ / "real.mp3", ec), true};
+  ASSERT_FALSE(WriteBlockAndId3v2(files_, dir_ / "a.mp3", kOldBlock, kNew, length, result, &loaded));
+  EXPECT_EQ(result.why, Id3v2RenderError::Link);
+  EXPECT_EQ(ReadFile(dir_ / "real.mp3"), before);
 }
 
 TEST_F(WriteBoth, AFileThatIsNoTrackIsRefusedUntouched) {
