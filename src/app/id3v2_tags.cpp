@@ -1,7 +1,9 @@
 #include <array>
 
 #include "app/main_window_model.h"
+#include "platform/replace_file.h"
 #include "platform/utf8.h"
+#include "riff/state_folder.h"
 #include "tag/genre_table.h"
 #include "tag/id3v2_write.h"
 #include "tag/tag_file.h"
@@ -61,9 +63,21 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   platform::LoadedFile* loaded = State.Loaded ? &*State.Loaded : nullptr;
   if (AlsoWriteId3v2.Value() == 0) return tag::WriteBlockAtEnd(file, block, State.FileLength, loaded);
   const tag::Id3v2Texts texts = ShownTexts(services_.codec, block, tag::GenreNameOf(State.Genres, State.GenreByte));
+  platform::ReplaceOptions options;
+  riff::StateFolder* state = State.StateHold && State.StateHold->held() ? State.StateHold.get() : nullptr;
+  if (state) {
+    // Start-up removes a new file that a kill left under this name.
+    options.beforeNaming = [state](const std::filesystem::path& hidden) {
+      return riff::RecordHiddenName(*state, std::filesystem::absolute(hidden));
+    };
+  }
+  // Freeing the old file's blocks is no part of the user's wait.
+  options.takeOldFile = &platform::CloseOffThread;
   tag::Id3v2Write result;
-  if (auto ec = tag::WriteBlockAndId3v2(services_.files, file, block, texts, State.FileLength, result, loaded))
-    return ec;
+  const std::error_code ec =
+      tag::WriteBlockAndId3v2(services_.files, file, block, texts, State.FileLength, result, loaded, options);
+  if (state) riff::ForgetHiddenName(*state);
+  if (ec) return ec;
   if (result.outcome == tag::Id3v2Outcome::LeftAlone) {
     services_.prompts.MsgBox({U"The ID3v2 tag of " + std::u32string(path) + U" was left as it was (" +
                                   platform::FromUtf8(result.why.message()) + U").\r\nThe ID3v1 tag was written.",

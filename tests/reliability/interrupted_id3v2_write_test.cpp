@@ -1,7 +1,8 @@
 // An Enter that also writes the ID3v2 tag, killed with SIGKILL at every file
 // step of the replace, inside the audio's copy, and after delays spread over
-// its run: the track's path then holds the untouched original or the
-// finished file, byte for byte, and nothing else is left in its folder.
+// its run: after the next start-up the track's path holds the untouched
+// original or the finished file, byte for byte, and nothing else is left in
+// its folder (a new file killed under its hidden name is removed then).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,7 +13,6 @@
 
 #include "app/main_window_model.h"
 #include "platform/posix/cp932_codec.h"
-#include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "reliability/reliability_support.h"
 #include "support/fake_prompts.h"
@@ -117,12 +117,7 @@ Outcome RestartAndCheck(const Scene& s, const Reference& r, const std::string& w
   EXPECT_TRUE(prompts.Finished()) << where;
   const std::string now = Slurp(s.track);
   EXPECT_TRUE(now == r.original || now == r.finished) << where << ": the track is " << now.size() << " bytes";
-  // A kill between the naming of the new file and its rename leaves it
-  // under its hidden name beside the untouched original; nothing else may be left.
-  std::set<std::string> names = NamesIn(s.work.path());
-  if (now == r.original)
-    std::erase_if(names, [](const std::string& n) { return platform::IsReplaceLeftoverName(n); });
-  EXPECT_EQ(names, std::set<std::string>{"track.mp3"}) << where;
+  EXPECT_EQ(NamesIn(s.work.path()), std::set<std::string>{"track.mp3"}) << where;
   return now == r.finished ? Outcome::Finished : Outcome::Original;
 }
 
