@@ -106,6 +106,13 @@ std::optional<std::vector<RawFrame>> WalkFrames(std::string_view tag, int versio
       if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return std::nullopt;
     }
     if (size == 0 || size > rest.size() - frameHeader) return std::nullopt;
+    if (version == 4 && (static_cast<unsigned char>(rest[9]) & 0x09) == 0x01) {
+      // An uncompressed frame's data length says how much TagLib reads: no
+      // more than the frame holds, or it reads the bytes after the frame.
+      if (size < 4) return std::nullopt;
+      const std::uint32_t indicated = SyncSafe(rest, 10) ? SyncSafeValue(rest, 10) : BigEndian(rest, 10, 4);
+      if (indicated > size - 4) return std::nullopt;
+    }
     frames.push_back({std::string(rest.substr(0, idLength)), kHeaderSize + p, frameHeader + size});
     p += frameHeader + size;
   }

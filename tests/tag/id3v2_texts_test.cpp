@@ -255,6 +255,12 @@ INSTANTIATE_TEST_SUITE_P(
                Id3v2RenderError::Unreadable},
         BadTag{"FrameIdNotLetters", 4, [](std::string t) { t[11] = 'i'; return t; }, Id3v2State::Unreadable,
                Id3v2RenderError::Unreadable},
+        BadTag{"DataLengthPastTheFrame", 4,
+               [](std::string t) {
+                 // A 2.4 frame whose data length says more than it holds: TagLib would read what follows.
+                 return WithFrame(t, RawFrame(4, "TPE2", std::string("\0\0\0\x7F\0abc", 8)).replace(9, 1, "\x01"));
+               },
+               Id3v2State::Unreadable, Id3v2RenderError::Unreadable},
         BadTag{"VersionFive", 4, [](std::string t) { t[3] = 5; return t; }, Id3v2State::Unreadable,
                Id3v2RenderError::Unreadable},
         BadTag{"CutShort", 3, [](std::string t) { return t.substr(0, 40); }, Id3v2State::Unreadable,
