@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "import/import_window_model.h"
+#include "import/import_title_file.h"
 
 #include "platform/unique_fd.h"
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/settings_files.h"
+#include "platform/split_lines.h"
 
 namespace quillmar::tag {
 namespace {
@@ -196,7 +196,7 @@ GenreTable GenreTableFromLines(const std::vector<std::u32string>& names, const s
 GenreTable ParseGenreTable(const platform::Codec& codec, std::string_view namesBytes, std::string_view numbersBytes) {
   auto decode = [&](std::string_view bytes) {
     std::vector<std::u32string> lines;
-    for (const auto& line : app::SplitLines(bytes, GenreTable::kEntries)) lines.push_back(codec.Decode(line));
+    for (const auto& line : platform::SplitLines(bytes, GenreTable::kEntries)) lines.push_back(codec.Decode(line));
     return lines;
   };
   return GenreTableFromLines(decode(namesBytes), decode(numbersBytes));

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/settings_files.h"
-#include "import/import_window_model.h"
+#include "import/import_title_file.h"
 #include "platform/posix/cp932_codec.h"
 
 namespace {
