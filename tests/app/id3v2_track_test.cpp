@@ -15,7 +15,7 @@ using platform::Icon;
 using platform::Message;
 using tag::Id3v2Texts;
 using testing::Block;
-using testing::Id3v2Spec;
+using testing::Id3v2Fields;
 using testing::MakeId3v2;
 using testing::RawFrames;
 using testing::TrackScenario;
@@ -24,8 +24,8 @@ using testing::TrackScenario;
 constexpr std::uint8_t kPop = 13;
 const Id3v2Texts kShown{U"夜明けのスキャット", U"由紀さおり", U"ベスト", U"1969", U"remaster", U"Pop"};
 
-Id3v2Spec SpecOf(const Id3v2Texts& t, int version = 3) {
-  Id3v2Spec s;
+Id3v2Fields FieldsOf(const Id3v2Texts& t, int version = 3) {
+  Id3v2Fields s;
   s.version = version;
   s.title = t.Title;
   s.artist = t.Artist;
@@ -94,14 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
     Id3v2, Notice,
     ::testing::Values(
         NoticeCase{"NoTag", [] { return std::string(); }, U"", U""},
-        NoticeCase{"SameTexts23", [] { return MakeId3v2(SpecOf(kShown, 3)); }, U"", U""},
-        NoticeCase{"SameTexts24", [] { return MakeId3v2(SpecOf(kShown, 4)); }, U"", U""},
+        NoticeCase{"SameTexts23", [] { return MakeId3v2(FieldsOf(kShown, 3)); }, U"", U""},
+        NoticeCase{"SameTexts24", [] { return MakeId3v2(FieldsOf(kShown, 4)); }, U"", U""},
         NoticeCase{"OtherAlbum",
-                   [] { return MakeId3v2(SpecOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; }))); }, kDiffers,
+                   [] { return MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; }))); }, kDiffers,
                    U"ID3v2: 夜明けのスキャット / 由紀さおり / 旧盤 / 1969 / remaster / Pop\nDiffers in: album"},
         NoticeCase{"OtherYearAndGenre24",
                    [] {
-                     return MakeId3v2(SpecOf(With([](Id3v2Texts& t) {
+                     return MakeId3v2(FieldsOf(With([](Id3v2Texts& t) {
                                                t.Year = U"1970";
                                                t.Genre = U"JPop";
                                              }),
@@ -110,16 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
                    kDiffers, U"ID3v2: 夜明けのスキャット / 由紀さおり / ベスト / 1970 / remaster / JPop\nDiffers in: year, genre"},
         NoticeCase{"LongerTitleThanTheBlockHolds",
                    [] {
-                     return MakeId3v2(SpecOf(With([](Id3v2Texts& t) { t.Title = U"夜明けのスキャット（リマスター）"; })));
+                     return MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Title = U"夜明けのスキャット（リマスター）"; })));
                    },
                    kDiffers,
                    U"ID3v2: 夜明けのスキャット（リマスター） / 由紀さおり / ベスト / 1969 / remaster / Pop\nDiffers in: title"},
         NoticeCase{"NoCommentInTheTag",
-                   [] { return MakeId3v2(SpecOf(With([](Id3v2Texts& t) { t.Comment.clear(); }))); }, kDiffers,
+                   [] { return MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Comment.clear(); }))); }, kDiffers,
                    U"ID3v2: 夜明けのスキャット / 由紀さおり / ベスト / 1969 /  / Pop\nDiffers in: comment"},
         NoticeCase{"Unreadable",
                    [] {
-                     std::string t = MakeId3v2(SpecOf(kShown));
+                     std::string t = MakeId3v2(FieldsOf(kShown));
                      t[14] = '\x7F';
                      return t;
                    },
@@ -127,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Id3v2Track, TheMarkerGoesWithTheNextTrack) {
-  AddTagged("a.mp3", MakeId3v2(SpecOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; }))));
+  AddTagged("a.mp3", MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; }))));
   AddTagged("b.mp3", "");
-  AddTagged("c.mp3", MakeId3v2(SpecOf(kShown)));
+  AddTagged("c.mp3", MakeId3v2(FieldsOf(kShown)));
   Select(0);
   EXPECT_EQ(Model().Label15.Caption(), kDiffers);
   Select(1);
@@ -143,7 +143,7 @@ TEST_F(Id3v2Track, TheMarkerGoesWithTheNextTrack) {
 }
 
 TEST_F(Id3v2Track, ATrackRefusedAsTooShortShowsNoMarkerOfTheOneBefore) {
-  AddTagged("a.mp3", MakeId3v2(SpecOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; }))));
+  AddTagged("a.mp3", MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; }))));
   Model().List1.AddItem(AddFile("short.mp3", "ID3"));
   Select(0);
   ASSERT_EQ(Model().Label15.Caption(), kDiffers);
@@ -178,7 +178,7 @@ TEST_F(Id3v2Track, ConfigPosition15TicksAlsoWriteId3v2AndNothingElseDoes) {
 }
 
 TEST_F(Id3v2Track, OptionOffEnterLeavesEverythingBeforeTheBlockAsItWas) {
-  const std::string front = MakeId3v2(SpecOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; })));
+  const std::string front = MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; })));
   AddTagged("a.mp3", front);
   Select(0);
   Model().Text4.SetText(U"新盤");
@@ -193,7 +193,7 @@ TEST_F(Id3v2Track, OptionOffEnterLeavesEverythingBeforeTheBlockAsItWas) {
 TEST_F(Id3v2Track, OptionOnEnterPutsTheShownTextsIntoTheTagAndKeepsTheRest) {
   for (int version : {3, 4}) {
     const std::string name = "v" + std::to_string(version) + ".mp3";
-    const std::string front = MakeId3v2(SpecOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; }), version));
+    const std::string front = MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; }), version));
     Model().List1.Clear();
     AddTagged(name, front);
     Model().AlsoWriteId3v2.SetValue(1);
@@ -227,7 +227,7 @@ TEST_F(Id3v2Track, OptionOnEnterPutsTheShownTextsIntoTheTagAndKeepsTheRest) {
 }
 
 TEST_F(Id3v2Track, OptionOnATrackChangedSinceItWasLoadedIsNotWritten) {
-  const std::string front = MakeId3v2(SpecOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; })));
+  const std::string front = MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; })));
   const std::u32string path = AddTagged("a.mp3", front);
   Model().AlsoWriteId3v2.SetValue(1);
   Select(0);
@@ -255,7 +255,7 @@ TEST_F(Id3v2Track, OptionOnNeverCreatesATag) {
 }
 
 TEST_F(Id3v2Track, OptionOnAnUnreadableTagIsLeftWithAMessageAndTheBlockIsWritten) {
-  std::string front = MakeId3v2(SpecOf(kShown));
+  std::string front = MakeId3v2(FieldsOf(kShown));
   front[14] = '\x7F';
   const std::u32string path = AddTagged("a.mp3", front);
   Model().AlsoWriteId3v2.SetValue(1);

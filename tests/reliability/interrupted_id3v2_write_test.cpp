@@ -28,12 +28,12 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kAudioBytes = 4 * 1024 * 1024 + 3;
 
 std::string Original() {
-  Id3v2Spec spec;
-  spec.title = U"夜明けのスキャット";
-  spec.artist = U"由紀さおり";
-  spec.album = U"旧盤";
-  spec.year = U"1969";
-  return MakeId3v2(spec) + Mp3(kAudioBytes, Block("\x96\xe9\x96\xbe\x82\xaf", "", "\x8b\x8c\x94\xd5", "1969"));
+  Id3v2Fields fields;
+  fields.title = U"夜明けのスキャット";
+  fields.artist = U"由紀さおり";
+  fields.album = U"旧盤";
+  fields.year = U"1969";
+  return MakeId3v2(fields) + Mp3(kAudioBytes, Block("\x96\xe9\x96\xbe\x82\xaf", "", "\x8b\x8c\x94\xd5", "1969"));
 }
 
 struct Scene {

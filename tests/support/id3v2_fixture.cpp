@@ -28,24 +28,24 @@ std::string SyncSafeBytes(std::uint32_t v) {
 
 }  // namespace
 
-std::string MakeId3v2(const Id3v2Spec& spec) {
+std::string MakeId3v2(const Id3v2Fields& fields) {
   TagLib::ID3v2::Tag t;
-  t.setTitle(T(spec.title));
-  t.setArtist(T(spec.artist));
-  t.setAlbum(T(spec.album));
-  if (!spec.year.empty()) {
+  t.setTitle(T(fields.title));
+  t.setArtist(T(fields.artist));
+  t.setAlbum(T(fields.album));
+  if (!fields.year.empty()) {
     auto* year = new TagLib::ID3v2::TextIdentificationFrame("TDRC", TagLib::String::Latin1);
-    year->setText(T(spec.year));
+    year->setText(T(fields.year));
     t.addFrame(year);
   }
-  if (!spec.comment.empty()) {
+  if (!fields.comment.empty()) {
     auto* comment = new TagLib::ID3v2::CommentsFrame(TagLib::String::UTF16);
     comment->setLanguage("jpn");
-    comment->setText(T(spec.comment));
+    comment->setText(T(fields.comment));
     t.addFrame(comment);
   }
-  t.setGenre(T(spec.genre));
-  if (spec.others) {
+  t.setGenre(T(fields.genre));
+  if (fields.others) {
     auto* track = new TagLib::ID3v2::TextIdentificationFrame("TRCK", TagLib::String::Latin1);
     track->setText("3/12");
     t.addFrame(track);
@@ -63,7 +63,7 @@ std::string MakeId3v2(const Id3v2Spec& spec) {
     norm->setText(" 000001A2 0000019C 00002C4B");
     t.addFrame(norm);
   }
-  const TagLib::ByteVector v = t.render(spec.version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4);
+  const TagLib::ByteVector v = t.render(fields.version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4);
   return std::string(v.data(), v.size());
 }
 

@@ -10,14 +10,14 @@ namespace quillmar::testing {
 /// An ID3v2 tag as a ripper leaves it, made by TagLib: the six texts, and
 /// beside them a picture, a track number and a described comment (iTunes'
 /// normalisation data), which a write must keep.
-struct Id3v2Spec {
+struct Id3v2Fields {
   int version = 3;
   std::u32string title, artist, album, year, comment, genre;
   bool others = true;
 };
 
 /// The rendered tag (TagLib's own padding after the frames).
-std::string MakeId3v2(const Id3v2Spec& spec);
+std::string MakeId3v2(const Id3v2Fields& fields);
 
 /// One frame of a tag as it lies on disk: its ID and its bytes, header included.
 struct RawId3v2Frame {

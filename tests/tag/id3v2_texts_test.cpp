@@ -15,7 +15,7 @@ namespace quillmar::tag {
 namespace {
 
 using testing::FrameIds;
-using testing::Id3v2Spec;
+using testing::Id3v2Fields;
 using testing::MakeId3v2;
 using testing::RawFrame;
 using testing::RawFrames;
@@ -24,8 +24,8 @@ using testing::WithFrame;
 
 const Id3v2Texts kRipped{U"夜明けのスキャット", U"由紀さおり", U"旧盤", U"1969", U"リマスター盤", U"Pop"};
 
-Id3v2Spec Ripped(int version) {
-  Id3v2Spec s;
+Id3v2Fields Ripped(int version) {
+  Id3v2Fields s;
   s.version = version;
   s.title = kRipped.Title;
   s.artist = kRipped.Artist;
@@ -130,10 +130,10 @@ TEST_P(ByVersion, OnlyTheFrameOfAChangedTextChanges) {
 
 TEST_P(ByVersion, AnEmptyTextRemovesItsFrameAndANewTextAddsOneAtTheEnd) {
   const int version = GetParam();
-  Id3v2Spec spec = Ripped(version);
-  spec.comment.clear();
-  spec.genre.clear();
-  const std::string tag = MakeId3v2(spec);
+  Id3v2Fields fields = Ripped(version);
+  fields.comment.clear();
+  fields.genre.clear();
+  const std::string tag = MakeId3v2(fields);
   Id3v2Texts now = kRipped;
   now.Artist.clear();
   std::error_code ec;
@@ -174,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Id3v2, ByVersion, ::testing::Values(3, 4),
                          [](const auto& info) { return "v2_" + std::to_string(info.param); });
 
 TEST(Id3v2Write, AFullDateInTdrcStaysWhileTheYearIsTheSame) {
-  Id3v2Spec spec = Ripped(4);
-  spec.year = U"1969-05-01";
-  const std::string tag = MakeId3v2(spec);
+  Id3v2Fields fields = Ripped(4);
+  fields.year = U"1969-05-01";
+  const std::string tag = MakeId3v2(fields);
   EXPECT_EQ(ParseId3v2(tag).texts.Year, U"1969");
   Id3v2Texts now = kRipped;
   now.Title = U"Scat";
@@ -206,9 +206,9 @@ TEST(Id3v2Write, FramesThatTagLibWouldDropFromA23TagAreKept) {
 
 TEST(Id3v2Write, AGenreNumberThatNamesTheSameGenreIsKept) {
   std::string tag = MakeId3v2(Ripped(3));
-  Id3v2Spec spec = Ripped(3);
-  spec.genre = U"(13)";  // ID3v1 genre 13, "Pop"
-  tag = MakeId3v2(spec);
+  Id3v2Fields fields = Ripped(3);
+  fields.genre = U"(13)";  // ID3v1 genre 13, "Pop"
+  tag = MakeId3v2(fields);
   ASSERT_EQ(ParseId3v2(tag).texts.Genre, U"Pop");
   Id3v2Texts now = kRipped;
   now.Title = U"x";

@@ -13,7 +13,7 @@ namespace quillmar::tag {
 namespace {
 
 using testing::Block;
-using testing::Id3v2Spec;
+using testing::Id3v2Fields;
 using testing::MakeId3v2;
 using testing::Mp3;
 using testing::RawFrames;
@@ -25,7 +25,7 @@ const Id3v2Texts kOld{U"夜明けのスキャット", U"由紀さおり", U"旧�
 const Id3v2Texts kNew{U"夜明けのスキャット", U"由紀さおり", U"新盤", U"1969", U"", U"Pop"};
 
 std::string OldTag(int version = 3) {
-  Id3v2Spec s;
+  Id3v2Fields s;
   s.version = version;
   s.title = kOld.Title;
   s.artist = kOld.Artist;
