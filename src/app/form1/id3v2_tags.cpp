@@ -37,7 +37,8 @@ void MainWindowModel::ShowId3v2Notice(const std::filesystem::path& file) {
     Label15.SetCaption(std::move(caption));
     Label15.SetToolTip(std::move(tip));
   };
-  if (file.empty()) return show({}, {});
+  // The first bytes loading just read tell a file without an ID3v2 tag at no cost.
+  if (file.empty() || !State.Signature.starts_with("ID3")) return show({}, {});
   std::error_code ec;
   const tag::Id3v2Reading reading = tag::ReadId3v2(file, ec);
   if (ec || reading.state == tag::Id3v2State::None) return show({}, {});
