@@ -41,8 +41,14 @@ std::string Tag(const std::string& album) {
   std::string picture = std::string("\0image/jpeg\0\x03\0", 14);
   for (std::size_t i = 0; i < kPicture; ++i) picture.push_back(static_cast<char>((i * 13 + 5) % 256));
   std::string frames = Frame("TIT2", std::string("\0Title", 6)) + Frame("TPE1", std::string("\0Artist", 7)) +
-                       Frame("TALB", std::string(1, '\0') + album) + Frame("TYER", std::string("\0" "1999", 5)) +
-                       Frame("TRCK", std::string("\0" "3/12", 5)) + Frame("APIC", picture);
+                       Frame("TALB", std::string(1, '\0') + album) +
+                       Frame("TYER", std::string("\0"
+                                                 "1999",
+                                                 5)) +
+                       Frame("TRCK", std::string("\0"
+                                                 "3/12",
+                                                 5)) +
+                       Frame("APIC", picture);
   frames += std::string(1024, '\0');
   const auto n = static_cast<std::uint32_t>(frames.size());
   std::string header("ID3\x03\0\0", 6);
@@ -86,7 +92,8 @@ struct Tracks {
   std::vector<std::u32string> paths;
   Tracks() {
     // The ID3v2 album differs from the ID3v1 one: every load shows the marker.
-    const std::string bytes = Tag("Old") + std::string(64 * 1024, '\x55') + Track("Old").substr(Track("Old").size() - 128);
+    const std::string bytes =
+        Tag("Old") + std::string(64 * 1024, '\x55') + Track("Old").substr(Track("Old").size() - 128);
     for (int i = 0; i < kTracks; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "%04d.mp3", i);

@@ -349,7 +349,8 @@ std::string RenderId3v2(std::string_view tag, const Id3v2Texts& texts, std::erro
   };
   auto text = [&](const char* id, const std::u32string& was, const std::u32string& now) {
     if (was == now) return;
-    replace([&](std::size_t i) { return (*frames)[i].id == id; }, now.empty() ? std::string() : TextFrame(id, now, version));
+    replace([&](std::size_t i) { return (*frames)[i].id == id; },
+            now.empty() ? std::string() : TextFrame(id, now, version));
   };
   text("TIT2", old.texts.Title, texts.Title);
   text("TPE1", old.texts.Artist, texts.Artist);

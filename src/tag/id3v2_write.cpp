@@ -63,8 +63,8 @@ std::optional<Plan> PlanReplace(const std::filesystem::path& path, const Id3v2Te
     return std::nullopt;
   }
   std::string head;
-  if (length < 10 + static_cast<std::uint64_t>(kBlockSize) ||
-      (ec = platform::ReadAt(f.get(), 0, 10, head)) || head.substr(0, 3) != "ID3") {
+  if (length < 10 + static_cast<std::uint64_t>(kBlockSize) || (ec = platform::ReadAt(f.get(), 0, 10, head)) ||
+      head.substr(0, 3) != "ID3") {
     ec.clear();
     result = {Id3v2Outcome::NoTag, {}};
     return std::nullopt;

@@ -12,10 +12,10 @@
 namespace quillmar::tag {
 
 enum class Id3v2Outcome {
-  NoTag,       // the file has no ID3v2 tag; only the ID3v1 block was written
-  Unchanged,   // the tag already holds the texts; only the ID3v1 block was written
-  Written,     // the tag and the ID3v1 block were written in one replace of the file
-  LeftAlone,   // the tag could not be written (`why`); the ID3v1 block was written
+  NoTag,      // the file has no ID3v2 tag; only the ID3v1 block was written
+  Unchanged,  // the tag already holds the texts; only the ID3v1 block was written
+  Written,    // the tag and the ID3v1 block were written in one replace of the file
+  LeftAlone,  // the tag could not be written (`why`); the ID3v1 block was written
 };
 
 struct Id3v2Write {

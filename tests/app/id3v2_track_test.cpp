@@ -96,24 +96,28 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"NoTag", [] { return std::string(); }, U"", U""},
         NoticeCase{"SameTexts23", [] { return MakeId3v2(FieldsOf(kShown, 3)); }, U"", U""},
         NoticeCase{"SameTexts24", [] { return MakeId3v2(FieldsOf(kShown, 4)); }, U"", U""},
-        NoticeCase{"OtherAlbum",
-                   [] { return MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; }))); }, kDiffers,
+        NoticeCase{"OtherAlbum", [] { return MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; }))); },
+                   kDiffers,
                    U"ID3v2: 夜明けのスキャット / 由紀さおり / 旧盤 / 1969 / remaster / Pop\nDiffers in: album"},
-        NoticeCase{"OtherYearAndGenre24",
-                   [] {
-                     return MakeId3v2(FieldsOf(With([](Id3v2Texts& t) {
-                                               t.Year = U"1970";
-                                               t.Genre = U"JPop";
-                                             }),
-                                             4));
-                   },
-                   kDiffers, U"ID3v2: 夜明けのスキャット / 由紀さおり / ベスト / 1970 / remaster / JPop\nDiffers in: year, genre"},
+        NoticeCase{
+            "OtherYearAndGenre24",
+            [] {
+              return MakeId3v2(FieldsOf(With([](Id3v2Texts& t) {
+                                          t.Year = U"1970";
+                                          t.Genre = U"JPop";
+                                        }),
+                                        4));
+            },
+            kDiffers,
+            U"ID3v2: 夜明けのスキャット / 由紀さおり / ベスト / 1970 / remaster / JPop\nDiffers in: year, genre"},
         NoticeCase{"LongerTitleThanTheBlockHolds",
                    [] {
-                     return MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Title = U"夜明けのスキャット（リマスター）"; })));
+                     return MakeId3v2(
+                         FieldsOf(With([](Id3v2Texts& t) { t.Title = U"夜明けのスキャット（リマスター）"; })));
                    },
                    kDiffers,
-                   U"ID3v2: 夜明けのスキャット（リマスター） / 由紀さおり / ベスト / 1969 / remaster / Pop\nDiffers in: title"},
+                   U"ID3v2: 夜明けのスキャット（リマスター） / 由紀さおり / ベスト / 1969 / remaster / Pop\nDiffers "
+                   U"in: title"},
         NoticeCase{"NoCommentInTheTag",
                    [] { return MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Comment.clear(); }))); }, kDiffers,
                    U"ID3v2: 夜明けのスキャット / 由紀さおり / ベスト / 1969 /  / Pop\nDiffers in: comment"},
@@ -157,9 +161,8 @@ TEST_F(Id3v2Track, ConfigPosition15TicksAlsoWriteId3v2AndNothingElseDoes) {
     std::string line;
     int value;
   } cases[] = {
-      {"000000000000001", 1},   {"111111111111111", 1},  {"0000000000000010", 1},
-      {"00000000000000", 0},    {"000000000000000", 0},  {"00000000000000x", 0},
-      {"00000000000000 1", 0},  {"", 0},
+      {"000000000000001", 1}, {"111111111111111", 1}, {"0000000000000010", 1}, {"00000000000000", 0},
+      {"000000000000000", 0}, {"00000000000000x", 0}, {"00000000000000 1", 0}, {"", 0},
   };
   for (const auto& c : cases) {
     UseConfig(c.line);
@@ -235,8 +238,8 @@ TEST_F(Id3v2Track, OptionOnATrackChangedSinceItWasLoadedIsNotWritten) {
   const std::string changed = front + kAudio.substr(1) + "!" + ShownBlock();
   testing::WriteFile(work() / "a.mp3", changed);
   Model().Text4.SetText(U"新盤");
-  prompts().ExpectMsgBox({path + U" changed on disk since it was loaded.\r\nThe file was not changed.", Buttons::Ok,
-                          Icon::Critical, U""});
+  prompts().ExpectMsgBox(
+      {path + U" changed on disk since it was loaded.\r\nThe file was not changed.", Buttons::Ok, Icon::Critical, U""});
   Enter();
   EXPECT_TRUE(prompts().Finished());
   EXPECT_EQ(Disk("a.mp3"), changed);
@@ -262,8 +265,9 @@ TEST_F(Id3v2Track, OptionOnAnUnreadableTagIsLeftWithAMessageAndTheBlockIsWritten
   Model().Check2.SetValue(1);  // "1) title.mp3": the command goes on after the message
   Select(0);
   Model().Text2.SetText(U"新しい題");
-  prompts().ExpectMsgBox({U"The ID3v2 tag of " + path + U" was left as it was (it cannot be read).\r\nThe ID3v1 tag was written.",
-                          Buttons::Ok, Icon::None, U""});
+  prompts().ExpectMsgBox(
+      {U"The ID3v2 tag of " + path + U" was left as it was (it cannot be read).\r\nThe ID3v1 tag was written.",
+       Buttons::Ok, Icon::None, U""});
   Enter();
   EXPECT_TRUE(prompts().Finished());
   ASSERT_TRUE(Exists("新しい題.mp3"));

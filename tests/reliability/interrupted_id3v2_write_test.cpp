@@ -165,9 +165,9 @@ TEST(InterruptedId3v2Write, KilledAfterDelaysSpreadOverTheRun) {
     int status = 0;
     ::waitpid(c.pid, &status, 0);
     ReadAll(c.out);
-    RestartAndCheck(s, r,
-                    "killed after " +
-                        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) + " us");
+    RestartAndCheck(
+        s, r,
+        "killed after " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) + " us");
   }
 }
 

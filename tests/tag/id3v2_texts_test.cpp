@@ -79,8 +79,8 @@ TEST_P(ByVersion, WritesTheTextsKeepingTheVersionAndEveryOtherFrameByteForByte) 
   ASSERT_EQ(before.size(), after.size());
   int kept = 0, plainComments = 0;
   for (std::size_t i = 0; i < before.size(); ++i) {
-    const bool described =
-        before[i].id == "COMM" && before[i].bytes.find(std::string("i\0T\0u\0n\0N\0O\0R\0M\0", 16)) != std::string::npos;
+    const bool described = before[i].id == "COMM" &&
+                           before[i].bytes.find(std::string("i\0T\0u\0n\0N\0O\0R\0M\0", 16)) != std::string::npos;
     if (written.count(before[i].id) || (before[i].id == "COMM" && !described)) {
       EXPECT_NE(after[i].bytes, before[i].bytes) << before[i].id;
       plainComments += before[i].id == "COMM";
@@ -107,7 +107,8 @@ TEST_P(ByVersion, JapaneseTextGoesInUtf16AndPlainAsciiInLatin1) {
   std::map<std::string, std::string> frames;
   for (auto& f : RawFrames(out)) frames.emplace(f.id, f.bytes);
   EXPECT_EQ(frames["TIT2"], RawFrame(version, "TIT2", std::string("\0Blue", 5)));
-  EXPECT_EQ(frames["TPE1"], RawFrame(version, "TPE1", std::string("\x01\xFF\xFE\x44\x30\x57\x30\x60\x30\x42\x30\x86\x30\x7F\x30", 15)));
+  EXPECT_EQ(frames["TPE1"],
+            RawFrame(version, "TPE1", std::string("\x01\xFF\xFE\x44\x30\x57\x30\x60\x30\x42\x30\x86\x30\x7F\x30", 15)));
 }
 
 TEST_P(ByVersion, NothingDifferentLeavesTheTagAsItIs) {
@@ -149,7 +150,8 @@ TEST_P(ByVersion, AnEmptyTextRemovesItsFrameAndANewTextAddsOneAtTheEnd) {
   // The described comment stays as it was; the new one is the one players show.
   EXPECT_EQ(Others(out, {"TPE1", "TCON", "COMM"}), Others(tag, {"TPE1", "TCON", "COMM"}));
   const auto before = RawFrames(tag);
-  const auto described = std::find_if(before.begin(), before.end(), [](const RawId3v2Frame& f) { return f.id == "COMM"; });
+  const auto described =
+      std::find_if(before.begin(), before.end(), [](const RawId3v2Frame& f) { return f.id == "COMM"; });
   ASSERT_NE(described, before.end());
   const auto after = RawFrames(out);
   EXPECT_EQ(std::count(after.begin(), after.end(), *described), 1);
@@ -192,7 +194,10 @@ TEST(Id3v2Write, FramesThatTagLibWouldDropFromA23TagAreKept) {
   // TagLib reads TDAT, TIME and RVAD of a 2.3 tag as obsolete and leaves them
   // out when it renders the whole tag; written here, they stay.
   std::string tag = MakeId3v2(Ripped(3));
-  tag = WithFrame(tag, RawFrame(3, "TDAT", std::string("\0" "0105", 5)));
+  tag = WithFrame(tag, RawFrame(3, "TDAT",
+                                std::string("\0"
+                                            "0105",
+                                            5)));
   tag = WithFrame(tag, RawFrame(3, "RVAD", std::string("\x03\x10\x12\x34\x12\x34\0\0\0\0", 10)));
   ASSERT_EQ(ParseId3v2(tag).state, Id3v2State::Readable);
   Id3v2Texts now = kRipped;
@@ -246,52 +251,69 @@ std::string FirstFrameSize(std::string tag, std::uint32_t size) {
 
 INSTANTIATE_TEST_SUITE_P(
     Id3v2, BadTags,
-    ::testing::Values(
-        BadTag{"SizeNotSyncSafe", 3, [](std::string t) { t[7] = '\x80'; return t; }, Id3v2State::Unreadable,
-               Id3v2RenderError::Unreadable},
-        BadTag{"FrameRunsPastTheTag", 3, [](std::string t) { return FirstFrameSize(t, 0x00FFFFFF); },
-               Id3v2State::Unreadable, Id3v2RenderError::Unreadable},
-        BadTag{"EmptyFrame", 3, [](std::string t) { return FirstFrameSize(t, 0); }, Id3v2State::Unreadable,
-               Id3v2RenderError::Unreadable},
-        BadTag{"FrameIdNotLetters", 4, [](std::string t) { t[11] = 'i'; return t; }, Id3v2State::Unreadable,
-               Id3v2RenderError::Unreadable},
-        BadTag{"DataLengthPastTheFrame", 4,
-               [](std::string t) {
-                 // A 2.4 frame whose data length says more than it holds: TagLib would read what follows.
-                 return WithFrame(t, RawFrame(4, "TPE2", std::string("\0\0\0\x7F\0abc", 8)).replace(9, 1, "\x01"));
-               },
-               Id3v2State::Unreadable, Id3v2RenderError::Unreadable},
-        BadTag{"VersionFive", 4, [](std::string t) { t[3] = 5; return t; }, Id3v2State::Unreadable,
-               Id3v2RenderError::Unreadable},
-        BadTag{"CutShort", 3, [](std::string t) { return t.substr(0, 40); }, Id3v2State::Unreadable,
-               Id3v2RenderError::Unreadable},
-        BadTag{"Version22", 3,
-               [](std::string) {
-                 return std::string("ID3\x02\0\0\0\0\0\x20", 10) + "TT2" + std::string("\0\0\x04\0abc", 7) +
-                        std::string(22, '\0');
-               },
-               Id3v2State::Readable, Id3v2RenderError::OldVersion},
-        // Extended headers after the header, the tag's length kept.
-        BadTag{"ExtendedHeader23", 3,
-               [](std::string t) {
-                 return t.substr(0, 5) + "\x40" + t.substr(6, 4) + std::string("\0\0\0\x06\0\0\0\0\0\0", 10) +
-                        t.substr(10, t.size() - 20);
-               },
-               Id3v2State::Unreadable, Id3v2RenderError::Unreadable},
-        BadTag{"ExtendedHeader24", 4,
-               [](std::string t) {
-                 return t.substr(0, 5) + "\x40" + t.substr(6, 4) + std::string("\0\0\0\x06\x01\0", 6) +
-                        t.substr(10, t.size() - 16);
-               },
-               Id3v2State::Readable, Id3v2RenderError::Layout},
-        BadTag{"Unsynchronised", 3, [](std::string t) { t[5] = '\x80'; return t; }, Id3v2State::Readable,
-               Id3v2RenderError::Layout},
-        BadTag{"Footer", 4, [](std::string t) {
-                 // The footer repeats the header with "3DI", after the tag's size.
-                 std::string out = t.substr(0, 5) + "\x10" + t.substr(6);
-                 return out + "3DI" + out.substr(3, 7);
-               },
-               Id3v2State::Readable, Id3v2RenderError::Layout}),
+    ::testing::Values(BadTag{"SizeNotSyncSafe", 3,
+                             [](std::string t) {
+                               t[7] = '\x80';
+                               return t;
+                             },
+                             Id3v2State::Unreadable, Id3v2RenderError::Unreadable},
+                      BadTag{"FrameRunsPastTheTag", 3, [](std::string t) { return FirstFrameSize(t, 0x00FFFFFF); },
+                             Id3v2State::Unreadable, Id3v2RenderError::Unreadable},
+                      BadTag{"EmptyFrame", 3, [](std::string t) { return FirstFrameSize(t, 0); },
+                             Id3v2State::Unreadable, Id3v2RenderError::Unreadable},
+                      BadTag{"FrameIdNotLetters", 4,
+                             [](std::string t) {
+                               t[11] = 'i';
+                               return t;
+                             },
+                             Id3v2State::Unreadable, Id3v2RenderError::Unreadable},
+                      BadTag{"DataLengthPastTheFrame", 4,
+                             [](std::string t) {
+                               // A 2.4 frame whose data length says more than it holds: TagLib would read what follows.
+                               return WithFrame(
+                                   t, RawFrame(4, "TPE2", std::string("\0\0\0\x7F\0abc", 8)).replace(9, 1, "\x01"));
+                             },
+                             Id3v2State::Unreadable, Id3v2RenderError::Unreadable},
+                      BadTag{"VersionFive", 4,
+                             [](std::string t) {
+                               t[3] = 5;
+                               return t;
+                             },
+                             Id3v2State::Unreadable, Id3v2RenderError::Unreadable},
+                      BadTag{"CutShort", 3, [](std::string t) { return t.substr(0, 40); }, Id3v2State::Unreadable,
+                             Id3v2RenderError::Unreadable},
+                      BadTag{"Version22", 3,
+                             [](std::string) {
+                               return std::string("ID3\x02\0\0\0\0\0\x20", 10) + "TT2" +
+                                      std::string("\0\0\x04\0abc", 7) + std::string(22, '\0');
+                             },
+                             Id3v2State::Readable, Id3v2RenderError::OldVersion},
+                      // Extended headers after the header, the tag's length kept.
+                      BadTag{"ExtendedHeader23", 3,
+                             [](std::string t) {
+                               return t.substr(0, 5) + "\x40" + t.substr(6, 4) +
+                                      std::string("\0\0\0\x06\0\0\0\0\0\0", 10) + t.substr(10, t.size() - 20);
+                             },
+                             Id3v2State::Unreadable, Id3v2RenderError::Unreadable},
+                      BadTag{"ExtendedHeader24", 4,
+                             [](std::string t) {
+                               return t.substr(0, 5) + "\x40" + t.substr(6, 4) + std::string("\0\0\0\x06\x01\0", 6) +
+                                      t.substr(10, t.size() - 16);
+                             },
+                             Id3v2State::Readable, Id3v2RenderError::Layout},
+                      BadTag{"Unsynchronised", 3,
+                             [](std::string t) {
+                               t[5] = '\x80';
+                               return t;
+                             },
+                             Id3v2State::Readable, Id3v2RenderError::Layout},
+                      BadTag{"Footer", 4,
+                             [](std::string t) {
+                               // The footer repeats the header with "3DI", after the tag's size.
+                               std::string out = t.substr(0, 5) + "\x10" + t.substr(6);
+                               return out + "3DI" + out.substr(3, 7);
+                             },
+                             Id3v2State::Readable, Id3v2RenderError::Layout}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Id3v2Read, AFileWithoutATagHasNoneAndNothingIsWrittenByReading) {

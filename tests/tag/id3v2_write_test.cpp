@@ -101,7 +101,8 @@ TEST_F(WriteBoth, WithoutADifferenceOrATagOnlyTheBlockIsWrittenInPlace) {
     const auto path = Track(c.before);
     std::int64_t length = 0;
     Id3v2Write result;
-    ASSERT_FALSE(WriteBlockAndId3v2(files_, path, kNewBlock, c.outcome == Id3v2Outcome::NoTag ? kNew : kOld, length, result))
+    ASSERT_FALSE(
+        WriteBlockAndId3v2(files_, path, kNewBlock, c.outcome == Id3v2Outcome::NoTag ? kNew : kOld, length, result))
         << c.name;
     EXPECT_EQ(result.outcome, c.outcome) << c.name;
     EXPECT_EQ(ReadFile(path), c.before.substr(0, c.before.size() - 128) + kNewBlock) << c.name;
@@ -219,7 +220,8 @@ TEST_F(WriteBoth, AFileThatIsNoTrackIsRefusedUntouched) {
   }
   std::int64_t length = 0;
   Id3v2Write result;
-  EXPECT_EQ(WriteBlockAndId3v2(files_, dir_ / "gone.mp3", kNewBlock, kNew, length, result), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(WriteBlockAndId3v2(files_, dir_ / "gone.mp3", kNewBlock, kNew, length, result),
+            std::errc::no_such_file_or_directory);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace quillmar::app {
 namespace {
 
-constexpr std::array<std::u32string_view, 6> kFieldNames = {U"title", U"artist", U"album",
+constexpr std::array<std::u32string_view, 6> kFieldNames = {U"title", U"artist",  U"album",
                                                             U"year",  U"comment", U"genre"};
 
 std::array<const std::u32string*, 6> Fields(const tag::Id3v2Texts& t) {
@@ -25,9 +25,8 @@ tag::Id3v2Texts ShownTexts(const platform::Codec& codec, const std::string& bloc
   auto shown = [&](const std::u32string& field, const tag::FieldLayout& layout) {
     return tag::FieldDisplayText(tag::DecodeField(codec, field, static_cast<std::uint8_t>(layout.width)));
   };
-  return {shown(b.Title, tag::kTitleField),     shown(b.Artist, tag::kArtistField),
-          shown(b.Album, tag::kAlbumField),     shown(b.Year, tag::kYearField),
-          shown(b.Comment, tag::kCommentField), std::move(genre)};
+  return {shown(b.Title, tag::kTitleField), shown(b.Artist, tag::kArtistField),   shown(b.Album, tag::kAlbumField),
+          shown(b.Year, tag::kYearField),   shown(b.Comment, tag::kCommentField), std::move(genre)};
 }
 
 }  // namespace
