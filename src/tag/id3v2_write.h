@@ -39,4 +39,17 @@ std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem
                                    platform::LoadedFile* expected = nullptr,
                                    const platform::ReplaceOptions& options = {});
 
+/// The bytes of the ID3v2 tag the file begins with, as long as its header
+/// says; empty when it has none that fits in front of its last 128 bytes.
+std::string ReadId3v2Bytes(const std::filesystem::path& path);
+
+/// Undoes WriteBlockAndId3v2: the file at `path`, which must still be
+/// `expected` and begin with `newTag` and end in `newBlock` (else
+/// platform::NotExpectedFile()), is replaced by one that begins with `oldTag`
+/// and ends in `oldBlock`, the bytes between kept. `after` becomes the new
+/// file's identity.
+std::error_code PutBackId3v2(platform::Files& files, const std::filesystem::path& path,
+                             const platform::FileIdentity& expected, std::string_view newTag, std::string_view oldTag,
+                             std::string_view newBlock, std::string_view oldBlock, platform::FileIdentity& after);
+
 }  // namespace quillmar::tag

@@ -224,5 +224,37 @@ TEST_F(WriteBoth, AFileThatIsNoTrackIsRefusedUntouched) {
             std::errc::no_such_file_or_directory);
 }
 
+TEST_F(WriteBoth, PutBackRestoresTheOldTagAndBlockAroundTheSameAudio) {
+  const std::string before = OldTag() + kAudio + kOldBlock;
+  const auto path = Track(before);
+  std::int64_t length = 0;
+  Id3v2Write result;
+  ASSERT_FALSE(WriteBlockAndId3v2(files_, path, kNewBlock, kNew, length, result));
+  ASSERT_EQ(result.outcome, Id3v2Outcome::Written);
+  const std::string written = ReadFile(path);
+  const std::string newTag = ReadId3v2Bytes(path);
+  EXPECT_EQ(newTag, written.substr(0, static_cast<std::size_t>(testing::TagSize(written))));
+  EXPECT_EQ(ReadId3v2Bytes(dir_ / "gone.mp3"), "");
+  std::error_code ec;
+  const platform::FileIdentity identity = platform::PathIdentity(path, ec);
+
+  // Anything but the file the Enter left is refused untouched.
+  platform::FileIdentity after;
+  EXPECT_EQ(PutBackId3v2(files_, path, identity, OldTag(), OldTag(), kNewBlock, kOldBlock, after),
+            platform::NotExpectedFile());
+  EXPECT_EQ(PutBackId3v2(files_, path, identity, newTag, OldTag(), kOldBlock, kOldBlock, after),
+            platform::NotExpectedFile());
+  platform::FileIdentity other = identity;
+  other.changeTimeNs += 1;
+  EXPECT_EQ(PutBackId3v2(files_, path, other, newTag, OldTag(), kNewBlock, kOldBlock, after),
+            platform::NotExpectedFile());
+  EXPECT_EQ(ReadFile(path), written);
+
+  ASSERT_FALSE(PutBackId3v2(files_, path, identity, newTag, OldTag(), kNewBlock, kOldBlock, after));
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(after, platform::PathIdentity(path, ec));
+  EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"a.mp3"});
+}
+
 }  // namespace
 }  // namespace quillmar::tag
