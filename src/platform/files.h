@@ -40,10 +40,6 @@ class Files {
   /// place, then remove the source). Replaces an existing `to` only when asked.
   virtual std::error_code MoveFile(const std::filesystem::path& from, const std::filesystem::path& to,
                                    bool replace) = 0;
-  /// Writes `head` followed by `body` into the new file `out` (created
-  /// exclusively) and syncs it.
-  virtual std::error_code Join(const std::filesystem::path& head, const std::filesystem::path& body,
-                               const std::filesystem::path& out) = 0;
 
   /// platform::ReplaceFile; tests step through or break its file steps.
   virtual std::error_code ReplaceFile(const std::filesystem::path& target, const FileIdentity& expected,

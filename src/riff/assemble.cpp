@@ -42,7 +42,7 @@ AssembleOutcome AssembleRiffFile(platform::Files& files, const StateFolder& stat
   if (!ec) return {true, {}};
   if (ec == platform::NotExpectedFile()) return {false, tag::ChangedOnDiskMessage(plan.trackText)};
   if (recordError)
-    return {false, cannot + U"cannot write " + platform::FromPath(state.Record()) + U" (" + Reason(ec) +
+    return {false, cannot + U"cannot write " + platform::FromPath(state.LockFile()) + U" (" + Reason(ec) +
                        U").\r\nThe file was not changed."};
   return {false, cannot + U"cannot write the RIFF file beside it (" + Reason(ec) + U").\r\nThe file was not changed."};
 }

@@ -58,10 +58,11 @@ std::variant<ConversionPlan, std::u32string> PlanConversion(const platform::Code
   if (!IsWritableFolder(folder)) return refuse(U"its folder " + platform::FromPath(folder) + U" is not writable");
 
   if (state.folder().empty())
-    return refuse(U"there is no writable folder for Quillmar's state (" + Reason(state.error()) + U")");
+    return refuse(U"there is no writable folder for Quillmar's state (" + platform::FromPath(state.programFolder()) +
+                  U" is not writable, and " + platform::FromPath(UserStateFolder()) + U": " + Reason(state.error()) +
+                  U")");
   if (!state.held())
-    return refuse(U"another Quillmar holds the folder " + platform::FromPath(state.folder()) +
-                  U"; convert there, or close it and try again");
+    return refuse(U"another Quillmar that is running holds the folder " + platform::FromPath(state.folder()));
 
   plan.listHead = ListChunkHead(plan.sourceLength, plan.info.body);
   return plan;

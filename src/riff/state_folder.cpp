@@ -7,7 +7,6 @@
 
 #include "platform/replace_file.h"
 #include "platform/unique_fd.h"
-#include "riff/file_ops.h"
 #include "riff/temp_folder.h"
 
 namespace quillmar::riff {
@@ -17,7 +16,7 @@ constexpr std::size_t kRecordLimit = 8192;
 
 }  // namespace
 
-StateFolder::StateFolder(const std::filesystem::path& programFolder) {
+StateFolder::StateFolder(const std::filesystem::path& programFolder) : programFolder_(programFolder) {
   folder_ = ChooseTempFolder(programFolder, error_);
   if (!error_) TryHold();
 }
@@ -41,18 +40,24 @@ bool StateFolder::TryHold() {
 }
 
 std::error_code RecordHiddenName(const StateFolder& state, const std::filesystem::path& hidden) {
-  Remove(state.Record());
-  return WriteNewFile(state.Record(), hidden.string(), true);
+  if (!state.held()) return std::make_error_code(std::errc::no_lock_available);
+  if (::ftruncate(state.lockFd(), 0) != 0) return platform::LastError();
+  return platform::WriteAt(state.lockFd(), 0, hidden.string());
 }
 
-void ForgetHiddenName(const StateFolder& state) { Remove(state.Record()); }
+void ForgetHiddenName(const StateFolder& state) {
+  if (state.held()) (void)::ftruncate(state.lockFd(), 0);
+}
 
 void RemoveReplaceLeftover(const StateFolder& state) {
-  if (!state.held() || !Exists(state.Record())) return;
-  std::error_code ec;
-  const std::filesystem::path hidden = ReadBytes(state.Record(), 0, kRecordLimit, ec);
+  if (!state.held()) return;
+  std::string recorded;
+  const auto ec = platform::ReadAt(state.lockFd(), 0, kRecordLimit, recorded);
+  if (ec && ec != std::errc::no_message_available) return;
+  if (recorded.empty()) return;
+  const std::filesystem::path hidden = recorded;
   struct stat st {};
-  if (!ec && hidden.is_absolute() && platform::IsReplaceLeftoverName(hidden.filename().string()) &&
+  if (hidden.is_absolute() && platform::IsReplaceLeftoverName(hidden.filename().string()) &&
       ::lstat(hidden.c_str(), &st) == 0 && S_ISREG(st.st_mode))
     ::unlink(hidden.c_str());
   ForgetHiddenName(state);

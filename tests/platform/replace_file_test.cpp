@@ -74,7 +74,9 @@ TEST(ReplaceFile, NewContentOwnerAndModeOldLinksKeepTheOldContent) {
   WriteFile(dir / "a.mp3", "abcdefgh");
   ASSERT_EQ(::chmod((dir / "a.mp3").c_str(), 0604), 0);
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::chown((dir / "a.mp3").c_str(), 4321, 4322), 0);
+  if (root) {
+    ASSERT_EQ(::chown((dir / "a.mp3").c_str(), 4321, 4322), 0);
+  }
   std::filesystem::create_hard_link(dir / "a.mp3", dir / "other.mp3");
   const auto before = Identity(dir / "a.mp3");
 

@@ -170,8 +170,12 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
-  if (!RenameSelectedTrack(*this)) return;
-  if (!MoveSelectedTrack(*this)) return;
+  // A rename changes the change time; a track that stays selected stays the loaded one.
+  auto stays = [&] {
+    if (const int i = List1.ListIndex(); i >= 0) tag::TakeOwnChange(platform::ToPath(List1.List(i)), State.Loaded);
+  };
+  if (!RenameSelectedTrack(*this)) return stays();
+  if (!MoveSelectedTrack(*this)) return stays();
   SelectNextTrack(*this);
 }
 

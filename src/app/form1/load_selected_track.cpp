@@ -54,6 +54,7 @@ void MainWindowModel::LoadSelectedTrack() {
   const std::filesystem::path file = platform::ToPath(path);
   State.Loaded.reset();
   State.TrackNumber = 0;
+  Text6.SetToolTip({});
   std::error_code ec;
   tag::TrackEnd end = tag::ReadTrackEnd(file, ec);
   auto cannot = [&](std::u32string_view what, const std::error_code& why) {
@@ -104,6 +105,9 @@ void MainWindowModel::LoadSelectedTrack() {
   if (Check9.Value() == 0) current.Comment = std::move(read.Comment);
   State.GenreByte = static_cast<std::uint8_t>(end.block[tag::kGenreOffset]);
   State.TrackNumber = tag::TrackNumberOf(end.block);
+  // Shown beside the comment whose last bytes hold it, moving no control.
+  Text6.SetToolTip(State.TrackNumber == 0 ? std::u32string()
+                                          : U"ID3v1.1 track " + platform::FromUtf8(std::to_string(State.TrackNumber)));
 
   if (Check13.Value() == 0) ShowGenreName();
 
