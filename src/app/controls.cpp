@@ -34,6 +34,14 @@ void Label::SetToolTip(std::u32string text) {
   Changed.Emit();
 }
 
+
+void MenuItem::Set(std::u32string caption, bool enabled) {
+  if (caption == caption_ && enabled == enabled_) return;
+  caption_ = std::move(caption);
+  enabled_ = enabled;
+  Changed.Emit();
+}
+
 void ComboBox::SetText(std::u32string text) {
   if (text == text_) return;
   text_ = std::move(text);

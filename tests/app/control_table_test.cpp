@@ -35,13 +35,21 @@ TEST(MainWindowSpec, TheWindowItself) {
   EXPECT_EQ(Utf8(s.menus[0].items[1].caption), "RIFF→ID3");
   EXPECT_EQ(s.menus[0].items[1].name, "ConvertToId3");
   EXPECT_FALSE(s.menus[0].items[1].visible);
-  EXPECT_FALSE(s.menus[0].items[0].checkable);
-  EXPECT_EQ(Utf8(s.menus[1].caption), "Option");
-  ASSERT_EQ(s.menus[1].items.size(), 1u);
-  EXPECT_EQ(Utf8(s.menus[1].items[0].caption), "Also write ID3v2");
-  EXPECT_EQ(s.menus[1].items[0].name, "AlsoWriteId3v2");
+  // Right of "Convert": the undo, on a key no key table and no line edit uses.
+  EXPECT_EQ(Utf8(s.menus[1].caption), "Edit");
+  ASSERT_EQ(s.menus[1].items.size(), 2u);
+  EXPECT_EQ(Utf8(s.menus[1].items[0].caption), "Undo Enter");
+  EXPECT_EQ(s.menus[1].items[0].name, "UndoEnter");
   EXPECT_TRUE(s.menus[1].items[0].visible);
-  EXPECT_TRUE(s.menus[1].items[0].checkable);
+  EXPECT_EQ(s.menus[1].items[0].shortcut, "Ctrl+Alt+Z");
+  EXPECT_FALSE(s.menus[1].items[0].checkable);
+  // Below it, the ID3v2 option: a tick, no routine.
+  EXPECT_EQ(Utf8(s.menus[1].items[1].caption), "Also write ID3v2");
+  EXPECT_EQ(s.menus[1].items[1].name, "AlsoWriteId3v2");
+  EXPECT_TRUE(s.menus[1].items[1].visible);
+  EXPECT_TRUE(s.menus[1].items[1].checkable);
+  EXPECT_EQ(s.menus[1].items[1].shortcut, "");
+  EXPECT_FALSE(s.menus[0].items[0].checkable);
 }
 
 TEST(MainWindowSpec, TheId3v2MarkerSitsInsideLabel14sBoxBelowItsText) {

@@ -157,7 +157,7 @@ void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
 
   QCOMPARE(form1.menuBar()->actions().size(), 2);
   QCOMPARE(form1.menuBar()->actions().front()->text(), QStringLiteral("Convert"));
-  QCOMPARE(form1.menuBar()->actions().back()->text(), QStringLiteral("Option"));
+  QCOMPARE(form1.menuBar()->actions().back()->text(), QStringLiteral("Edit"));
   QCOMPARE(form1.MenuAction("AlsoWriteId3v2")->text(), QStringLiteral("Also write ID3v2"));
   QVERIFY(form1.MenuAction("AlsoWriteId3v2")->isCheckable());
   QVERIFY(!form1.MenuAction("AlsoWriteId3v2")->isChecked());

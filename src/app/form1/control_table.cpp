@@ -107,9 +107,11 @@ WindowSpec MakeDefinition() {
                   "Check14", "Command2", "Check15", "Command3", "Command4", "Combo2"};
 
   s.menus = {MenuSpec{U"Convert",
-                      {MenuItemSpec{U"ID3→RIFF", "ConvertToRiff", true},
-                       MenuItemSpec{U"RIFF→ID3", "ConvertToId3", false}}},
-             MenuSpec{U"Option", {MenuItemSpec{U"Also write ID3v2", "AlsoWriteId3v2", true, true}}}};
+                      {MenuItemSpec{U"ID3→RIFF", "ConvertToRiff", true, ""},
+                       MenuItemSpec{U"RIFF→ID3", "ConvertToId3", false, ""}}},
+             MenuSpec{U"Edit",
+                      {MenuItemSpec{U"Undo Enter", "UndoEnter", true, "Ctrl+Alt+Z"},
+                       MenuItemSpec{U"Also write ID3v2", "AlsoWriteId3v2", true, "", true}}}};
   return s;
 }
 
