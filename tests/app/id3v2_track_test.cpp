@@ -2,6 +2,7 @@
 // than the fields, and "Also write ID3v2" on Enter.
 #include <gtest/gtest.h>
 
+#include "app/form1/enter_history.h"
 #include "app/settings_files.h"
 #include "support/id3v2_fixture.h"
 #include "support/track_scenario.h"
@@ -274,6 +275,60 @@ TEST_F(Id3v2Track, OptionOnAnUnreadableTagIsLeftWithAMessageAndTheBlockIsWritten
   const std::string now = Disk("新しい題.mp3");
   EXPECT_EQ(now.substr(0, front.size() + kAudio.size()), front + kAudio);
   EXPECT_EQ(now.substr(now.size() - 125, 8), codec().Encode(U"新しい題"));
+}
+
+TEST_F(Id3v2Track, UndoOfAnEnterThatAlsoWroteTheId3v2TagPutsTheWholeFileBack) {
+  const std::string front = MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; })));
+  AddTagged("a.mp3", front);
+  const std::string original = Disk("a.mp3");
+  Model().AlsoWriteId3v2.SetValue(1);
+  Model().Check2.SetValue(1);  // "1) title.mp3": renamed too
+  Select(0);
+  Model().Text4.SetText(U"新盤");
+  Enter();
+  ASSERT_TRUE(Exists("夜明けのスキャット.mp3"));
+  ASSERT_EQ(tag::ParseId3v2(TagOf("夜明けのスキャット.mp3")).texts.Album, U"新盤");
+  Model().UndoEnter();
+  EXPECT_TRUE(prompts().Finished());
+  EXPECT_FALSE(Exists("夜明けのスキャット.mp3"));
+  EXPECT_EQ(Disk("a.mp3"), original);
+  EXPECT_EQ(Model().List1.List(0), WorkPath("a.mp3"));
+  EXPECT_EQ(Model().Label15.Caption(), kDiffers);  // loaded again, as it was
+}
+
+TEST_F(Id3v2Track, UndoRefusesAFileWhoseId3v2TagChangedSinceTheEnter) {
+  const std::string front = MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; })));
+  const std::u32string path = AddTagged("a.mp3", front);
+  Model().AlsoWriteId3v2.SetValue(1);
+  Select(0);
+  Model().Text4.SetText(U"新盤");
+  Enter();
+  // Another editor rewrites the front; the end stays as the Enter left it.
+  std::string now = Disk("a.mp3");
+  now[20] ^= 1;
+  testing::WriteFile(work() / "a.mp3", now);
+  prompts().ExpectMsgBox({U"Cannot undo: " + path + U" was changed after it was written.\r\nNothing was changed.",
+                          Buttons::Ok, Icon::Critical, U""});
+  Model().UndoEnter();
+  EXPECT_TRUE(prompts().Finished());
+  EXPECT_EQ(Disk("a.mp3"), now);
+}
+
+TEST_F(Id3v2Track, UndoKeepsNoMoreTagBytesThanItsBudget) {
+  app::EnterHistory history;
+  app::EnterRecord big;
+  big.id3v2Before.assign(app::EnterHistory::kMaxId3v2Bytes / 2, 'a');
+  big.id3v2After = big.id3v2Before;
+  history.Push(big);
+  history.Push(app::EnterRecord{});
+  EXPECT_EQ(history.Size(), 2u);
+  history.Push(big);  // past the budget: the oldest step goes
+  EXPECT_EQ(history.Size(), 2u);
+  EXPECT_TRUE(history.At(0).id3v2Before.empty());
+  history.DropLatest();
+  history.Push(big);  // dropping gave its bytes back
+  EXPECT_EQ(history.Size(), 2u);
+  EXPECT_TRUE(history.At(0).id3v2Before.empty());
 }
 
 }  // namespace
