@@ -58,8 +58,7 @@ std::error_code ReplaceFile(const std::filesystem::path& target, const FileIdent
 /// Copies `length` bytes from `srcOffset` of `srcFd` to `dstOffset` of
 /// `dstFd` in the kernel (copy_file_range), with plain reads and writes
 /// where that is not possible. Fails with ENODATA when the source ends first.
-std::error_code CopyRange(int srcFd, std::uint64_t srcOffset, std::uint64_t length, int dstFd,
-                          std::uint64_t dstOffset);
+std::error_code CopyRange(int srcFd, std::uint64_t srcOffset, std::uint64_t length, int dstFd, std::uint64_t dstOffset);
 
 /// Closes `fd` on a thread of its own: the last close of a replaced file
 /// frees its blocks, which takes a while for a large file.

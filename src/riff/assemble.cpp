@@ -18,8 +18,8 @@ AssembleOutcome AssembleRiffFile(platform::Files& files, const StateFolder& stat
     return {false, cannot + U"the tag block is not 128 bytes long.\r\nThe file was not changed."};
 
   const auto audio = static_cast<std::uint64_t>(plan.sourceLength - tag::kBlockSize);
-  const auto header = RiffFileHeader(static_cast<std::uint32_t>(plan.finishedLength - 8),
-                                     static_cast<std::uint32_t>(audio));
+  const auto header =
+      RiffFileHeader(static_cast<std::uint32_t>(plan.finishedLength - 8), static_cast<std::uint32_t>(audio));
   std::string end = plan.listHead;
   end += id3Block;
   // Header, the audio as it stands, the LIST chunk, the block: the original is only read.

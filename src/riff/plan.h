@@ -16,7 +16,7 @@ namespace quillmar::riff {
 /// A conversion worked out in memory before anything is written.
 struct ConversionPlan {
   std::filesystem::path track;
-  std::u32string trackText;  // the path as messages name it
+  std::u32string trackText;         // the path as messages name it
   platform::FileIdentity identity;  // of the track as it was loaded
   std::int64_t sourceLength = 0;
   std::string originalBlock;  // the track's last 128 bytes

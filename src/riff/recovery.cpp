@@ -63,17 +63,15 @@ LegacyState LegacyStateOf(const std::filesystem::path& path, const Journal& j) {
 std::u32string RecoverLegacyJournal(platform::Files& files, const TempFiles& temp) {
   if (!Exists(temp.Journal())) return {};
   const std::u32string journalText = platform::FromPath(temp.Journal());
-  const std::u32string leftAlone =
-      U"\r\nNothing was changed; the journal and the temporary files were left in " + platform::FromPath(temp.folder) +
-      U".";
+  const std::u32string leftAlone = U"\r\nNothing was changed; the journal and the temporary files were left in " +
+                                   platform::FromPath(temp.folder) + U".";
   std::error_code ec;
   const std::string bytes = ReadBytes(temp.Journal(), 0, kJournalLimit, ec);
   if (ec)
     return U"An interrupted conversion left its journal " + journalText + U", which cannot be read (" + Reason(ec) +
            U")." + leftAlone;
   const auto journal = ParseJournal(bytes);
-  if (!journal)
-    return U"An interrupted conversion left an incomplete journal " + journalText + U"." + leftAlone;
+  if (!journal) return U"An interrupted conversion left an incomplete journal " + journalText + U"." + leftAlone;
   const std::u32string track = platform::FromPath(journal->track);
   const std::u32string unknown = U"An interrupted conversion left the journal " + journalText + U" for " + track +
                                  U", which is not recognisably the file it describes." + leftAlone;
@@ -83,15 +81,18 @@ std::u32string RecoverLegacyJournal(platform::Files& files, const TempFiles& tem
   std::u32string text;
   switch (LegacyStateOf(journal->track, *journal)) {
     case LegacyState::Finished:
-      text = stopped + U".\r\nThe conversion had finished: the RIFF file is in place and the temporary files were removed.";
+      text = stopped +
+             U".\r\nThe conversion had finished: the RIFF file is in place and the temporary files were removed.";
       break;
     case LegacyState::Original:
-      text = stopped + U".\r\nThe file was put back as it was before the conversion and the temporary files were removed.";
+      text =
+          stopped + U".\r\nThe file was put back as it was before the conversion and the temporary files were removed.";
       break;
     case LegacyState::Listed:
       if (auto failed = RestoreOriginal(journal->track, journal->originalLength, journal->originalBlock))
         return stopped + U", and the file could not be put back (" + Reason(failed) + U")." + leftAlone;
-      text = stopped + U".\r\nThe file was put back as it was before the conversion and the temporary files were removed.";
+      text =
+          stopped + U".\r\nThe file was put back as it was before the conversion and the temporary files were removed.";
       break;
     case LegacyState::Unknown: {
       if (Exists(journal->track)) return unknown;
@@ -111,7 +112,8 @@ std::u32string RecoverLegacyJournal(platform::Files& files, const TempFiles& tem
         return stopped + U", and the file could not be put back (" + Reason(failed) + U")." + leftAlone;
       if (auto moved = files.MoveFile(temp.Body(), journal->track, false))
         return stopped + U", and the file could not be put back (" + Reason(moved) + U")." + leftAlone;
-      text = stopped + U".\r\nThe file was put back as it was before the conversion and the temporary files were removed.";
+      text =
+          stopped + U".\r\nThe file was put back as it was before the conversion and the temporary files were removed.";
       break;
     }
   }

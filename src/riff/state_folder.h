@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-
 namespace quillmar::riff {
 
 /// The folder Quillmar keeps its state in (ChooseTempFolder), with a lock

@@ -22,8 +22,7 @@ platform::FileIdentity CurrentIdentity(const std::filesystem::path& path, bool t
   return platform::FdIdentity(fd.get(), ec);
 }
 
-std::error_code CheckStillLoaded(const std::filesystem::path& path,
-                                 const std::optional<platform::LoadedFile>& loaded) {
+std::error_code CheckStillLoaded(const std::filesystem::path& path, const std::optional<platform::LoadedFile>& loaded) {
   if (!loaded) return platform::NotExpectedFile();
   std::error_code ec;
   const auto now = CurrentIdentity(path, loaded->throughLink, ec);

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "app/form1/conversion.h"
 #include "conversion_fixture.h"
+#include "app/form1/conversion.h"
 #include "riff_reader.h"
 
 namespace quillmar::testing {

@@ -49,8 +49,10 @@ class RecoveryTest : public ConversionFixture {
   }
   std::u32string NotRecognised(const std::filesystem::path& folder, const std::filesystem::path& track) {
     return U"An interrupted conversion left the journal " + U(folder / "quillmar-convert.journal") + U" for " +
-           U(track) + U", which is not recognisably the file it describes.\r\nNothing was changed; the journal and "
-                      U"the temporary files were left in " + U(folder) + U".";
+           U(track) +
+           U", which is not recognisably the file it describes.\r\nNothing was changed; the journal and "
+           U"the temporary files were left in " +
+           U(folder) + U".";
   }
 };
 
@@ -84,25 +86,26 @@ TEST_P(LegacyStates, StartUpFinishesOrPutsBackWhatItRecognises) {
   std::u32string told = PutBack(track);
   if (c.outcome == Outcome::Finished)
     told = std::string(c.track) == "finished"
-               ? Stopped(track) + U".\r\nThe conversion had finished: the RIFF file is in place and the temporary "
-                                  U"files were removed."
-               : Stopped(track) + U".\r\nThe finished RIFF file was moved into place and the temporary files were "
-                                  U"removed.";
+               ? Stopped(track) +
+                     U".\r\nThe conversion had finished: the RIFF file is in place and the temporary "
+                     U"files were removed."
+               : Stopped(track) +
+                     U".\r\nThe finished RIFF file was moved into place and the temporary files were "
+                     U"removed.";
   Restart(told);
   EXPECT_EQ(ReadFile(track), c.outcome == Outcome::Original ? kOriginal : finished);
   EXPECT_EQ(TempNames(), std::vector<std::string>{});
   EXPECT_EQ(Names(work()), (std::vector<std::string>{"a.mp3", "reference.mp3"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Instants, LegacyStates,
-    ::testing::Values(LegacyCase{"BeforeTheChunks", "original", "", "", Outcome::Original},
-                      LegacyCase{"AfterTheChunksWereWritten", "listed", "", "", Outcome::Original},
-                      LegacyCase{"BeforeTheJoin", "", "listed", "", Outcome::Original},
-                      LegacyCase{"DuringTheJoin", "", "listed", "short", Outcome::Original},
-                      LegacyCase{"AfterTheJoin", "", "listed", "finished", Outcome::Finished},
-                      LegacyCase{"WhileCleaningUp", "finished", "listed", "", Outcome::Finished}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Instants, LegacyStates,
+                         ::testing::Values(LegacyCase{"BeforeTheChunks", "original", "", "", Outcome::Original},
+                                           LegacyCase{"AfterTheChunksWereWritten", "listed", "", "", Outcome::Original},
+                                           LegacyCase{"BeforeTheJoin", "", "listed", "", Outcome::Original},
+                                           LegacyCase{"DuringTheJoin", "", "listed", "short", Outcome::Original},
+                                           LegacyCase{"AfterTheJoin", "", "listed", "finished", Outcome::Finished},
+                                           LegacyCase{"WhileCleaningUp", "finished", "listed", "", Outcome::Finished}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Run from a folder holding an unrelated file of the same name: a journal
 // naming a relative path is never acted on.

@@ -119,7 +119,7 @@ struct Refusal {
   const char* name;
   std::error_code expected;
   void (*change)(const TempDir& dir);
-  bool late;           // the change comes just before the rename, else before the replace
+  bool late;  // the change comes just before the rename, else before the replace
   bool writerFails;
   const char* target;  // what a.mp3 holds afterwards: bytes, "->" for the link, nullptr for gone
 };
@@ -163,27 +163,24 @@ TEST_P(ReplaceFileRefuses, LeavesEverythingAsItWas) {
       EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"elsewhere.mp3"});
     } else {
       EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.mp3", "elsewhere.mp3"}));
-      if (std::string(r.target) == "->")
-        EXPECT_EQ(std::filesystem::read_symlink(dir / "a.mp3"), "elsewhere.mp3");
-      else
-        EXPECT_EQ(ReadFile(dir / "a.mp3"), r.target);
+      if (std::string(r.target) == "->") EXPECT_EQ(std::filesystem::read_symlink(dir / "a.mp3"), "elsewhere.mp3");
+      else EXPECT_EQ(ReadFile(dir / "a.mp3"), r.target);
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplaceFileRefuses,
-    ::testing::Values(Refusal{"writer_fails", std::make_error_code(std::errc::no_space_on_device), Nothing, false, true, "abcdefgh"},
+    ::testing::Values(Refusal{"writer_fails", std::make_error_code(std::errc::no_space_on_device), Nothing, false, true,
+                              "abcdefgh"},
                       Refusal{"link_before", NotExpectedFile(), SwapForLink, false, false, "->"},
                       Refusal{"link_late", NotExpectedFile(), SwapForLink, true, false, "->"},
-                      Refusal{"other_file_before", NotExpectedFile(), SwapForOtherFile, false, false,
-                              "abcdefgh"},
-                      Refusal{"other_file_late", NotExpectedFile(), SwapForOtherFile, true, false,
-                              "abcdefgh"},
+                      Refusal{"other_file_before", NotExpectedFile(), SwapForOtherFile, false, false, "abcdefgh"},
+                      Refusal{"other_file_late", NotExpectedFile(), SwapForOtherFile, true, false, "abcdefgh"},
                       Refusal{"written_before", NotExpectedFile(), WriteInto, false, false, "abcdefgXY"},
                       Refusal{"written_late", NotExpectedFile(), WriteInto, true, false, "abcdefgXY"},
-                      Refusal{"removed_before", std::make_error_code(std::errc::no_such_file_or_directory), Remove, false, false,
-                              nullptr},
+                      Refusal{"removed_before", std::make_error_code(std::errc::no_such_file_or_directory), Remove,
+                              false, false, nullptr},
                       Refusal{"removed_late", NotExpectedFile(), Remove, true, false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 

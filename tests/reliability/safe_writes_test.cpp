@@ -176,8 +176,9 @@ TEST(TwoWindows, SecondWindowLeavesTheFirstOnesConversionAlone) {
     app::MainWindowModel second({prompts, files, codec}, f.program.path(), U(f.work.path()));
     second.Startup({U(track)});
     ASSERT_EQ(second.List1.ListIndex(), 0);
-    prompts.ExpectMsgBox(Critical(U"Cannot convert " + U(track) + U": another Quillmar that is running holds the folder " +
-                                  U(f.program.path()) + U".\r\nThe file was not changed."));
+    prompts.ExpectMsgBox(Critical(U"Cannot convert " + U(track) +
+                                  U": another Quillmar that is running holds the folder " + U(f.program.path()) +
+                                  U".\r\nThe file was not changed."));
     second.ConvertToRiff();
     EXPECT_TRUE(prompts.Finished());
     EXPECT_EQ(ReadFile(track), kLarge);

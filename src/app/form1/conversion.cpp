@@ -17,7 +17,7 @@ using riff::StateFolder;
 using riff::TempFiles;
 
 /// The state folder this window holds, taken now when start-up did not.
-const StateFolder& HeldStateFolder(app::MainWindowModel& model) {
+const StateFolder& HeldStateFolder(MainWindowModel& model) {
   auto& hold = model.State.StateHold;
   if (!hold) hold = std::make_unique<StateFolder>(model.ProgramFolder());
   else hold->TryHold();
