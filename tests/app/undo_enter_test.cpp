@@ -387,7 +387,7 @@ TEST_F(UndoEnter, NameCollisionRecordsTheTagAloneAndAFailedWriteNothing) {
   WriteFile(other, std::string(500, 'x'));
   m().Check2.SetValue(0);
   ExpectCritical(U"Cannot write the tag of " + U(other) +
-                 U" (it no longer ends in a TAG block).\r\nThe file was not changed.");
+                 U" (it does not end in a TAG block).\r\nThe file was not changed.");
   m().KeyDown("Text2", app::keys::Enter, 0);
   EXPECT_EQ(Caption(), U"Undo Enter: a.mp3");
 
@@ -561,7 +561,7 @@ TEST_F(UndoEnter, MovedBackButTagNotWrittenThenTheTagAloneIsLeftToUndo) {
     return ec;
   };
   ExpectCritical(U(moved) + U" is back at " + U(a) +
-                 U", but its old tag could not be written (it no longer ends in a TAG block).\r\n"
+                 U", but its old tag could not be written (it does not end in a TAG block).\r\n"
                  U"It still holds the tag that Enter wrote.");
   Undo();
   EXPECT_FALSE(fs::exists(moved));

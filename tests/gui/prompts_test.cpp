@@ -34,6 +34,9 @@ void OnNextDialog(std::function<void(D*)> act) {
     timer->stop();
     timer->deleteLater();
     act(d);
+    // A check that failed inside `act` returns early: close the dialog so the
+    // test reports the failure instead of waiting for ever.
+    if (d->isVisible()) d->reject();
   });
   timer->start(10);
 }
@@ -68,9 +71,11 @@ class PromptsTest : public QObject {
 void PromptsTest::filterPairsBecomeQtFilters_data() {
   QTest::addColumn<QString>("filter");
   QTest::addColumn<QStringList>("expected");
-  QTest::newRow("mp3") << Items({"mp3(*.mp3)", "*.mp3"}) << QStringList{"mp3(*.mp3) (*.mp3)"};
+  QTest::newRow("mp3") << Items({"mp3(*.mp3)", "*.mp3"}) << QStringList{"mp3(*.mp3)"};
   QTest::newRow("text files") << Items({"ﾃｷｽﾄﾌｧｲﾙ(*.TXT)", "*.txt"})
-                              << QStringList{QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(*.TXT) (*.txt)")};
+                              << QStringList{QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(*.TXT)")};
+  QTest::newRow("a description with other parentheses")
+      << Items({"Music (all)", "*.mp3"}) << QStringList{"Music (all) (*.mp3)"};
   QTest::newRow("two pairs, two patterns") << Items({"Audio", "*.mp3;*.wav", "All", "*.*"})
                                            << QStringList{"Audio (*.mp3 *.wav)", "All (*.*)"};
   QTest::newRow("a description without its pattern") << Items({"Audio"}) << QStringList{};
@@ -168,7 +173,10 @@ void PromptsTest::openDialogStartsInTheFolderAndMatchesWhateverTheCase() {
     auto* view = d->findChild<QListView*>(QStringLiteral("listView"));
     QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 4);
     for (int r = 0; r < 4; ++r) listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
-    d->selectFile(QStringLiteral("B.MP3"));
+    // Typed, as a user would: a selection made through the view can be undone
+    // by the model's late sorting on a busy machine, and accept() then keeps
+    // the dialog open.
+    d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("B.MP3"));
     static_cast<QDialog*>(d)->accept();
   });
   const std::u32string chosen = prompts.ShowOpenFileDialog(Window::Form2, U"mp3(*.mp3)\0*.mp3\0"s,
@@ -176,7 +184,7 @@ void PromptsTest::openDialogStartsInTheFolderAndMatchesWhateverTheCase() {
   QCOMPARE(quillmar::gui::ToQString(chosen), Str(dir / "B.MP3"));
   QCOMPARE(parent, &owner);
   QCOMPARE(folder, Str(dir.path()));
-  QCOMPARE(filters, QStringList{"mp3(*.mp3) (*.mp3)"});
+  QCOMPARE(filters, QStringList{"mp3(*.mp3)"});
   QCOMPARE(mode, QFileDialog::ExistingFile);
   listed.sort(Qt::CaseInsensitive);
   QCOMPARE(listed, (QStringList{"a.mp3", "B.MP3", "c.Mp3", "sub"}));

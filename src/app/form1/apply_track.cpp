@@ -180,6 +180,7 @@ void MainWindowModel::ApplyTrack() {
   step.Record(block);
   if (!goOn) return stays();
   SelectNextTrack(*this);
+  ++movesOn_;
 }
 
 }  // namespace quillmar::app
