@@ -19,6 +19,12 @@ ConfigTicks ParseConfig(const platform::Codec& codec, std::string_view bytes) {
   return ParseConfigLine(lines.empty() ? std::u32string() : codec.Decode(lines.front()));
 }
 
+bool ParseConfigAlsoWriteId3v2(const platform::Codec& codec, std::string_view bytes) {
+  const auto lines = SplitLines(bytes, 1);
+  const std::u32string line = lines.empty() ? std::u32string() : codec.Decode(lines.front());
+  return line.size() >= kAlsoWriteId3v2Position && line[kAlsoWriteId3v2Position - 1] == U'1';
+}
+
 std::vector<std::u32string> ParseMove2(const platform::Codec& codec, std::string_view bytes) {
   std::vector<std::u32string> folders;
   for (const auto& line : SplitLines(bytes)) folders.push_back(codec.Decode(line));

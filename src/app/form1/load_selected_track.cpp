@@ -19,6 +19,7 @@ void MainWindowModel::LoadSelectedTrack() {
   const std::u32string path = List1.List(index);
   const platform::Codec& codec = services_.codec;
   platform::Prompts& prompts = services_.prompts;
+  ShowId3v2Notice({});
 
   if (Check12.Value() == 0) {
     Text8.SetText(naming::TrackNumberAt(index));
@@ -95,6 +96,7 @@ void MainWindowModel::LoadSelectedTrack() {
   Text4.SetText(std::move(shown.album));
   Text5.SetText(std::move(shown.year));
   Text6.SetText(std::move(shown.comment));
+  ShowId3v2Notice(file);
 }
 
 }  // namespace quillmar::app
