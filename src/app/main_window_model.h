@@ -63,8 +63,10 @@ struct TrackState {
 /// user's change.
 class MainWindowModel : private import::ImportHost {
  public:
+  /// A settings file in `userSettingsFolder` (when not empty) comes before
+  /// the one in `programFolder`.
   MainWindowModel(Services services, std::filesystem::path programFolder,
-                  std::u32string currentFolder = {});
+                  std::u32string currentFolder = {}, std::filesystem::path userSettingsFolder = {});
   ~MainWindowModel() override;
   MainWindowModel(const MainWindowModel&) = delete;
   MainWindowModel& operator=(const MainWindowModel&) = delete;
@@ -144,6 +146,7 @@ class MainWindowModel : private import::ImportHost {
   Services services_;
   std::filesystem::path programFolder_;
   std::u32string currentFolder_;
+  std::filesystem::path userSettingsFolder_;
   std::unique_ptr<import::ImportWindowModel> form2_;
   bool visible_ = false;
   bool ended_ = false;

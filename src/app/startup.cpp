@@ -1,19 +1,23 @@
 #include <iostream>
 #include <optional>
 
+#include "app/folder_entries.h"
 #include "app/main_window_model.h"
 #include "app/settings_files.h"
+#include "platform/text_file.h"
 #include "platform/utf8.h"
 #include "riff/conversion.h"
 
 namespace quillmar::app {
 namespace {
 
-/// A settings file's bytes; nothing, after a line on standard error, when
-/// it cannot be read and the built-in default stands in for it.
-std::optional<std::string> ReadSetting(const std::filesystem::path& path) {
+/// A settings file's bytes up to its line `maxLines`; nothing, after a line
+/// on standard error, when it cannot be read and the built-in default stands
+/// in for it.
+std::optional<std::string> ReadSetting(const std::filesystem::path& path,
+                                       std::size_t maxLines = std::numeric_limits<std::size_t>::max()) {
   std::error_code ec;
-  std::string bytes = ReadSettingsFile(path, ec);
+  std::string bytes = ReadSettingsFile(path, ec, maxLines);
   if (!ec) return bytes;
   std::cerr << "Quillmar: cannot read " << path.string() << " (" << ec.message()
             << "); starting with the built-in default.\n";
@@ -22,11 +26,9 @@ std::optional<std::string> ReadSetting(const std::filesystem::path& path) {
 
 std::vector<std::u32string> GenreLines(const platform::Codec& codec, const std::filesystem::path& path,
                                        std::vector<std::u32string> (*fallback)()) {
-  const auto bytes = ReadSetting(path);
+  const auto bytes = ReadSetting(path, tag::GenreTable::kEntries);
   if (!bytes) return fallback();
-  std::vector<std::u32string> lines;
-  for (const auto& line : SplitLines(*bytes, tag::GenreTable::kEntries)) lines.push_back(codec.Decode(line));
-  return lines;
+  return platform::DecodeTextLines(codec, *bytes, tag::GenreTable::kEntries);
 }
 
 }  // namespace
@@ -35,8 +37,11 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
   riff::RecoverInterruptedConversion(*this);
 
   const platform::Codec& codec = services_.codec;
-  const auto names = GenreLines(codec, programFolder_ / "genrestr.txt", &tag::DefaultGenreNameLines);
-  const auto numbers = GenreLines(codec, programFolder_ / "genrenum.txt", &tag::DefaultGenreNumberLines);
+  const auto setting = [this](std::string_view name) {
+    return SettingsFilePath(name, userSettingsFolder_, programFolder_);
+  };
+  const auto names = GenreLines(codec, setting("genrestr.txt"), &tag::DefaultGenreNameLines);
+  const auto numbers = GenreLines(codec, setting("genrenum.txt"), &tag::DefaultGenreNumberLines);
   State.Genres = tag::GenreTableFromLines(names, numbers);
 
   SetVisible(false);
@@ -48,24 +53,24 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
 
   State.CurrentTag.Identifier = U"TAG";
 
-  const auto folders = ParseMove2(codec, ReadSetting(programFolder_ / "Move2.txt").value_or(std::string(kDefaultMove2)));
+  const auto folders = ParseMove2(codec, ReadSetting(setting("Move2.txt")).value_or(std::string(kDefaultMove2)));
   for (const auto& folder : folders) Combo2.AddItem(folder);
   Combo2.SetText(folders.empty() ? std::u32string() : folders.front());
 
   // Each tick runs its reaction at once: the options clear each other and
   // position 12 shows the import window.
-  const ConfigTicks ticks = ParseConfig(codec, ReadSetting(programFolder_ / "config.txt").value_or(std::string(kDefaultConfig)));
+  const ConfigTicks ticks = ParseConfig(codec, ReadSetting(setting("config.txt"), 1).value_or(std::string(kDefaultConfig)));
   CheckBox* const boxes[kConfigPositions] = {&Check8, &Check3, &Check4,  &Check5, &Check9, &Check13, &Check2,
                                              &Check7, &Check11, &Check1, &Check15, &Check6, &Check14, &Check12};
   for (std::size_t i = 0; i < kConfigPositions; ++i)
     if (ticks[i]) boxes[i]->SetValue(1);
 
-  // One path per argument; an empty argument names no file.
+  // One path per argument; an empty argument names no file; a folder gives its MP3 files.
   std::vector<std::u32string> paths;
   paths.reserve(arguments.size());
   for (const auto& argument : arguments)
     if (!argument.empty()) paths.push_back(argument);
-  List1.AddItems(std::move(paths));
+  List1.AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
   if (List1.ListCount() > 0) List1.SetListIndex(0);
 
   SetVisible(true);
