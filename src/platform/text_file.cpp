@@ -109,6 +109,7 @@ std::string ReadTextFile(const std::filesystem::path& path, const TextFileLimits
   std::string bytes;
   std::size_t scanned = 0;  // bytes.substr(0, scanned) holds `lines` whole lines
   std::size_t lines = 0;
+  std::size_t searched = 0;  // no line end stands in bytes.substr(scanned, searched - scanned)
   constexpr std::size_t kChunk = 65536;
   for (;;) {
     // One byte past the limit tells a file that passes it.
@@ -128,9 +129,15 @@ std::string ReadTextFile(const std::filesystem::path& path, const TextFileLimits
     const bool atEnd = r == 0;
     // Count the lines that are complete; a CR at the end may yet be followed by its LF.
     while (lines < limits.maxLines) {
-      const std::size_t end = bytes.find_first_of("\r\n", scanned);
-      if (end == std::string::npos) break;
-      if (bytes[end] == '\r' && end + 1 == bytes.size() && !atEnd) break;
+      const std::size_t end = bytes.find_first_of("\r\n", std::max(scanned, searched));
+      if (end == std::string::npos) {
+        searched = bytes.size();
+        break;
+      }
+      if (bytes[end] == '\r' && end + 1 == bytes.size() && !atEnd) {
+        searched = end;
+        break;
+      }
       scanned = end + 1;
       if (bytes[end] == '\r' && scanned < bytes.size() && bytes[scanned] == '\n') ++scanned;
       ++lines;
