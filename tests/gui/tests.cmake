@@ -21,6 +21,8 @@ add_test(NAME gui_program_help COMMAND quillmar --help)
 set_tests_properties(gui_program_help PROPERTIES
   ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=;QT_QPA_PLATFORM="
   PASS_REGULAR_EXPRESSION "Usage: quillmar \\[--help\\] \\[--version\\] \\[--\\] \\[FILE...\\]")
+add_test(NAME gui_program_help_files COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+         -DPROGRAM=$<TARGET_FILE:quillmar> -P ${CMAKE_CURRENT_LIST_DIR}/help_check.cmake)
 add_test(NAME gui_program_no_display COMMAND quillmar -- a.mp3)
 set_tests_properties(gui_program_no_display PROPERTIES
   ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=;QT_QPA_PLATFORM="
