@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto file = quillmar::import::ParseImportTitleFile(codec, bytes);
   const auto lines = quillmar::app::SplitLines(bytes);
-  const auto text = quillmar::fuzz::ReferenceLines(codec, lines);
+  const auto text = quillmar::fuzz::ReferenceLines(codec, bytes);
 
   Check(file.artist == (text.size() > 0 ? text[0] : std::u32string()));
   Check(file.album == (text.size() > 1 ? text[1] : std::u32string()));

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // config.txt: the first line alone decides.
   const app::ConfigTicks ticks = app::ParseConfig(codec, bytes);
-  const auto firstLines = quillmar::fuzz::ReferenceLines(codec, app::SplitLines(bytes, 1));
+  const auto firstLines = quillmar::fuzz::ReferenceLines(codec, bytes, 1);
   const std::u32string first = firstLines.empty() ? std::u32string() : firstLines.front();
   for (std::size_t i = 0; i < app::kConfigPositions; ++i) Check(ticks[i] == (i < first.size() && first[i] == U'1'));
   const std::size_t end = bytes.find_first_of("\r\n");
@@ -105,14 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Move2.txt: one entry a line, empty ones too, in file order.
   const auto folders = app::ParseMove2(codec, bytes);
-  Check(folders == quillmar::fuzz::ReferenceLines(codec, lines));
+  Check(folders == quillmar::fuzz::ReferenceLines(codec, bytes));
 
   // The genre files: the first half of the input names, the second numbers.
   const std::string_view names = bytes.substr(0, size / 2), numbers = bytes.substr(size / 2);
   const tag::GenreTable table = tag::ParseGenreTable(codec, names, numbers);
   // Only the 156 lines used decide how a genre file reads.
-  const auto nameLines = quillmar::fuzz::ReferenceLines(codec, app::SplitLines(names, tag::GenreTable::kEntries));
-  const auto numberLines = quillmar::fuzz::ReferenceLines(codec, app::SplitLines(numbers, tag::GenreTable::kEntries));
+  const auto nameLines = quillmar::fuzz::ReferenceLines(codec, names, tag::GenreTable::kEntries);
+  const auto numberLines = quillmar::fuzz::ReferenceLines(codec, numbers, tag::GenreTable::kEntries);
   Check(table.GenreNames[0].empty() && table.GenreNumbers[0].empty());
   for (std::size_t n = 1; n <= tag::GenreTable::kEntries; ++n) {
     Check(table.GenreNames[n] == (n <= nameLines.size() ? nameLines[n - 1] : std::u32string()));

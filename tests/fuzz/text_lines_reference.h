@@ -5,16 +5,22 @@
 // when every line decodes as UTF-8 without an escaped byte and one of them
 // holds a character past ASCII; code page 932 otherwise. Line ends are ASCII,
 // so the lines alone decide.
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/settings_files.h"
 #include "platform/codec.h"
 #include "platform/utf8.h"
 
 namespace quillmar::fuzz {
 
-inline std::vector<std::u32string> ReferenceLines(const platform::Codec& codec, std::vector<std::string> lines) {
-  const bool mark = !lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0;
+/// Lines 1 to `maxLines` of a file's bytes, as text; the mark is no part of the text.
+inline std::vector<std::u32string> ReferenceLines(const platform::Codec& codec, std::string_view bytes,
+                                                  std::size_t maxLines = std::numeric_limits<std::size_t>::max()) {
+  std::vector<std::string> lines = app::SplitLines(bytes, maxLines);
+  const bool mark = bytes.starts_with("\xEF\xBB\xBF");
   bool valid = true, wide = false;
   for (const auto& line : lines)
     for (char32_t c : platform::FromUtf8(line)) {
@@ -22,7 +28,7 @@ inline std::vector<std::u32string> ReferenceLines(const platform::Codec& codec, 
       wide |= c >= 0x80;
     }
   const bool utf8 = mark || (valid && wide);
-  if (utf8 && mark) lines[0].erase(0, 3);
+  if (mark) lines = app::SplitLines(bytes.substr(3), maxLines);
   std::vector<std::u32string> out;
   for (const auto& line : lines) out.push_back(utf8 ? platform::FromUtf8(line) : codec.Decode(line));
   return out;
