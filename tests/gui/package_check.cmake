@@ -46,13 +46,20 @@ endforeach()
 if(NOT Package STREQUAL "quillmar" OR NOT Version STREQUAL "${VERSION}" OR NOT Architecture STREQUAL "${arch}")
   message(FATAL_ERROR "control fields: ${Package} ${Version} ${Architecture}")
 endif()
-# The names of the dependencies, without versions; a sanitizer build adds its run-time libraries.
+# The names of the dependencies, without versions. A sanitizer build links
+# more (its run-time libraries, and libraries the linker would otherwise drop):
+# there the names wanted need only be among them.
 string(REGEX REPLACE " \\([^)]*\\)" "" names "${Depends}")
 string(REPLACE ", " ";" names "${names}")
-list(REMOVE_ITEM names libasan8 libubsan1)
 set(want_names fonts-ipafont-gothic fonts-ipafont-mincho libc6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6
     libstdc++6)
-if(NOT names STREQUAL want_names)
+if(SANITIZE)
+  set(missing ${want_names})
+  list(REMOVE_ITEM missing ${names})
+  if(missing)
+    message(FATAL_ERROR "Depends: ${Depends}\nwithout: ${missing}")
+  endif()
+elseif(NOT names STREQUAL want_names)
   message(FATAL_ERROR "Depends: ${Depends}\nwanted the packages: ${want_names}")
 endif()
 # Every library dependency carries the least version its symbols need.

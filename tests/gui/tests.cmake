@@ -46,7 +46,7 @@ find_program(QUILLMAR_DPKG_DEB dpkg-deb)
 find_program(QUILLMAR_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUILLMAR_DPKG_DEB AND QUILLMAR_DPKG_SHLIBDEPS)
   add_test(NAME gui_package COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DVERSION=${PROJECT_VERSION}
-           -P ${CMAKE_CURRENT_LIST_DIR}/package_check.cmake)
+           -DSANITIZE=${QUILLMAR_SANITIZE} -P ${CMAKE_CURRENT_LIST_DIR}/package_check.cmake)
   set_tests_properties(gui_package PROPERTIES TIMEOUT 300)
 endif()
 find_program(QUILLMAR_APPSTREAMCLI appstreamcli)
