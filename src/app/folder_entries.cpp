@@ -12,7 +12,7 @@ enum class Kind { Keep, Folder, Skip };
 Kind KindOf(const std::u32string& path) {
   struct stat st {};
   // A path that cannot be looked at stays: selecting it says why.
-  if (::stat(platform::ToPath(path).c_str(), &st) != 0) return Kind::Keep;
+  if (::stat(platform::ToUtf8(path).c_str(), &st) != 0) return Kind::Keep;
   if (S_ISDIR(st.st_mode)) return Kind::Folder;
   return S_ISREG(st.st_mode) ? Kind::Keep : Kind::Skip;
 }
