@@ -6,7 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "import/import_window_model.h"
+#include "app/form2/import_window_model.h"
+#include "import/import_title_file.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/utf8.h"
 
@@ -43,7 +44,7 @@ class ChosenFile : public platform::Prompts {
   std::u32string path_;
 };
 
-class Host : public import::ImportHost {
+class Host : public app::ImportHost {
  public:
   void TakeImportedFields(const std::u32string&, const std::u32string&, const std::u32string& title) override {
     benchmark::DoNotOptimize(title.data());
@@ -68,7 +69,7 @@ void BM_LoadImportTitleFile100k(benchmark::State& state) {
   ChosenFile prompts(platform::FromPath(path));
   Host host;
   for (auto _ : state) {
-    import::ImportWindowModel form2(host, prompts, codec);
+    app::ImportWindowModel form2(host, prompts, codec);
     form2.ClickLoad();
     benchmark::DoNotOptimize(form2.TitleCount());
   }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 #include "bench_support.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/posix/posix_files.h"

@@ -1,13 +1,20 @@
 # The Qt program. Its settings files stand beside it, in the build as when installed.
 include(GNUInstallDirs)
 
-file(GLOB QUILLMAR_GUI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/gui/*.cpp ${PROJECT_SOURCE_DIR}/src/gui/*.h)
-list(FILTER QUILLMAR_GUI_SOURCES EXCLUDE REGEX "/main\\.cpp$")
-
 # The binding without main(), so that the GUI tests can build the same windows.
-add_library(quillmar_gui STATIC ${QUILLMAR_GUI_SOURCES})
-target_include_directories(quillmar_gui PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(quillmar_gui PUBLIC quillmar_platform Qt6::Widgets)
+# The headers are listed too: automoc finds the Q_OBJECT classes in them.
+quillmar_layer(gui
+  SOURCES
+    binding.cpp binding.h
+    fonts.cpp fonts.h
+    form_view.cpp form_view.h
+    import_window.cpp import_window.h
+    key_codes.cpp key_codes.h
+    main_window.cpp main_window.h
+    qt_prompts.cpp qt_prompts.h
+    qt_text.h
+    track_list.cpp track_list.h
+  DEPENDS quillmar_app quillmar_platform Qt6::Widgets)
 
 add_executable(quillmar ${PROJECT_SOURCE_DIR}/src/gui/main.cpp)
 target_link_libraries(quillmar PRIVATE quillmar_gui)

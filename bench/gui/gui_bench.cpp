@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 #include "bench_support.h"
 #include "gui/binding.h"
 #include "gui/fonts.h"

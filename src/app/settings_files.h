@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "platform/codec.h"
+#include "platform/split_lines.h"
 
 namespace quillmar::app {
 
-/// The lines of a text file: each ends at CR LF, a lone CR or a lone LF, and
-/// the end is not part of it. A last line without an end is a line; nothing
-/// follows a final end. At most `maxLines` lines are taken.
-std::vector<std::string> SplitLines(std::string_view bytes,
-                                    std::size_t maxLines = std::numeric_limits<std::size_t>::max());
+// The settings files are split into lines as every text file is.
+using platform::SplitLines;
 
 /// config.txt: position n (1 to 14) of the first line ticks box n when it is "1".
 inline constexpr std::size_t kConfigPositions = 14;

@@ -51,7 +51,7 @@ void Binding::Form1VisibilityChanged() {
 
 void Binding::BuildForm2() {
   if (form2_) RemoveForm2();
-  import::ImportWindowModel& model = model_.Form2();
+  app::ImportWindowModel& model = model_.Form2();
   auto* window = new ImportWindow(model, [this] { model_.CloseForm2(); });
   form2_ = window;
   prompts_.SetOwner(platform::Window::Form2, window);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 
 class QComboBox;
 class QLineEdit;

@@ -7,7 +7,7 @@
 namespace quillmar::gui {
 namespace {
 
-FormView::Wiring Form2Wiring(import::ImportWindowModel& model) {
+FormView::Wiring Form2Wiring(app::ImportWindowModel& model) {
   FormView::Wiring w;
   w.find = [&model](std::string_view name) -> FormView::ControlRef {
     if (name == "List1") return &model.List1;
@@ -27,11 +27,11 @@ FormView::Wiring Form2Wiring(import::ImportWindowModel& model) {
 
 }  // namespace
 
-ImportWindow::ImportWindow(import::ImportWindowModel& model, std::function<void()> onClose)
+ImportWindow::ImportWindow(app::ImportWindowModel& model, std::function<void()> onClose)
     : QWidget(nullptr, Qt::Window),
-      view_(new FormView(import::ImportWindowModel::Definition(), Form2Wiring(model), this)),
+      view_(new FormView(app::ImportWindowModel::Definition(), Form2Wiring(model), this)),
       onClose_(std::move(onClose)) {
-  const app::WindowSpec& table = import::ImportWindowModel::Definition();
+  const app::WindowSpec& table = app::ImportWindowModel::Definition();
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(ToQString(table.caption));
   setFont(view_->font());

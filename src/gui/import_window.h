@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/form2/import_window_model.h"
 #include "gui/form_view.h"
-#include "import/import_window_model.h"
 
 namespace quillmar::gui {
 
@@ -13,7 +13,7 @@ class ImportWindow final : public QWidget {
   Q_OBJECT
  public:
   /// `onClose` runs for the close box; the window stays until its owner removes it.
-  ImportWindow(import::ImportWindowModel& model, std::function<void()> onClose);
+  ImportWindow(app::ImportWindowModel& model, std::function<void()> onClose);
 
   FormView& View() { return *view_; }
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 #include "gui/form_view.h"
 
 class QAction;

@@ -1,4 +1,4 @@
-#include "import/import_window_model.h"
+#include "import/import_title_file.h"
 #include "platform/text_file.h"
 
 namespace quillmar::import {

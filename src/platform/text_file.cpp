@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/split_lines.h"
 #include "platform/unique_fd.h"
 #include "platform/utf8.h"
 
@@ -74,14 +75,7 @@ std::vector<std::u32string> DecodeTextLines(const Codec& codec, std::string_view
   const bool utf8 = DetectTextEncoding(bytes) == TextEncoding::Utf8;
   if (utf8 && bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   std::vector<std::u32string> lines;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t end = std::min(bytes.find_first_of("\r\n", pos), bytes.size());
-    const std::string_view line = bytes.substr(pos, end - pos);
-    lines.push_back(utf8 ? FromUtf8(line) : codec.Decode(line));
-    pos = end + 1;
-    if (end < bytes.size() && bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
-  }
+  for (const auto& line : SplitLines(bytes)) lines.push_back(utf8 ? FromUtf8(line) : codec.Decode(line));
   return lines;
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/settings_files.h"
-#include "import/import_window_model.h"
+#include "import/import_title_file.h"
 #include "platform/posix/cp932_codec.h"
 #include "text_lines_reference.h"
 

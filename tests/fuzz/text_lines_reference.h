@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings_files.h"
+#include "platform/split_lines.h"
 #include "platform/codec.h"
 #include "platform/utf8.h"
 
@@ -19,7 +19,7 @@ namespace quillmar::fuzz {
 /// Lines 1 to `maxLines` of a file's bytes, as text; the mark is no part of the text.
 inline std::vector<std::u32string> ReferenceLines(const platform::Codec& codec, std::string_view bytes,
                                                   std::size_t maxLines = std::numeric_limits<std::size_t>::max()) {
-  std::vector<std::string> lines = app::SplitLines(bytes, maxLines);
+  std::vector<std::string> lines = platform::SplitLines(bytes, maxLines);
   const bool mark = bytes.starts_with("\xEF\xBB\xBF");
   bool valid = true, wide = false;
   for (const auto& line : lines)
@@ -28,7 +28,7 @@ inline std::vector<std::u32string> ReferenceLines(const platform::Codec& codec, 
       wide |= c >= 0x80;
     }
   const bool utf8 = mark || (valid && wide);
-  if (mark) lines = app::SplitLines(bytes.substr(3), maxLines);
+  if (mark) lines = platform::SplitLines(bytes.substr(3), maxLines);
   std::vector<std::u32string> out;
   for (const auto& line : lines) out.push_back(utf8 ? platform::FromUtf8(line) : codec.Decode(line));
   return out;

@@ -13,10 +13,10 @@
 #include <QUrl>
 #include <memory>
 
+#include "app/form2/import_window_model.h"
 #include "gui/fonts.h"
 #include "gui/qt_text.h"
 #include "gui_fixture.h"
-#include "import/import_window_model.h"
 
 using quillmar::testing::Block;
 using quillmar::testing::Cp932;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "import/import_window_model.h"
+#include "import/import_title_file.h"
 #include "platform/posix/cp932_codec.h"
 #include "support/fake_prompts.h"
 #include "support/files_fixture.h"

@@ -6,9 +6,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "app/form1/conversion.h"
 #include "platform/utf8.h"
 #include "reliability/reliability_support.h"
-#include "riff/conversion.h"
 #include "support/track_scenario.h"
 
 namespace quillmar::testing {

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/main_window_model.h"
+#include "app/form1/main_window_model.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/posix/posix_files.h"
 #include "platform/utf8.h"

@@ -1,0 +1,166 @@
+#include "app/form1/conversion.h"
+#include "app/form1/main_window_model.h"
+#include "app/form1/move_stage.h"
+#include "app/form1/rename_stage.h"
+#include "naming/cls_file.h"
+#include "naming/name_check.h"
+#include "naming/path_parts.h"
+#include "platform/utf8.h"
+#include "tag/tag_file.h"
+
+namespace quillmar::app {
+namespace {
+
+constexpr std::u32string_view kOver = U"over!!";
+
+std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
+
+/// Why the file at `path` cannot be opened as a regular file.
+std::error_code WhyUnusable(const std::filesystem::path& path) {
+  std::error_code ec;
+  tag::ReadTrackEnd(path, ec);
+  return ec ? ec : std::make_error_code(std::errc::permission_denied);
+}
+
+/// Puts back the attribute that was cleared only for a write that did not happen.
+void RestoreReadOnly(naming::clsFile& control) {
+  try {
+    (void)control.SetReadOnly(true);
+  } catch (const naming::FileNotFound&) {
+    // Nothing left to protect.
+  }
+}
+
+}  // namespace
+
+void MainWindowModel::ApplyTrack() {
+  platform::Prompts& prompts = services_.prompts;
+  const platform::Codec& codec = services_.codec;
+  auto tell = [&](std::u32string text) {
+    prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
+  };
+
+  bool conversion = false;
+  if (State.ConvertMode != 0) {
+    State.ConvertMode = 0;
+    conversion = true;
+  } else {
+    // An over-long field is never cut on the ordinary path: it is refused or
+    // the file becomes a RIFF MP3, whose INFO chunks carry it whole.
+    auto overGuard = [&](std::u32string_view limitLine) {
+      const int index = List1.ListIndex();
+      if (index < 0) return false;
+      const std::u32string path = List1.List(index);
+      std::error_code ec;
+      std::string signature = tag::ReadTrackEnd(platform::ToPath(path), ec).signature;
+      if (ec) {
+        tell(U"Cannot read " + path + U" (" + Reason(ec) + U").\r\nThe file was not changed.");
+        return false;
+      }
+      State.Signature = std::move(signature);
+      if (State.Signature == "RIFF") {
+        prompts.MsgBox({U"すまん、RIFFはまだ書き換えられないのよ。\r\n次バージョンに期待してちょ。", platform::Buttons::Ok,
+                        platform::Icon::Critical, U""});
+        return false;
+      }
+      const auto answer = prompts.MsgBox({std::u32string(limitLine) + U"\r\nRIFF MP3にする？",
+                                          platform::Buttons::YesNo, platform::Icon::None, U"おおっと"});
+      return answer == platform::Answer::Yes;
+    };
+    if (Label7.Caption() == kOver || Label8.Caption() == kOver || Label9.Caption() == kOver ||
+        Label10.Caption() == kOver) {
+      if (!overGuard(U"30BYTEまでだよ!")) return;
+      conversion = true;
+    }
+    if (!conversion && Label12.Caption() == kOver) {
+      if (!overGuard(U"4BYTEまでだよ!")) return;
+      conversion = true;
+    }
+  }
+
+  // The texts each ticked naming option puts into the new name. The number
+  // box is tested too: a separator in it would move the file elsewhere.
+  auto clean = [](const EditBox& box) { return naming::Module4::CheckNameChars(box.Text()); };
+  // Option 3 leaves the number's prefix and suffix to the file system, which
+  // takes ':' and the like; a separator or a NUL would break the name itself,
+  // so those are refused before anything is written.
+  auto oneName = [](const EditBox& box) {
+    return box.Text().find(naming::kSeparator) == std::u32string::npos && box.Text().find(U'\0') == std::u32string::npos;
+  };
+  bool namesOk = true;
+  if (Check2.Value() == 1 || Check7.Value() == 1 || Check11.Value() == 1 || Check1.Value() == 1)
+    namesOk = clean(Text2);
+  if (namesOk && Check7.Value() == 1) namesOk = clean(Text3);
+  if (namesOk && Check11.Value() == 1) namesOk = clean(Text4) && clean(Text8) && oneName(Text7) && oneName(Text9);
+  if (namesOk && Check1.Value() == 1) namesOk = clean(Text7) && clean(Text9) && clean(Text8);
+  if (namesOk && Check15.Value() == 1) namesOk = clean(Text1);
+  if (!namesOk) {
+    prompts.MsgBox(ForbiddenCharsMessage());
+    return;
+  }
+
+  tag::TagBlock& tag = State.CurrentTag;
+  tag.Title = tag::FixWidth(Text2.Text(), tag::kTitleField.width);
+  tag.Artist = tag::FixWidth(Text3.Text(), tag::kArtistField.width);
+  tag.Album = tag::FixWidth(Text4.Text(), tag::kAlbumField.width);
+  tag.Year = tag::FixWidth(Text5.Text(), tag::kYearField.width);
+  tag.Comment = tag::FixWidth(Text6.Text(), tag::kCommentField.width);
+
+  if (Text1.Text().empty()) return;
+  // The list was cleared under a name still in the box: there is no file.
+  const int index = List1.ListIndex();
+  if (index < 0) return;
+  const std::u32string path = List1.List(index);
+  const std::filesystem::path file = platform::ToPath(path);
+
+  if (conversion && !CanConvertSelectedTrack(*this)) return;
+
+  naming::clsFile& control = FileControlOf(*this);
+  control.SetFileName(path);
+  bool clearedReadOnly = false;
+  try {
+    if (control.ReadOnly()) {
+      const auto answer = prompts.MsgBox(
+          {U"Change attribute?", platform::Buttons::YesNo, platform::Icon::Critical, U"Read Only!!"});
+      if (answer != platform::Answer::Yes) return;
+      if (auto ec = control.SetReadOnly(false)) {
+        tell(U"Cannot make " + path + U" writable (" + Reason(ec) + U").\r\nThe file was not changed.");
+        return;
+      }
+      clearedReadOnly = true;
+    }
+  } catch (const naming::FileNotFound&) {
+    tell(U"Cannot write the tag of " + path + U" (" + Reason(WhyUnusable(file)) + U").\r\nThe file was not changed.");
+    return;
+  }
+
+  tag::CutFieldsToWidths(codec, tag);
+  SetGenreFromName();
+  const std::string block = tag::RenderBlock(codec, tag, State.GenreByte, "TAG");
+
+  if (conversion) {
+    if (ConvertSelectedTrack(*this, block)) {
+      prompts.MsgBox({U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+                      U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+                      platform::Buttons::Ok, platform::Icon::None, U"リロードします！！"});
+      LoadSelectedTrack();
+    } else if (clearedReadOnly) {
+      RestoreReadOnly(control);
+    }
+    return;
+  }
+
+  if (auto ec = tag::WriteBlockAtEnd(file, block, State.FileLength)) {
+    if (clearedReadOnly) RestoreReadOnly(control);
+    const bool partly = ec == tag::TagFileError::ShortWrite;
+    tell(U"Cannot write the tag of " + path + U" (" + Reason(ec) + U").\r\n" +
+         (partly ? U"Its tag block may be only partly written." : U"The file was not changed."));
+    return;
+  }
+
+  if (!RenameSelectedTrack(*this)) return;
+  if (!MoveSelectedTrack(*this)) return;
+  SelectNextTrack(*this);
+}
+
+}  // namespace quillmar::app

@@ -1,0 +1,66 @@
+#include "app/form1/conversion.h"
+
+#include <optional>
+
+#include "app/form1/main_window_model.h"
+#include "riff/assemble.h"
+#include "riff/plan.h"
+#include "riff/recovery.h"
+
+namespace quillmar::app {
+namespace {
+
+using riff::AssembleOutcome;
+using riff::ConversionPlan;
+using riff::InfoTexts;
+using riff::TempFiles;
+
+/// The conversion of the selected track, or nothing after its message (or
+/// silently, with no entry selected).
+std::optional<ConversionPlan> PlanSelected(app::MainWindowModel& model) {
+  const int index = model.List1.ListIndex();
+  if (index < 0) return std::nullopt;
+  const InfoTexts texts{model.Text2.Text(), model.Text3.Text(), model.Text4.Text(),
+                        model.Text6.Text(), model.Combo1.Text(), model.Text5.Text()};
+  auto planned = riff::PlanConversion(model.services().codec, model.List1.List(index), model.ProgramFolder(), texts);
+  if (auto* why = std::get_if<std::u32string>(&planned)) {
+    model.services().prompts.MsgBox({*why, platform::Buttons::Ok, platform::Icon::Critical, U""});
+    return std::nullopt;
+  }
+  return std::get<ConversionPlan>(std::move(planned));
+}
+
+
+}  // namespace
+
+bool CanConvertSelectedTrack(app::MainWindowModel& model) { return PlanSelected(model).has_value(); }
+
+bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Block) {
+  // Checked again: the file may have changed while a question was open.
+  auto plan = PlanSelected(model);
+  if (!plan) return false;
+  auto& state = model.State;
+  state.RiffSourceLength = plan->sourceLength;
+  state.RiffInfoChunks = plan->info.chunks;
+  state.RiffInfoBody = plan->info.body;
+
+  AssembleOutcome outcome;
+  {
+    platform::BusyScope busy(model.services().prompts);
+    outcome = riff::AssembleRiffFile(model.services().files, model.services().prompts, *plan, id3Block);
+  }
+  if (!outcome.message.empty())
+    model.services().prompts.MsgBox({outcome.message, platform::Buttons::Ok, platform::Icon::Critical, U""});
+  return outcome.converted;
+}
+
+void RecoverInterruptedConversion(app::MainWindowModel& model) {
+  std::vector<std::filesystem::path> folders{model.ProgramFolder()};
+  if (auto state = riff::UserStateFolder(); !state.empty() && state != model.ProgramFolder()) folders.push_back(state);
+  for (const auto& folder : folders) {
+    const std::u32string told = riff::RecoverFolder(model.services().files, TempFiles{folder});
+    if (!told.empty()) model.services().prompts.MsgBox({told, platform::Buttons::Ok, platform::Icon::None, U""});
+  }
+}
+
+}  // namespace quillmar::app

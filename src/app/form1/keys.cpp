@@ -1,0 +1,56 @@
+#include "app/form1/main_window_model.h"
+
+namespace quillmar::app {
+
+void MainWindowModel::KeyDown(std::string_view control, int keyCode, int shift) {
+  if (control == "List1") {
+    if (keyCode == keys::Delete) RemoveSelectedEntry();
+    else if (keyCode == keys::Up && (shift & keys::Shift)) MoveEntryUp();
+    else if (keyCode == keys::Down && (shift & keys::Shift)) MoveEntryDown();
+    return;
+  }
+
+  // Ctrl means Ctrl alone: Ctrl+Shift or Ctrl+Alt do not count.
+  const bool ctrl = shift == keys::Ctrl;
+
+  if (control == "Combo1") {
+    if (keyCode == keys::Enter) ApplyTrack();
+    else if (ctrl && keyCode == keys::H) Check13.Toggle();
+    return;
+  }
+
+  CheckBox* hold = nullptr;
+  if (control == "Text2") hold = &Check8;
+  else if (control == "Text3") hold = &Check3;
+  else if (control == "Text4") hold = &Check4;
+  else if (control == "Text5") hold = &Check5;
+  else if (control == "Text6") hold = &Check9;
+  else if (control != "Text8") return;
+
+  if (keyCode == keys::Escape) {
+    Shutdown();
+    return;
+  }
+  if (keyCode == keys::Enter) {
+    ApplyTrack();
+    return;
+  }
+  if (!ctrl) return;
+  CheckBox* const options[] = {&Check2, &Check7, &Check11, &Check1, &Check15};
+  switch (keyCode) {
+    case keys::H:
+      if (hold) hold->Toggle();
+      break;
+    case keys::U: Check6.Toggle(); break;
+    case keys::M: Check14.Toggle(); break;
+    case keys::S: Check12.Toggle(); break;
+    case keys::D1:
+    case keys::D1 + 1:
+    case keys::D1 + 2:
+    case keys::D1 + 3:
+    case keys::D1 + 4: options[keyCode - keys::D1]->Toggle(); break;
+    default: break;
+  }
+}
+
+}  // namespace quillmar::app

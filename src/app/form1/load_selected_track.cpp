@@ -1,0 +1,115 @@
+#include <optional>
+
+#include "app/form1/main_window_model.h"
+#include "naming/path_parts.h"
+#include "platform/utf8.h"
+#include "tag/tag_file.h"
+#include "tag/text_rules.h"
+
+namespace quillmar::app {
+namespace {
+
+/// Text8 as the number to go on from: a whole number from 0 to 32766 (its
+/// successor still fits 16 bits), spaces around it allowed.
+std::optional<int> TrackNumberText(std::u32string_view text) {
+  while (!text.empty() && text.front() == U' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == U' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int v = 0;
+  for (char32_t c : text) {
+    if (c < U'0' || c > U'9') return std::nullopt;
+    v = v * 10 + static_cast<int>(c - U'0');
+  }
+  if (v > 32766) return std::nullopt;
+  return v;
+}
+
+std::u32string TwoDigits(int n) {
+  std::u32string s = n < 10 ? U"0" : U"";
+  for (char c : std::to_string(n)) s.push_back(static_cast<char32_t>(c));
+  return s;
+}
+
+std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
+
+}  // namespace
+
+void MainWindowModel::LoadSelectedTrack() {
+  const int index = List1.ListIndex();
+  if (index < 0) return;
+  const std::u32string path = List1.List(index);
+  const platform::Codec& codec = services_.codec;
+  platform::Prompts& prompts = services_.prompts;
+
+  if (Check12.Value() == 0) {
+    Text8.SetText(TwoDigits(index + 1));
+  } else if (auto v = TrackNumberText(Text8.Text())) {
+    Text8.SetText(TwoDigits(*v + 1));
+  }
+  // Otherwise Text8 is no number to go on from and stays as typed.
+
+  Text1.SetText(naming::Module2::FileNamePart(path));
+
+  const std::filesystem::path file = platform::ToPath(path);
+  std::error_code ec;
+  tag::TrackEnd end = tag::ReadTrackEnd(file, ec);
+  auto cannot = [&](std::u32string_view what, const std::error_code& why) {
+    prompts.MsgBox({std::u32string(what) + path + U" (" + Reason(why) + U").\r\nThe file was not changed.",
+                    platform::Buttons::Ok, platform::Icon::Critical, U""});
+  };
+  if (ec) {
+    cannot(U"Cannot read ", ec);
+    return;
+  }
+  // Length, first bytes and kind, taken again after a block is appended.
+  auto takeEnds = [&] {
+    State.FileLength = end.length;
+    State.Signature = end.signature;
+    Label14.SetCaption(end.signature == "RIFF" ? U"これはRIFFだね。" : U"これはID3だね。");
+  };
+  takeEnds();
+
+  if (end.length <= tag::kBlockSize) {
+    prompts.MsgBox({U"これは違う？", platform::Buttons::Ok, platform::Icon::None, U""});
+    return;
+  }
+
+  if (!tag::HasIdentifier(end.block)) {
+    // Asked once: after No the file stays as it is and nothing is read.
+    const auto answer = prompts.MsgBox({U"Add TAG?", platform::Buttons::YesNo, platform::Icon::Critical, U"?"});
+    if (answer != platform::Answer::Yes) return;
+    if (auto failed = tag::AppendBlock(file, tag::FreshBlock())) {
+      cannot(U"Cannot add a tag block to ", failed);
+      return;
+    }
+    end = tag::ReadTrackEnd(file, ec);
+    if (ec) {
+      cannot(U"Cannot read ", ec);
+      return;
+    }
+    takeEnds();
+  }
+
+  tag::TagBlock read = tag::ParseBlock(codec, end.block);
+  tag::TagBlock& current = State.CurrentTag;
+  current.Identifier = std::move(read.Identifier);
+  if (Check8.Value() == 0) current.Title = std::move(read.Title);
+  if (Check3.Value() == 0) current.Artist = std::move(read.Artist);
+  if (Check4.Value() == 0) current.Album = std::move(read.Album);
+  if (Check5.Value() == 0) current.Year = std::move(read.Year);
+  if (Check9.Value() == 0) current.Comment = std::move(read.Comment);
+  State.GenreByte = static_cast<std::uint8_t>(end.block[tag::kGenreOffset]);
+
+  if (Check13.Value() == 0) ShowGenreName();
+
+  auto show = [&](EditBox& box, const std::u32string& field, std::size_t width) {
+    box.SetText(tag::FieldDisplayText(tag::DecodeField(codec, field, static_cast<std::uint8_t>(width))));
+  };
+  show(Text2, current.Title, tag::kTitleField.width);
+  show(Text3, current.Artist, tag::kArtistField.width);
+  show(Text4, current.Album, tag::kAlbumField.width);
+  show(Text5, current.Year, tag::kYearField.width);
+  show(Text6, current.Comment, tag::kCommentField.width);
+}
+
+}  // namespace quillmar::app

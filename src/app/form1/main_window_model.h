@@ -1,0 +1,139 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/controls.h"
+#include "app/form1/key_codes.h"
+#include "app/form2/import_window_model.h"
+#include "naming/cls_file.h"
+#include "platform/codec.h"
+#include "platform/files.h"
+#include "platform/prompts.h"
+#include "tag/genre_table.h"
+#include "tag/tag_block.h"
+
+namespace quillmar::app {
+
+struct Services {
+  platform::Prompts& prompts;
+  platform::Files& files;
+  const platform::Codec& codec;
+};
+
+/// The main window's state about the selected track.
+struct TrackState {
+  tag::GenreTable Genres;
+  tag::TagBlock CurrentTag;
+  std::uint8_t GenreByte = 0;
+  std::int64_t FileLength = 0;
+  std::string Signature;  // the file's first four bytes
+  std::int16_t ConvertMode = 0;  // -1 on
+  std::unique_ptr<naming::clsFile> FileControl;
+  // Left by the RIFF builder.
+  std::int64_t RiffSourceLength = 0;
+  std::array<std::string, 18> RiffInfoChunks;  // INAM IART IPRD ICMT ICRD IGNR ICOP ISBJ IENG ISRC ISFT IMP3 IKEY ITCH ILYC ICMS IMED IID3
+  std::string RiffInfoBody;
+};
+
+/// The main window Form1 as controls plus reactions, free of any toolkit.
+/// A change the program makes to a control raises the same reaction as the
+/// user's change.
+class MainWindowModel : private ImportHost {
+ public:
+  /// A settings file in `userSettingsFolder` (when not empty) comes before
+  /// the one in `programFolder`.
+  MainWindowModel(Services services, std::filesystem::path programFolder,
+                  std::u32string currentFolder = {}, std::filesystem::path userSettingsFolder = {});
+  ~MainWindowModel() override;
+  MainWindowModel(const MainWindowModel&) = delete;
+  MainWindowModel& operator=(const MainWindowModel&) = delete;
+
+  static const WindowSpec& Definition();
+
+  // Controls, named as the window defines them.
+  ListBox List1;
+  EditBox Text1, Text2, Text3, Text4, Text5, Text6;
+  EditBox Text7{U"(T"}, Text8{U"01"}, Text9{U")"};
+  CheckBox Check1, Check2, Check3, Check4, Check5, Check6, Check7, Check8, Check9;
+  CheckBox Check11, Check12, Check13, Check14, Check15;
+  ComboBox Combo1, Combo2;
+  Label Label1{U"title"}, Label2{U"artist"}, Label3{U"album"}, Label4{U"year"}, Label5{U"comment"};
+  Label Label6{U"file name option"}, Label7{U"ok"}, Label8{U"ok"}, Label9{U"ok"}, Label10{U"ok"};
+  Label Label11{U"<Drop here>"}, Label12{U"ok"}, Label13{U"genre"}, Label14;
+
+  using ControlRef = std::variant<std::monostate, ListBox*, EditBox*, CheckBox*, ComboBox*, Label*>;
+  /// The control of that name; monostate for buttons, lines and unknown names.
+  ControlRef Find(std::string_view name);
+
+  TrackState State;
+
+  // The window.
+  bool Visible() const { return visible_; }
+  bool Ended() const { return ended_; }
+  Signal VisibilityChanged;  // also raised when the program ends
+  const std::filesystem::path& ProgramFolder() const { return programFolder_; }
+  std::u32string CurrentFolder() const override { return currentFolder_; }
+  void SetCurrentFolder(std::u32string folder) { currentFolder_ = std::move(folder); }
+  Services& services() { return services_; }
+
+  // The import window: created on first use, destroyed by its close box.
+  app::ImportWindowModel& Form2();
+  bool Form2Exists() const { return form2_ != nullptr; }
+  /// Raised after Form2 is created and before it is destroyed.
+  Signal Form2Created, Form2Destroying;
+  /// Form2's close box: its closing reaction, then the window and its content go.
+  void CloseForm2();
+
+  // Reactions to the window's events.
+  void Startup(const std::vector<std::u32string>& arguments);  // window created; one path per argument
+  void Shutdown();                                              // window closed
+  void Drop(std::vector<std::u32string> paths);                // files dropped on the window or List1
+  void ClickAddFile();                                          // Command4
+  void ClickAddFolder();                                        // Command3
+  void ClickListClear();                                        // Command1
+  void ClickTo();                                               // Command2
+  /// A key pressed in `control` (Text2..Text6, Text8, Combo1, List1), before
+  /// the control's own handling of it.
+  void KeyDown(std::string_view control, int keyCode, int shift);
+  void ConvertToRiff();  // menu "ID3→RIFF"
+  void ConvertToId3();   // hidden menu "RIFF→ID3"
+
+  // Routines other parts call.
+  /// Appends the paths found in a command-line argument text; returns what is left over.
+  std::u32string AddCommandLineFiles(std::u32string arguments);
+  void LoadSelectedTrack();
+  void ApplyTrack();
+  void ShowGenreName();
+  void SetGenreFromName();
+  std::int32_t lenlen(std::u32string_view text) const;
+  std::u32string trimin(std::u32string_view text, std::int32_t limit) const;
+
+  // Track list operations.
+  void RemoveSelectedEntry();
+  void MoveEntryUp();
+  void MoveEntryDown();
+
+ private:
+  void TakeImportedFields(const std::u32string& artist, const std::u32string& album,
+                          const std::u32string& title) override;
+  CheckBox& UseTxtFile() override { return Check6; }
+  void WireReactions();
+  void SetVisible(bool visible);
+
+  Services services_;
+  std::filesystem::path programFolder_;
+  std::u32string currentFolder_;
+  std::filesystem::path userSettingsFolder_;
+  std::unique_ptr<app::ImportWindowModel> form2_;
+  bool visible_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace quillmar::app

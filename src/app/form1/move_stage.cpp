@@ -1,0 +1,72 @@
+#include "app/form1/move_stage.h"
+
+#include "app/dialogs.h"
+#include "app/form1/main_window_model.h"
+#include "naming/cls_file.h"
+#include "naming/ensure_folder.h"
+#include "platform/utf8.h"
+
+namespace quillmar::app {
+namespace {
+
+using naming::clsFile;
+using naming::FileNotFound;
+using naming::MoveResult;
+using naming::Module6::EnsureFolder;
+
+void Tell(platform::Prompts& prompts, std::u32string text) {
+  prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
+}
+
+}  // namespace
+
+clsFile& FileControlOf(app::MainWindowModel& m) {
+  auto& control = m.State.FileControl;
+  if (!control) control = std::make_unique<clsFile>(m.services().files, m.services().prompts);
+  return *control;
+}
+
+bool MoveSelectedTrack(app::MainWindowModel& m) {
+  if (m.Check14.Value() != 1) return true;
+  platform::Prompts& prompts = m.services().prompts;
+  const int index = m.List1.ListIndex();
+  const std::u32string current = m.List1.List(index);
+  const std::u32string destination = m.Combo2.Text();
+  if (destination.empty()) {
+    Tell(prompts, U"No destination folder is given, so " + current + U" was not moved.");
+    return false;
+  }
+  if (!EnsureFolder(prompts, destination)) return false;
+
+  clsFile& file = FileControlOf(m);
+  file.SetFileName(current);
+  MoveResult result;
+  try {
+    // Across file systems the move copies the whole file.
+    const platform::BusyScope busy(prompts);
+    result = file.Move(destination);
+  } catch (const FileNotFound&) {
+    Tell(prompts, U"Cannot move " + current + U" (it is gone or cannot be opened).\r\nNothing was moved.");
+    return false;
+  }
+  switch (result.outcome) {
+    case MoveResult::Outcome::Moved:
+      m.List1.SetList(index, result.destination);
+      return true;
+    case MoveResult::Outcome::Declined:
+      return false;
+    case MoveResult::Outcome::Failed:
+      break;
+  }
+  Tell(prompts, U"Cannot move " + current + U" into " + destination + U" (" +
+                    platform::FromUtf8(result.error.message()) + U").\r\nThe file stays where it is.");
+  return false;
+}
+
+
+void MainWindowModel::ClickTo() {
+  std::u32string folder = BrowseForFolder(services_.prompts, kDestinationTitle);
+  if (!folder.empty()) Combo2.SetText(std::move(folder));
+}
+
+}  // namespace quillmar::app

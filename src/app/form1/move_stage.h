@@ -1,0 +1,19 @@
+#pragma once
+
+namespace quillmar::naming {
+class clsFile;
+}
+
+namespace quillmar::app {
+
+class MainWindowModel;
+
+/// The window's one clsFile, made here when start-up has not made it.
+naming::clsFile& FileControlOf(app::MainWindowModel& model);
+
+/// With "Move" ticked, moves the selected track into the folder that Combo2
+/// names and points its entry there; false when the command ends here (the
+/// file then stays where it is and its entry names it).
+bool MoveSelectedTrack(app::MainWindowModel& model);
+
+}  // namespace quillmar::app

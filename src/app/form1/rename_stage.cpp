@@ -1,0 +1,97 @@
+#include "app/form1/rename_stage.h"
+
+#include "app/form1/main_window_model.h"
+#include "naming/path_parts.h"
+#include "platform/utf8.h"
+
+namespace quillmar::app {
+namespace {
+
+using naming::InSameFolder;
+using naming::kSeparator;
+using naming::NewFileName;
+namespace Module2 = naming::Module2;
+
+void ShowCollision(platform::Prompts& prompts) {
+  prompts.MsgBox({U"もうその名前あるジャン。\r\n名前の変更はしないよ？", platform::Buttons::Ok, platform::Icon::None,
+                  U"そのファイルはもう存在してるよ。"});
+}
+
+}  // namespace
+
+platform::Message ForbiddenCharsMessage() {
+  return {U"\\/:,;*?\"<>|はファイル名に使えないよ。", platform::Buttons::Ok, platform::Icon::None, U"えらー"};
+}
+
+int ChosenNamingOption(const app::MainWindowModel& m) {
+  if (m.Check2.Value() == 1) return 1;
+  if (m.Check7.Value() == 1) return 2;
+  if (m.Check1.Value() == 1) return 4;
+  if (m.Check11.Value() == 1) return 3;
+  if (m.Check15.Value() == 1) return 5;
+  return 0;
+}
+
+bool RenameSelectedTrack(app::MainWindowModel& m) {
+  const int option = ChosenNamingOption(m);
+  if (option == 0) return true;
+  platform::Prompts& prompts = m.services().prompts;
+  const int index = m.List1.ListIndex();
+  const std::u32string current = m.List1.List(index);
+  const std::u32string name = NewFileName(option, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(),
+                                                   m.Text8.Text(), m.Text9.Text(), m.Text1.Text()});
+  // Whatever a box let through, the name must stay one name in this folder:
+  // a separator would move the file elsewhere, a NUL would cut the name short.
+  if (name.empty() || name.find(kSeparator) != std::u32string::npos || name.find(U'\0') != std::u32string::npos) {
+    prompts.MsgBox(ForbiddenCharsMessage());
+    return false;
+  }
+  const std::u32string target = InSameFolder(current, name);
+  if (target == current) {
+    m.List1.SetList(index, target);
+    return true;
+  }
+
+  const std::filesystem::path from = platform::ToPath(current);
+  const std::filesystem::path to = platform::ToPath(target);
+  // The rename that never replaces is the collision test as well: a name
+  // that is taken fails it at once, with nothing changed.
+  std::error_code failure;
+  for (int attempt = 1;; ++attempt) {
+    failure = m.services().files.RenameNoReplace(from, to);
+    if (!failure) {
+      m.List1.SetList(index, target);
+      return true;
+    }
+    if (failure == std::errc::file_exists) {
+      ShowCollision(prompts);
+      return false;
+    }
+    if (attempt == kRenameTries) break;
+    m.services().files.Sleep(kRenamePause);
+  }
+  prompts.MsgBox({U"Cannot rename " + current + U" to " + name + U" (" + platform::FromUtf8(failure.message()) +
+                      U").\r\nThe new tag is written; the file keeps its name.",
+                  platform::Buttons::Ok, platform::Icon::Critical, U""});
+  return false;
+}
+
+void SelectNextTrack(app::MainWindowModel& m) {
+  const int count = m.List1.ListCount();
+  if (count == 0) return;
+  const int index = m.List1.ListIndex();
+  const int next = index + 1 >= count ? 0 : index + 1;
+  m.List1.SetListIndex(next);
+  m.Text1.SetText(Module2::FileNamePart(m.List1.List(next)));
+  if (m.Check6.Value() != 1) return;
+  app::ImportWindowModel& form2 = m.Form2();
+  // Fewer titles than tracks: the title box keeps what the track showed.
+  if (next < form2.TitleCount()) {
+    form2.SetSelectedIndex(next);
+    m.Text2.SetText(form2.Title(next));
+  }
+  m.Text3.SetText(form2.Artist());
+  m.Text4.SetText(form2.Album());
+}
+
+}  // namespace quillmar::app

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "naming/new_file_name.h"
+#include "platform/prompts.h"
+
+namespace quillmar::app {
+
+class MainWindowModel;
+
+/// The message shown when a text for the file name holds a forbidden character.
+platform::Message ForbiddenCharsMessage();
+
+/// The ticked naming option that wins (in the order 1, 2, 4, 3, 5); 0 when none is.
+int ChosenNamingOption(const app::MainWindowModel& model);
+
+inline constexpr int kRenameTries = 20;
+inline constexpr std::chrono::milliseconds kRenamePause{100};
+
+/// Renames the selected track after the winning naming option and rewrites
+/// its entry; false when the command ends here (a collision or a failure,
+/// each after its message).
+bool RenameSelectedTrack(app::MainWindowModel& model);
+
+/// Selects the entry after the selected one (the first after the last), then
+/// refreshes the name box and, with "Use TXT File", takes the imported texts.
+void SelectNextTrack(app::MainWindowModel& model);
+
+}  // namespace quillmar::app

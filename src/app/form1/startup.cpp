@@ -1,0 +1,113 @@
+#include <iostream>
+#include <optional>
+
+#include "app/folder_entries.h"
+#include "app/form1/conversion.h"
+#include "app/form1/main_window_model.h"
+#include "app/settings_files.h"
+#include "platform/text_file.h"
+#include "platform/utf8.h"
+
+namespace quillmar::app {
+namespace {
+
+/// A settings file's bytes up to its line `maxLines`; nothing, after a line
+/// on standard error, when it cannot be read and the built-in default stands
+/// in for it.
+std::optional<std::string> ReadSetting(const std::filesystem::path& path,
+                                       std::size_t maxLines = std::numeric_limits<std::size_t>::max()) {
+  std::error_code ec;
+  std::string bytes = ReadSettingsFile(path, ec, maxLines);
+  if (!ec) return bytes;
+  std::cerr << "Quillmar: cannot read " << path.string() << " (" << ec.message()
+            << "); starting with the built-in default.\n";
+  return std::nullopt;
+}
+
+std::vector<std::u32string> GenreLines(const platform::Codec& codec, const std::filesystem::path& path,
+                                       std::vector<std::u32string> (*fallback)()) {
+  const auto bytes = ReadSetting(path, tag::GenreTable::kEntries);
+  if (!bytes) return fallback();
+  return platform::DecodeTextLines(codec, *bytes, tag::GenreTable::kEntries);
+}
+
+}  // namespace
+
+void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
+  RecoverInterruptedConversion(*this);
+
+  const platform::Codec& codec = services_.codec;
+  const auto setting = [this](std::string_view name) {
+    return SettingsFilePath(name, userSettingsFolder_, programFolder_);
+  };
+  const auto names = GenreLines(codec, setting("genrestr.txt"), &tag::DefaultGenreNameLines);
+  const auto numbers = GenreLines(codec, setting("genrenum.txt"), &tag::DefaultGenreNumberLines);
+  State.Genres = tag::GenreTableFromLines(names, numbers);
+
+  SetVisible(false);
+
+  List1.SetHorizontalExtent(480);
+  Form2().List1.SetHorizontalExtent(480);
+
+  State.FileControl = std::make_unique<naming::clsFile>(services_.files, services_.prompts);
+
+  State.CurrentTag.Identifier = U"TAG";
+
+  const auto folders = ParseMove2(codec, ReadSetting(setting("Move2.txt")).value_or(std::string(kDefaultMove2)));
+  for (const auto& folder : folders) Combo2.AddItem(folder);
+  Combo2.SetText(folders.empty() ? std::u32string() : folders.front());
+
+  // Each tick runs its reaction at once: the options clear each other and
+  // position 12 shows the import window.
+  const ConfigTicks ticks = ParseConfig(codec, ReadSetting(setting("config.txt"), 1).value_or(std::string(kDefaultConfig)));
+  CheckBox* const boxes[kConfigPositions] = {&Check8, &Check3, &Check4,  &Check5, &Check9, &Check13, &Check2,
+                                             &Check7, &Check11, &Check1, &Check15, &Check6, &Check14, &Check12};
+  for (std::size_t i = 0; i < kConfigPositions; ++i)
+    if (ticks[i]) boxes[i]->SetValue(1);
+
+  // One path per argument; an empty argument names no file; a folder gives its MP3 files.
+  std::vector<std::u32string> paths;
+  paths.reserve(arguments.size());
+  for (const auto& argument : arguments)
+    if (!argument.empty()) paths.push_back(argument);
+  List1.AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
+  if (List1.ListCount() > 0) List1.SetListIndex(0);
+
+  SetVisible(true);
+}
+
+void MainWindowModel::Shutdown() {
+  if (ended_) return;
+  CloseForm2();
+  State.FileControl.reset();
+  ended_ = true;
+  visible_ = false;
+  VisibilityChanged.Emit();
+}
+
+std::u32string MainWindowModel::AddCommandLineFiles(std::u32string arguments) {
+  std::u32string& a = arguments;
+  while (!a.empty()) {
+    const std::size_t dot = a.find(U'.');
+    if (dot == std::u32string::npos) break;
+    const std::size_t space = a.find(U' ', dot + 1);
+    if (space == std::u32string::npos) {
+      List1.AddItem(a);
+      break;
+    }
+    std::u32string token = a.substr(0, space);
+    // A token with a space inside is taken to be quoted.
+    if (token.find(U' ') != std::u32string::npos) token = token.substr(1, token.size() - 2);
+    List1.AddItem(std::move(token));
+    a.erase(0, space + 1);
+  }
+  if (const int last = List1.ListCount() - 1; last >= 0 && !List1.List(last).empty() && List1.List(last)[0] == U'"') {
+    std::u32string entry = List1.List(last);
+    entry.pop_back();
+    if (!entry.empty()) entry.erase(0, 1);
+    List1.SetList(last, std::move(entry));
+  }
+  return arguments;
+}
+
+}  // namespace quillmar::app
