@@ -172,24 +172,6 @@ void BM_DropFloor100k(benchmark::State& state) {
 }
 BENCHMARK(BM_DropFloor100k)->Unit(benchmark::kMillisecond);
 
-// What a drop must at least do now that a folder adds its files: look at
-// each path once.
-void BM_DropStatFloor100k(benchmark::State& state) {
-  const auto paths = TrackPaths(Reads().dir.path(), 100000);
-  std::vector<std::string> names;
-  for (const auto& p : paths) names.push_back(platform::ToUtf8(p));
-  for (auto _ : state) {
-    std::vector<std::u32string> list;
-    list.insert(list.end(), paths.begin(), paths.end());
-    for (const auto& n : names) {
-      struct stat st {};
-      benchmark::DoNotOptimize(::stat(n.c_str(), &st));
-    }
-    benchmark::DoNotOptimize(list.data());
-  }
-}
-BENCHMARK(BM_DropStatFloor100k)->Unit(benchmark::kMillisecond);
-
 struct FolderFixture {
   ScratchDir dir;
   FolderFixture() {

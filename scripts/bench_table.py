@@ -7,10 +7,9 @@ import sys
 PAIRS = [
     ("BM_ApplyTrack2000", "BM_SyscallFloor2000", 1.3),
     ("BM_LoadSelectedTrack2000", "BM_ReadFloor2000", 1.5),
-    # A drop looks at each path once (a folder adds its files): one stat a path is its floor.
-    ("BM_DropPaths100k", "BM_DropStatFloor100k", 3.0),
+    ("BM_DropPaths100k", "BM_DropFloor100k", 3.0),
     ("BM_AddFolder10k", "BM_ListFolderFloor10k", 1.5),
-    ("BM_GuiDrop100k", "BM_GuiDropStatFloor100k", 2.0),
+    ("BM_GuiDrop100k", "BM_GuiDropFloor100k", 2.0),
     ("BM_LenlenMixed1MiB", "BM_IconvWholeMixed1MiB", 0.25),
     ("BM_ConvertToRiff64MiB", "BM_CopyBaseline64MiB", 1.2),
     ("STARTUP_paths0", "STARTUP_bare", 1.3),

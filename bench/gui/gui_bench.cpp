@@ -7,12 +7,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "app/form1/main_window_model.h"
 #include "bench_support.h"
@@ -119,31 +115,6 @@ void BM_GuiDropFloor100k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GuiDropFloor100k)->Unit(benchmark::kMillisecond);
-
-// The floor with what every drop must now do besides: look at each path once,
-// since a folder adds its files.
-void BM_GuiDropStatFloor100k(benchmark::State& state) {
-  QListWidget list;
-  list.setUniformItemSizes(true);
-  list.resize(3015 / 15, 3660 / 15);
-  list.show();
-  QCoreApplication::processEvents();
-  std::vector<std::string> names;
-  for (const QString& p : Paths().strings) names.push_back(p.toStdString());
-  for (auto _ : state) {
-    state.PauseTiming();
-    list.clear();
-    Paint(&list);
-    state.ResumeTiming();
-    for (const auto& n : names) {
-      struct stat st {};
-      benchmark::DoNotOptimize(::stat(n.c_str(), &st));
-    }
-    list.addItems(Paths().strings);
-    Paint(&list);
-  }
-}
-BENCHMARK(BM_GuiDropStatFloor100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
