@@ -33,15 +33,17 @@ int main(int argc, char** argv) {
   std::filesystem::create_directory(program);
   const auto track = dir.path() / "track.mp3";
   quillmar::bench::MakeLargeTrack(track, mib << 20);
-  quillmar::bench::NoPrompts prompts;
   platform::PosixFiles files;
+  const riff::StateFolder stateFolder(program);
   platform::Cp932Codec codec;
   const long before = PeakKiB();
   const riff::InfoTexts texts{U"Title", U"Artist", U"Album", U"Comment", U"Rock", U"2001"};
-  auto plan = riff::PlanConversion(codec, platform::FromPath(track), program, texts);
+  std::error_code ec;
+  const platform::LoadedFile loaded{platform::PathIdentity(track, ec), false};
+  auto plan = riff::PlanConversion(codec, platform::FromPath(track), loaded, stateFolder, texts);
   if (!std::holds_alternative<riff::ConversionPlan>(plan)) return 1;
   const auto outcome =
-      riff::AssembleRiffFile(files, prompts, std::get<riff::ConversionPlan>(plan), "TAG" + std::string(125, ' '));
+      riff::AssembleRiffFile(files, stateFolder, std::get<riff::ConversionPlan>(plan), "TAG" + std::string(125, ' '));
   if (!outcome.converted) return 1;
   std::printf("%ld %ld\n", before, PeakKiB());
   return 0;

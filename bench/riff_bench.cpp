@@ -1,5 +1,6 @@
 // The RIFF conversion of a large track beside a plain synced copy of the same
-// bytes at the same unaligned offset: the join is the one pass over the audio.
+// bytes at the same unaligned offset: the new file's copy of the audio is
+// the one pass over it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,8 +31,8 @@ void BM_ConvertToRiff64MiB(benchmark::State& state) {
   const auto program = dir.path() / "program";
   std::filesystem::create_directory(program);
   const auto track = dir.path() / "track.mp3";
-  quillmar::bench::NoPrompts prompts;
   platform::PosixFiles files;
+  const riff::StateFolder stateFolder(program);
   platform::Cp932Codec codec;
   const riff::InfoTexts texts{U"Title", U"Artist", U"Album", U"Comment", U"Rock", U"2001"};
   const std::string block = "TAG" + std::string(124, ' ') + '\x11';
@@ -39,9 +40,12 @@ void BM_ConvertToRiff64MiB(benchmark::State& state) {
     state.PauseTiming();
     MakeTrack(track);
     state.ResumeTiming();
-    auto plan = riff::PlanConversion(codec, platform::FromPath(track), program, texts);
+    std::error_code ec;
+    const platform::LoadedFile loaded{platform::PathIdentity(track, ec), false};
+    auto plan = riff::PlanConversion(codec, platform::FromPath(track), loaded, stateFolder, texts);
     if (!std::holds_alternative<riff::ConversionPlan>(plan)) std::abort();
-    const auto outcome = riff::AssembleRiffFile(files, prompts, std::get<riff::ConversionPlan>(plan), block);
+    const auto outcome = riff::AssembleRiffFile(files, stateFolder, std::get<riff::ConversionPlan>(plan), block,
+                                                &platform::CloseOffThread);
     if (!outcome.converted) std::abort();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTrackBytes));

@@ -11,7 +11,7 @@ PAIRS = [
     ("BM_AddFolder10k", "BM_ListFolderFloor10k", 1.5),
     ("BM_GuiDrop100k", "BM_GuiDropFloor100k", 2.0),
     ("BM_LenlenMixed1MiB", "BM_IconvWholeMixed1MiB", 0.25),
-    ("BM_ConvertToRiff64MiB", "BM_CopyBaseline64MiB", 1.2),
+    ("BM_ConvertToRiff64MiB", "BM_CopyBaseline64MiB", 1.1),
     ("STARTUP_paths0", "STARTUP_bare", 1.3),
     ("STARTUP_paths10000", "STARTUP_bare", 2.5),
 ]

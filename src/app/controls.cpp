@@ -9,6 +9,12 @@ void EditBox::SetText(std::u32string text) {
   if (OnTextChanged) OnTextChanged();
 }
 
+void EditBox::SetToolTip(std::u32string toolTip) {
+  if (toolTip == toolTip_) return;
+  toolTip_ = std::move(toolTip);
+  Changed.Emit();
+}
+
 void CheckBox::SetValue(int value) {
   if (value == value_) return;
   value_ = value;

@@ -29,12 +29,16 @@ class EditBox {
   const std::u32string& Text() const { return text_; }
   /// A different text notifies and then runs the text-changed reaction.
   void SetText(std::u32string text);
+  /// Read-only text shown when the pointer rests on the box; notifies, no reaction.
+  const std::u32string& ToolTip() const { return toolTip_; }
+  void SetToolTip(std::u32string toolTip);
 
   std::function<void()> OnTextChanged;
   Signal Changed;
 
  private:
   std::u32string text_;
+  std::u32string toolTip_;
 };
 
 class CheckBox {

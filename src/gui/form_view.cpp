@@ -248,7 +248,9 @@ QWidget* FormView::Build(const app::ControlSpec& c, const ControlRef& ref) {
 QWidget* FormView::BuildEdit(app::EditBox& box) {
   auto* w = new QLineEdit(ToQString(box.Text()), this);
   w->setAcceptDrops(false);  // a drop anywhere on the window adds files
+  w->setToolTip(ToQString(box.ToolTip()));
   auto sync = [w, &box] {
+    if (const QString tip = ToQString(box.ToolTip()); w->toolTip() != tip) w->setToolTip(tip);
     const QString text = ToQString(box.Text());
     if (w->text() == text) return;
     const QSignalBlocker block(w);

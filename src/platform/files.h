@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/replace_file.h"
+
 namespace quillmar::platform {
 
 /// Attribute bits as the program knows them.
@@ -38,10 +40,17 @@ class Files {
   /// place, then remove the source). Replaces an existing `to` only when asked.
   virtual std::error_code MoveFile(const std::filesystem::path& from, const std::filesystem::path& to,
                                    bool replace) = 0;
-  /// Writes `head` followed by `body` into the new file `out` (created
-  /// exclusively) and syncs it.
-  virtual std::error_code Join(const std::filesystem::path& head, const std::filesystem::path& body,
-                               const std::filesystem::path& out) = 0;
+
+  /// platform::ReplaceFile; tests step through or break its file steps.
+  virtual std::error_code ReplaceFile(const std::filesystem::path& target, const FileIdentity& expected,
+                                      const ReplaceWriter& write, const ReplaceOptions& options) {
+    return platform::ReplaceFile(target, expected, write, options);
+  }
+  /// platform::CopyRange, for the same reason.
+  virtual std::error_code CopyRange(int srcFd, std::uint64_t srcOffset, std::uint64_t length, int dstFd,
+                                    std::uint64_t dstOffset) {
+    return platform::CopyRange(srcFd, srcOffset, length, dstFd, dstOffset);
+  }
 
   /// Names of the plain, non-hidden files in `folder` matching *.mp3 without
   /// regard to case, sorted by name without regard to case.

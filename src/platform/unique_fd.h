@@ -22,6 +22,12 @@ class UniqueFd {
 
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
+  /// Gives up ownership: the caller closes the descriptor.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   /// Closes now, reporting what close says (a delayed write error, say).
   std::error_code Close() {
     const int fd = fd_;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/files.h"
-#include "platform/prompts.h"
 #include "riff/plan.h"
+#include "riff/state_folder.h"
 
 namespace quillmar::riff {
 
@@ -15,10 +16,11 @@ struct AssembleOutcome {
 };
 
 /// Turns the planned track into the RIFF file whose IID3 data is `id3Block`
-/// (128 bytes): journal, temphead.bin, the new end of the track, temp1.tmp,
-/// temp2.tmp, then the finished file at the track's path. A failure puts the
-/// track back as it was, from the journal's data.
-AssembleOutcome AssembleRiffFile(platform::Files& files, platform::Prompts& prompts, const ConversionPlan& plan,
-                                 std::string_view id3Block);
+/// (128 bytes): a new file beside the track, built from the unchanged
+/// original (header, audio, LIST chunk, block) and renamed over it in one
+/// step. Any failure leaves the track as it was. `takeOldFile` receives the
+/// replaced file's descriptor to close (see platform::ReplaceOptions).
+AssembleOutcome AssembleRiffFile(platform::Files& files, const StateFolder& state, const ConversionPlan& plan,
+                                 std::string_view id3Block, const std::function<void(int)>& takeOldFile = {});
 
 }  // namespace quillmar::riff

@@ -34,28 +34,6 @@ std::error_code RegularOrError(int fd, struct stat& st) {
 
 }  // namespace
 
-std::error_code WriteNewFile(const std::filesystem::path& path, std::string_view bytes, bool sync) {
-  platform::UniqueFd f(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!f.ok()) return LastError();
-  auto fail = [&](std::error_code ec) {
-    ::unlink(path.c_str());
-    return ec;
-  };
-  if (auto ec = WriteAll(f.get(), bytes, 0)) return fail(ec);
-  if (sync && ::fsync(f.get()) != 0) return fail(LastError());
-  if (auto ec = f.Close()) return fail(ec);
-  return {};
-}
-
-std::error_code WriteAt(const std::filesystem::path& path, std::int64_t offset, std::string_view bytes) {
-  platform::UniqueFd f(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-  if (!f.ok()) return LastError();
-  struct stat st {};
-  if (auto ec = RegularOrError(f.get(), st)) return ec;
-  if (auto ec = WriteAll(f.get(), bytes, offset)) return ec;
-  return f.Close();
-}
-
 std::error_code RestoreOriginal(const std::filesystem::path& path, std::int64_t length, std::string_view block) {
   platform::UniqueFd f(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (!f.ok()) return LastError();

@@ -8,13 +8,6 @@
 
 namespace quillmar::riff {
 
-/// Creates `path` exclusively (never through a link), writes `bytes`, and
-/// syncs it when asked. A failed write removes what it created.
-std::error_code WriteNewFile(const std::filesystem::path& path, std::string_view bytes, bool sync);
-
-/// Writes `bytes` at `offset` of the existing regular file `path` (no link followed).
-std::error_code WriteAt(const std::filesystem::path& path, std::int64_t offset, std::string_view bytes);
-
 /// Makes `path` the original track again: cut to `length` bytes and `block`
 /// written as its last 128, then synced. The file must still hold the audio
 /// (at least length - 128 bytes).

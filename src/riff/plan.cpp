@@ -7,6 +7,8 @@
 
 #include "platform/utf8.h"
 #include "riff/file_ops.h"
+#include "riff/temp_folder.h"
+#include "tag/loaded_file.h"
 #include "tag/tag_block.h"
 
 namespace quillmar::riff {
@@ -18,8 +20,8 @@ std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.
 
 std::variant<ConversionPlan, std::u32string> PlanConversion(const platform::Codec& codec,
                                                             const std::u32string& trackText,
-                                                            const std::filesystem::path& programFolder,
-                                                            const InfoTexts& texts) {
+                                                            const std::optional<platform::LoadedFile>& loaded,
+                                                            const StateFolder& state, const InfoTexts& texts) {
   auto refuse = [&](const std::u32string& why) {
     return U"Cannot convert " + trackText + U": " + why + U".\r\nThe file was not changed.";
   };
@@ -30,15 +32,21 @@ std::variant<ConversionPlan, std::u32string> PlanConversion(const platform::Code
   struct stat st {};
   if (::lstat(plan.track.c_str(), &st) != 0) return refuse(Reason({errno, std::generic_category()}));
   // The finished file replaces the name: a link would be replaced, not its target.
-  if (S_ISLNK(st.st_mode)) return refuse(U"it is a symbolic link");
+  if (S_ISLNK(st.st_mode)) {
+    if (loaded && loaded->throughLink) return refuse(U"it is a symbolic link");
+    return tag::ChangedOnDiskMessage(trackText);
+  }
   if (!S_ISREG(st.st_mode)) return refuse(U"it is not a regular file");
+  std::error_code ec;
+  plan.identity = platform::PathIdentity(plan.track, ec);
+  if (ec) return refuse(Reason(ec));
   plan.sourceLength = st.st_size;
   if (plan.sourceLength <= tag::kBlockSize) return refuse(U"it is 128 bytes long or shorter");
-  std::error_code ec;
   plan.originalBlock = ReadBytes(plan.track, plan.sourceLength - tag::kBlockSize, tag::kBlockSize, ec);
   if (ec) return refuse(Reason(ec));
   if (plan.originalBlock.size() != static_cast<std::size_t>(tag::kBlockSize) || !tag::HasIdentifier(plan.originalBlock))
     return refuse(U"it does not end in a TAG block");
+  if (!loaded || loaded->throughLink || loaded->identity != plan.identity) return tag::ChangedOnDiskMessage(trackText);
 
   plan.info = BuildRiffHeader(codec, texts);
   plan.finishedLength = FinishedLength(plan.sourceLength, plan.info.body.size());
@@ -49,12 +57,12 @@ std::variant<ConversionPlan, std::u32string> PlanConversion(const platform::Code
   if (folder.empty()) folder = ".";
   if (!IsWritableFolder(folder)) return refuse(U"its folder " + platform::FromPath(folder) + U" is not writable");
 
-  plan.temp.folder = ChooseTempFolder(programFolder, ec);
-  if (ec)
-    return refuse(U"there is no writable folder for the temporary files (" + platform::FromPath(programFolder) +
-                  U" is not writable, and " + platform::FromPath(UserStateFolder()) + U": " + Reason(ec) + U")");
-  if (auto left = FirstLeftover(plan.temp); !left.empty())
-    return refuse(platform::FromPath(left) + U" is left over from an earlier conversion");
+  if (state.folder().empty())
+    return refuse(U"there is no writable folder for Quillmar's state (" + platform::FromPath(state.programFolder()) +
+                  U" is not writable, and " + platform::FromPath(UserStateFolder()) + U": " + Reason(state.error()) +
+                  U")");
+  if (!state.held())
+    return refuse(U"another Quillmar that is running holds the folder " + platform::FromPath(state.folder()));
 
   plan.listHead = ListChunkHead(plan.sourceLength, plan.info.body);
   return plan;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <system_error>
 
 #include "platform/files.h"
 #include "riff/journal.h"
@@ -9,22 +8,22 @@
 
 namespace quillmar::riff {
 
-/// Makes the journal's track its original self again at its path, from the
-/// track's path or from temp1.tmp, whichever holds it.
-std::error_code PutBackOriginal(platform::Files& files, const Journal& journal, const TempFiles& temp);
+/// What the journal's track is at `path` now, judged by its length and the
+/// bytes an earlier Quillmar's conversion wrote at their offsets.
+enum class LegacyState {
+  Unknown,   // none of the below: not recognisably the journal's file
+  Original,  // its original length, ending in its original block
+  Listed,    // the audio, the LIST chunk written at L - 128, and the block after it
+  Finished,  // the finished RIFF file: its length, the RIFF header, the IID3 block at its end
+};
+LegacyState LegacyStateOf(const std::filesystem::path& path, const Journal& journal);
 
-/// True when `path` still ends as the journal's track did before the conversion.
-bool IsOriginal(const std::filesystem::path& path, const Journal& journal);
-
-/// True when `path` is the complete RIFF file the journal's conversion makes.
-bool IsFinished(const std::filesystem::path& path, const Journal& journal);
-
-/// Removes the temporary files and then the journal; what could not be
-/// removed, as a sentence for the user (empty when all went).
-std::u32string RemoveTemporaries(platform::Files& files, const TempFiles& temp);
-
-/// Puts back the track of a conversion interrupted in `temp.folder`; the
-/// message telling the user what was done, empty when there was no journal.
-std::u32string RecoverFolder(platform::Files& files, const TempFiles& temp);
+/// Start-up: acts on a journal that a conversion of an earlier Quillmar
+/// left in `temp.folder`, only where its track (at an absolute path) or the
+/// temporary file holding it is recognisably the file it describes; puts
+/// that back or finishes it and removes the temporaries. Otherwise changes
+/// nothing and leaves the journal. The message for the user; empty when
+/// there is no journal.
+std::u32string RecoverLegacyJournal(platform::Files& files, const TempFiles& temp);
 
 }  // namespace quillmar::riff

@@ -83,12 +83,4 @@ std::filesystem::path ChooseTempFolder(const std::filesystem::path& programFolde
   return state;
 }
 
-std::filesystem::path FirstLeftover(const TempFiles& temp) {
-  for (const auto& p : temp.All()) {
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) == 0) return p;
-  }
-  return {};
-}
-
 }  // namespace quillmar::riff

@@ -6,12 +6,12 @@
 
 namespace quillmar::riff {
 
-/// The hidden name beside `to` that a move across file systems copies into
-/// before renaming it into place (platform::PosixFiles); a stop during such a
-/// move leaves it behind.
+/// The hidden name beside `to` that an earlier build's move across file
+/// systems copied into before renaming it into place; a stop during such a
+/// move left it behind.
 std::filesystem::path PartialCopyOf(const std::filesystem::path& to);
 
-/// The fixed names of a conversion's files in one temporary folder.
+/// The fixed names an earlier build's conversion used in its temporary folder.
 struct TempFiles {
   std::filesystem::path folder;
 
@@ -19,10 +19,6 @@ struct TempFiles {
   std::filesystem::path Body() const { return folder / "temp1.tmp"; }
   std::filesystem::path Joined() const { return folder / "temp2.tmp"; }
   std::filesystem::path Journal() const { return folder / "quillmar-convert.journal"; }
-  /// Every name a conversion leaves here while it runs, the journal last.
-  std::vector<std::filesystem::path> All() const {
-    return {Head(), Body(), PartialCopyOf(Body()), Joined(), Journal()};
-  }
 };
 
 /// $XDG_STATE_HOME/quillmar, or ~/.local/state/quillmar; empty when there is no home.
@@ -35,7 +31,5 @@ bool IsWritableFolder(const std::filesystem::path& folder);
 /// folder, created with mode 0700 when missing. Sets `ec` when neither will do.
 std::filesystem::path ChooseTempFolder(const std::filesystem::path& programFolder, std::error_code& ec);
 
-/// The first of `temp.All()` that exists in any form (a link included); empty when none.
-std::filesystem::path FirstLeftover(const TempFiles& temp);
 
 }  // namespace quillmar::riff

@@ -75,4 +75,19 @@ std::string RenderBlock(const platform::Codec& codec, const TagBlock& tag, std::
   return block;
 }
 
+std::uint8_t TrackNumberOf(std::string_view block) {
+  // ID3v1.1: byte 125 zero, byte 126 the track.
+  if (block.size() != static_cast<std::size_t>(kBlockSize) || block[125] != '\0') return 0;
+  return static_cast<std::uint8_t>(block[126]);
+}
+
+std::string KeepTrackNumber(const platform::Codec& codec, const TagBlock& tag, std::string rendered,
+                            std::uint8_t track) {
+  if (track == 0 || rendered.size() != static_cast<std::size_t>(kBlockSize)) return rendered;
+  if (codec.Encode(TrimSpaces(tag.Comment)).size() > kCommentField.width - 2) return rendered;
+  rendered[125] = '\0';
+  rendered[126] = static_cast<char>(track);
+  return rendered;
+}
+
 }  // namespace quillmar::tag

@@ -62,4 +62,14 @@ void CutFieldsToWidths(const platform::Codec& codec, TagBlock& tag);
 std::string RenderBlock(const platform::Codec& codec, const TagBlock& tag, std::uint8_t genre,
                         std::string_view identifier);
 
+/// The ID3v1.1 track number of a 128-byte block: byte 126 when byte 125 is
+/// zero; 0 for none.
+std::uint8_t TrackNumberOf(std::string_view block);
+
+/// `rendered` (RenderBlock of `tag`) with the ID3v1.1 track number `track`
+/// put back into bytes 125-126 when the comment written takes 28 bytes or
+/// fewer; unchanged for track 0 or a longer comment.
+std::string KeepTrackNumber(const platform::Codec& codec, const TagBlock& tag, std::string rendered,
+                            std::uint8_t track);
+
 }  // namespace quillmar::tag

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/replace_file.h"
 #include "tag/tag_block.h"
 
 namespace quillmar::tag {
@@ -68,6 +69,9 @@ TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec) {
     return end;
   }
   end.length = st.st_size;
+  end.loaded.identity = platform::FdIdentity(f.get(), ec);
+  struct stat ls {};
+  end.loaded.throughLink = ::lstat(path.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode);
   const std::size_t sig = static_cast<std::size_t>(std::min<std::int64_t>(4, end.length));
   if (sig > 0 && !ReadAt(f.get(), end.signature, sig, 0)) {
     ec = std::make_error_code(std::errc::io_error);
@@ -82,9 +86,11 @@ TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec) {
   return end;
 }
 
-std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_view block, std::int64_t& length) {
-  platform::UniqueFd f(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
-  if (!f.ok()) return LastError();
+std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_view block, std::int64_t& length,
+                                platform::LoadedFile* expected) {
+  const int nofollow = expected && !expected->throughLink ? O_NOFOLLOW : 0;
+  platform::UniqueFd f(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | nofollow));
+  if (!f.ok()) return expected && errno == ELOOP ? platform::NotExpectedFile() : LastError();
   struct stat st {};
   if (::fstat(f.get(), &st) != 0) return LastError();
   if (!S_ISREG(st.st_mode)) return TagFileError::NotRegularFile;
@@ -93,10 +99,19 @@ std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_v
   std::string old;
   if (!ReadAt(f.get(), old, 3, length - kBlockSize)) return LastError();
   if (old != "TAG") return TagFileError::NoTagBlock;
+  if (expected) {
+    std::error_code ec;
+    if (platform::FdIdentity(f.get(), ec) != expected->identity || ec) return platform::NotExpectedFile();
+  }
   // One positioned write: the file holds the old block or the new one.
   ssize_t w = ::pwrite(f.get(), block.data(), static_cast<size_t>(kBlockSize), static_cast<off_t>(length - kBlockSize));
   if (w < 0) return LastError();
   if (w != kBlockSize) return TagFileError::ShortWrite;
+  if (expected) {
+    std::error_code ec;
+    const auto after = platform::FdIdentity(f.get(), ec);
+    if (!ec) expected->identity = after;
+  }
   return f.Close();
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/file_identity.h"
+
 namespace quillmar::tag {
 
 /// Why a track's file is not fit for reading or writing its tag block.
@@ -20,6 +22,7 @@ struct TrackEnd {
   std::int64_t length = 0;
   std::string signature;
   std::string block;
+  platform::LoadedFile loaded;  // the file read, and whether its path was a link
 };
 
 /// Reads a track's ends in one open; sets `ec` (NotRegularFile for a folder).
@@ -28,7 +31,11 @@ TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec);
 /// Writes `block` (128 bytes) over the file's last 128 bytes in one positioned
 /// write, after checking that the file is still a regular file longer than
 /// 128 bytes whose last 128 bytes begin with "TAG". Returns the file's length in `length`.
-std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_view block, std::int64_t& length);
+/// With `expected`, the file is opened the way it was loaded (through a link
+/// only when it was one) and must still be that file (else
+/// platform::NotExpectedFile()); its identity after the write goes back into it.
+std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_view block, std::int64_t& length,
+                                platform::LoadedFile* expected = nullptr);
 
 /// Appends `block` after the file's last byte in one write; a regular file only.
 std::error_code AppendBlock(const std::filesystem::path& path, std::string_view block);

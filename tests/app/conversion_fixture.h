@@ -41,7 +41,7 @@ class ScopedEnv {
 /// return an error (the step fails) or throw (the program stops there).
 class HookedFiles : public RecordingFiles {
  public:
-  enum class Op { Move, Join };
+  enum class Op { Move, Replace, Copy };
   std::function<std::error_code(Op, const std::filesystem::path& from, const std::filesystem::path& to)> hook;
 
   std::error_code MoveFile(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -50,11 +50,18 @@ class HookedFiles : public RecordingFiles {
       if (auto ec = hook(Op::Move, from, to)) return ec;
     return PosixFiles::MoveFile(from, to, replace);
   }
-  std::error_code Join(const std::filesystem::path& head, const std::filesystem::path& body,
-                       const std::filesystem::path& out) override {
+  /// Replace: the hook runs just before the rename (its error is not used).
+  std::error_code ReplaceFile(const std::filesystem::path& target, const platform::FileIdentity& expected,
+                              const platform::ReplaceWriter& write, const platform::ReplaceOptions& options) override {
+    platform::ReplaceOptions hooked = options;
+    if (hook) hooked.beforeRename = [&] { hook(Op::Replace, target, target); };
+    return PosixFiles::ReplaceFile(target, expected, write, hooked);
+  }
+  std::error_code CopyRange(int srcFd, std::uint64_t srcOffset, std::uint64_t length, int dstFd,
+                            std::uint64_t dstOffset) override {
     if (hook)
-      if (auto ec = hook(Op::Join, body, out)) return ec;
-    return PosixFiles::Join(head, body, out);
+      if (auto ec = hook(Op::Copy, {}, {})) return ec;
+    return PosixFiles::CopyRange(srcFd, srcOffset, length, dstFd, dstOffset);
   }
 };
 
@@ -118,11 +125,12 @@ class ConversionFixture : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  /// The program folder's names besides the shipped settings files.
+  /// The program folder's names besides the shipped settings files and the
+  /// lock of the window that holds it.
   std::vector<std::string> TempNames() const {
     std::vector<std::string> names;
     for (const auto& n : Names(program()))
-      if (!n.ends_with(".txt")) names.push_back(n);
+      if (!n.ends_with(".txt") && n != "quillmar.lock") names.push_back(n);
     return names;
   }
   static platform::Message Critical(std::u32string text) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion_fixture.h"
+#include "riff/state_folder.h"
 #include "riff_reader.h"
 
 namespace quillmar::testing {
@@ -107,16 +108,21 @@ TEST_F(ConvertCommandsTest, OverLongTitleAcceptedForConversionOnEnter) {
   EXPECT_TRUE(std::filesystem::exists(track));
 }
 
+// A second window on the same state folder edits tags but never converts:
+// the first one holds the folder until it ends.
 TEST_F(ConvertCommandsTest, RefusedConversionLeavesFileAndModeClear) {
   const std::string original = Mp3(900, Block("Old"));
+  Recreate();
+  riff::StateFolder first(program());
+  ASSERT_TRUE(first.held());
+  m().Startup({});
   const auto track = Select("a.mp3", original);
-  WriteFile(program() / "temp1.tmp", "left");
-  prompts().ExpectMsgBox(Critical(U"Cannot convert " + U(track) + U": " + U(program() / "temp1.tmp") +
-                                  U" is left over from an earlier conversion.\r\nThe file was not changed."));
+  prompts().ExpectMsgBox(Critical(U"Cannot convert " + U(track) + U": another Quillmar that is running holds the folder " +
+                                  U(program()) + U".\r\nThe file was not changed."));
   m().ConvertToRiff();
   EXPECT_EQ(m().State.ConvertMode, 0);
   EXPECT_EQ(ReadFile(track), original);
-  EXPECT_EQ(ReadFile(program() / "temp1.tmp"), "left");
+  EXPECT_EQ(Names(work()), std::vector<std::string>{"a.mp3"});
 }
 
 }  // namespace

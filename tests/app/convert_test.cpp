@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/form1/conversion.h"
+#include <algorithm>
+
 #include "conversion_fixture.h"
+#include "app/form1/conversion.h"
 #include "riff_reader.h"
 
 namespace quillmar::testing {
@@ -135,6 +137,15 @@ TEST_F(ConvertRefusalTest, FolderOrLinkInTheTracksPlace) {
   WriteFile(target, Mp3(900, Block("Linked")));
   std::filesystem::remove(track);
   std::filesystem::create_symlink(target, track);
+  // A link that was not there when the track was loaded.
+  const std::u32string changed = U(track) + U" changed on disk since it was loaded.\r\nThe file was not changed.";
+  prompts().ExpectMsgBox(Critical(changed));
+  EXPECT_FALSE(app::CanConvertSelectedTrack(m()));
+  prompts().ExpectMsgBox(Critical(changed));
+  EXPECT_FALSE(Convert());
+  EXPECT_EQ(ReadFile(target), Mp3(900, Block("Linked")));
+  // One that was there is refused as such.
+  m().LoadSelectedTrack();
   ExpectRefused(U"it is a symbolic link");
   EXPECT_EQ(ReadFile(target), Mp3(900, Block("Linked")));
   std::filesystem::remove(track);
@@ -150,13 +161,20 @@ TEST_F(ConvertRefusalTest, NoEntrySelectedIsRefusedSilently) {
   EXPECT_EQ(ReadFile(track), Mp3(900, Block("Old")));
 }
 
+/// Names an earlier build used in the program folder mean nothing now: they
+/// neither stop a conversion nor are touched by it, a link among them included.
 class LeftoverTest : public ConvertRefusalTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(LeftoverTest, LeftoverTemporaryFileIsNotTrusted) {
+TEST_P(LeftoverTest, OldTemporaryNamesAreNeitherTrustedNorTouched) {
   const auto leftover = program() / GetParam();
-  WriteFile(leftover, "from an earlier run");
-  ExpectRefused(U(leftover) + U" is left over from an earlier conversion");
-  EXPECT_EQ(ReadFile(leftover), "from an earlier run");
+  const auto victim = work() / "victim.txt";
+  WriteFile(victim, "keep me");
+  if (GetParam() == "temp2.tmp"s) std::filesystem::create_symlink(victim, leftover);
+  else WriteFile(leftover, "from an earlier run");
+  EXPECT_TRUE(Convert());
+  EXPECT_EQ(ReadRiff(ReadFile(track)).error, "");
+  EXPECT_EQ(ReadFile(leftover), GetParam() == "temp2.tmp"s ? "keep me" : "from an earlier run");
+  EXPECT_EQ(ReadFile(victim), "keep me");
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, LeftoverTest,
@@ -168,60 +186,50 @@ INSTANTIATE_TEST_SUITE_P(Names, LeftoverTest,
                            return n;
                          });
 
-TEST_F(ConvertRefusalTest, PlantedLinkAsTemporaryFileIsRefusedAndNotFollowed) {
-  const auto victim = work() / "victim.txt";
-  WriteFile(victim, "keep me");
-  std::filesystem::create_symlink(victim, program() / "temp2.tmp");
-  ExpectRefused(U(program() / "temp2.tmp") + U" is left over from an earlier conversion");
-  EXPECT_EQ(ReadFile(victim), "keep me");
+// The track swapped, just before the finished file would take its name, for
+// a link to another file or for another file: nothing is written through the
+// link, the swapped-in file keeps its bytes, no new file stays behind.
+TEST_F(ConvertTest, TrackSwappedDuringTheConversionIsLeftAsItIs) {
+  for (bool link : {true, false}) {
+    const std::string original = Mp3(900, Block("Old"));
+    const auto track = Select(link ? "a.mp3" : "b.mp3", original);
+    const auto victim = work() / "victim.txt";
+    WriteFile(victim, "keep me");
+    files().hook = [&](HookOp op, const std::filesystem::path& target, const std::filesystem::path&) {
+      if (op != HookOp::Replace) return std::error_code{};
+      std::filesystem::remove(target);
+      if (link) std::filesystem::create_symlink(victim, target);
+      else WriteFile(target, original);
+      return std::error_code{};
+    };
+    prompts().ExpectMsgBox(Critical(U(track) + U" changed on disk since it was loaded.\r\nThe file was not changed."));
+    EXPECT_FALSE(Convert());
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    EXPECT_EQ(std::filesystem::is_symlink(track), link);
+    EXPECT_EQ(ReadFile(track), link ? "keep me" : original);
+    std::vector<std::string> names{"victim.txt", link ? "a.mp3" : "b.mp3"};
+    if (!link) names.insert(names.begin(), "a.mp3");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Names(work()), names);
+    files().hook = nullptr;
+  }
 }
 
-TEST_F(ConvertTest, LinkPlantedDuringTheConversionIsNotFollowed) {
-  const std::string original = Mp3(900, Block("Old"));
-  const auto track = Select("a.mp3", original);
-  const auto victim = work() / "victim.txt";
-  WriteFile(victim, "keep me");
-  files().hook = [&](HookOp op, const std::filesystem::path&, const std::filesystem::path& to) {
-    if (op == HookOp::Join && !std::filesystem::is_symlink(to)) std::filesystem::create_symlink(victim, to);
-    return std::error_code{};
-  };
-  prompts().ExpectMsgBox(Critical(U"Cannot convert " + U(track) + U": cannot write " + U(program() / "temp2.tmp") +
-                                  U" (File exists).\r\nThe file was put back as it was."));
-  EXPECT_FALSE(Convert());
-  EXPECT_EQ(ReadFile(track), original);
-  EXPECT_EQ(ReadFile(victim), "keep me");
-  EXPECT_EQ(TempNames(), std::vector<std::string>{});
-  EXPECT_EQ(files().sleeps, std::vector<std::chrono::milliseconds>(19, std::chrono::milliseconds(100)));
-}
-
-class FailingMoveTest : public ConvertTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(FailingMoveTest, MoveThatKeepsFailingGivesUpAfterTwentyTriesAndPutsTheTrackBack) {
+TEST_F(ConvertTest, CopyThatFailsLeavesTheTrackAndNoNewFile) {
   const std::string original = Mp3(901, Block("Old"));
   const auto track = Select("a.mp3", original);
-  const bool away = GetParam() == "TrackToTemp1"s;
-  const std::filesystem::path failing = away ? track : program() / "temp2.tmp";
-  int tries = 0;
-  files().hook = [&](HookOp op, const std::filesystem::path& from, const std::filesystem::path&) {
-    if (op != HookOp::Move || from != failing) return std::error_code{};
-    ++tries;
-    return std::make_error_code(std::errc::device_or_resource_busy);
+  files().hook = [&](HookOp op, const std::filesystem::path&, const std::filesystem::path&) {
+    return op == HookOp::Copy ? std::make_error_code(std::errc::io_error) : std::error_code{};
   };
-  const std::u32string what = away ? U"cannot move it to " + U(program() / "temp1.tmp")
-                                  : U"cannot move " + U(program() / "temp2.tmp") + U" to its place";
-  prompts().ExpectMsgBox(Critical(U"Cannot convert " + U(track) + U": " + what +
-                                  U" (Device or resource busy).\r\nThe file was put back as it was."));
+  prompts().ExpectMsgBox(Critical(U"Cannot convert " + U(track) +
+                                  U": cannot write the RIFF file beside it (Input/output error).\r\nThe file was not "
+                                  U"changed."));
   EXPECT_FALSE(Convert());
-  EXPECT_EQ(tries, 20);
-  EXPECT_EQ(files().sleeps.size(), 19u);
   EXPECT_EQ(ReadFile(track), original);
+  EXPECT_EQ(Names(work()), std::vector<std::string>{"a.mp3"});
+  EXPECT_TRUE(files().sleeps.empty());
   EXPECT_EQ(TempNames(), std::vector<std::string>{});
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Steps, FailingMoveTest,
-    ::testing::Values("TrackToTemp1", "Temp2ToTrack"),
-    [](const auto& info) { return std::string(info.param); });
 
 /// Lets the test process write no file past `bytes`, as a full disk or quota would.
 class FileSizeLimit {
@@ -245,42 +253,39 @@ class FileSizeLimit {
   sighandler_t old_signal_;
 };
 
-TEST_F(ConvertTest, ChunkWriteThatKeepsFailingAsksThreeTimesThenPutsTheTrackBack) {
+TEST_F(ConvertTest, NewFileThatCannotGrowLeavesTheTrackAsItWas) {
   const std::string original = Mp3(872, Block("Old"));
   const auto track = Select("a.mp3", original);
-  const platform::Message retry{U"", platform::Buttons::Ok, platform::Icon::None, U""};
-  for (int i = 0; i < 3; ++i) prompts().ExpectMsgBox(retry);
   prompts().ExpectMsgBox(Critical(U"Cannot convert " + U(track) +
-                                  U": cannot write the RIFF chunks into it (File too large).\r\nThe file was put back "
-                                  U"as it was."));
+                                  U": cannot write the RIFF file beside it (File too large).\r\nThe file was not "
+                                  U"changed."));
   {
-    // The track may not grow: the first write fills it to its old length only.
+    // No file may pass the track's own length, as on a full disk.
     FileSizeLimit limit(1000);
     EXPECT_FALSE(Convert());
   }
   EXPECT_EQ(ReadFile(track), original);
-  EXPECT_EQ(files().sleeps, std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(100)));
+  EXPECT_TRUE(files().sleeps.empty());
+  EXPECT_EQ(Names(work()), std::vector<std::string>{"a.mp3"});
   EXPECT_EQ(TempNames(), std::vector<std::string>{});
 }
 
 TEST_F(ConvertTest, UnwritableProgramFolderFallsBackToThePerUserFolder) {
   const std::string original = Mp3(900, Block("Old"));
-  const auto track = Select("a.mp3", original);
-  std::vector<std::filesystem::path> movedTo;
-  files().hook = [&](HookOp op, const std::filesystem::path&, const std::filesystem::path& to) {
-    if (op == HookOp::Move) movedTo.push_back(to);
-    return std::error_code{};
-  };
   std::filesystem::permissions(program(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  std::filesystem::remove(program() / "quillmar.lock");
+  Recreate();
+  m().Startup({});
+  const auto track = Select("a.mp3", original);
 
   ASSERT_TRUE(Convert());
-  EXPECT_EQ(movedTo, (std::vector<std::filesystem::path>{userState() / "temp1.tmp", track}));
   EXPECT_EQ(ReadRiff(ReadFile(track)).error, "");
   struct stat st {};
   ASSERT_EQ(::lstat(userState().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_EQ(Names(userState()), std::vector<std::string>{});
+  EXPECT_EQ(Names(userState()), std::vector<std::string>{"quillmar.lock"});
   EXPECT_EQ(TempNames(), std::vector<std::string>{});
+  EXPECT_EQ(Names(work()), std::vector<std::string>{"a.mp3"});
 }
 
 TEST_F(ConvertTest, TrackOnAnotherFileSystemEndsTheSame) {
@@ -301,12 +306,14 @@ TEST_F(ConvertTest, TrackOnAnotherFileSystemEndsTheSame) {
 
 TEST_F(ConvertTest, NoWritableFolderForTheTemporaryFiles) {
   const std::string original = Mp3(900, Block("Old"));
-  const auto track = Select("a.mp3", original);
   std::filesystem::permissions(program(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
   const auto notAFolder = work() / "state-file";
   WriteFile(notAFolder, "");
   ScopedEnv env("XDG_STATE_HOME", notAFolder.string());
-  prompts().ExpectMsgBox(Critical(Refusal(track, U"there is no writable folder for the temporary files (" +
+  Recreate();
+  m().Startup({});
+  const auto track = Select("a.mp3", original);
+  prompts().ExpectMsgBox(Critical(Refusal(track, U"there is no writable folder for Quillmar's state (" +
                                                      U(program()) + U" is not writable, and " +
                                                      U(notAFolder / "quillmar") + U": Not a directory)")));
   EXPECT_FALSE(app::CanConvertSelectedTrack(m()));
@@ -327,8 +334,12 @@ TEST_F(ConvertTest, RiffFileThatWouldPassFourGibibytesIsRefused) {
   };
   SetTexts(U"", U"", U"", U"", U"", U"");
   makeTrack(0xFFFFFFFFll - 225);
+  m().LoadSelectedTrack();
+  SetTexts(U"", U"", U"", U"", U"", U"");
   EXPECT_TRUE(app::CanConvertSelectedTrack(m()));
   makeTrack(0xFFFFFFFFll - 224);
+  m().LoadSelectedTrack();
+  SetTexts(U"", U"", U"", U"", U"", U"");
   prompts().ExpectMsgBox(Critical(Refusal(track, U"the RIFF file would be larger than 4 GiB")));
   EXPECT_FALSE(app::CanConvertSelectedTrack(m()));
   EXPECT_EQ(std::filesystem::file_size(track), 0xFFFFFFFFull - 224);

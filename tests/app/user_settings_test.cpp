@@ -63,6 +63,13 @@ TEST_F(UserSettingsTest, EachFileOfTheUsersOwnComesFirstAndTheOthersFromTheProgr
   EXPECT_EQ(ReadFile(Mine("config.txt")), "01000000000000\r\n");
 }
 
+TEST_F(UserSettingsTest, ARelativeFolderInTheUsersMove2IsTakenFromTheUsersFolder) {
+  WriteFile(Mine("Move2.txt"), "done\r\n/abs\r\n");
+  Start();
+  const std::string mine = (user.path() / "quillmar").string();
+  EXPECT_EQ(Combo2Items(), (std::vector<std::string>{mine + "/done", "/abs"}));
+}
+
 TEST_F(UserSettingsTest, AnUnreadableFileOfTheUsersIsNamedAndTheDefaultTakesItsPlace) {
   WriteFile(programFolder() / "Move2.txt", "/program/done\r\n");
   std::filesystem::create_directory(Mine("Move2.txt"));

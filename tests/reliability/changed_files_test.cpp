@@ -85,7 +85,7 @@ TEST_F(ChangedFiles, NamedPipeInTheTracksPlaceNeverBlocks) {
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(NamesIn(programFolder()),
-            (std::set<std::string>{"Move2.txt", "config.txt", "genrenum.txt", "genrestr.txt"}));
+            (std::set<std::string>{"Move2.txt", "config.txt", "genrenum.txt", "genrestr.txt", "quillmar.lock"}));
 }
 
 // As root the write would pass the permission check, yet a file without its

@@ -60,25 +60,27 @@ class FullDisk : public StateHome, public TrackScenario {
   std::unique_ptr<SmallMount> mount_;
 };
 
-TEST_F(FullDisk, ConversionWhoseTemporaryFilesDoNotFitPutsTheTrackBack) {
-  // The program folder on the small file system holds the copy of the track
-  // (temp1.tmp) but not the joined file beside it.
-  const std::filesystem::path program = small() / "program";
-  std::filesystem::create_directory(program);
-  CopyShippedSettings(program);
+TEST_F(FullDisk, ConversionWhoseNewFileDoesNotFitLeavesTheTrackAsItWas) {
+  // The track on the small file system: the finished file beside it does not fit.
   const std::uint64_t freeBefore = FreeBytes(small());
   const std::string original = Mp3(700 * 1024, kBlock);
-  const auto track = AddFile("a.mp3", original);
-  app::MainWindowModel m({prompts(), files(), codec()}, program, platform::FromPath(work()));
-  m.Startup({track});
+  const auto trackPath = small() / "a.mp3";
+  WriteFile(trackPath, original);
+  const std::u32string track = Text(trackPath);
+  const std::set<std::string> before = NamesIn(small());
+  const std::uint64_t freeWithTrack = FreeBytes(small());
+  ASSERT_LT(freeWithTrack, freeBefore);
+  app::MainWindowModel& m = Model();
+  m.Drop({track});
   ASSERT_EQ(m.List1.ListIndex(), 0);
-  prompts().ExpectMsgBox({U"Cannot convert " + track + U": cannot write " + Text(program / "temp2.tmp") +
-                              U" (No space left on device).\r\nThe file was put back as it was.",
+  prompts().ExpectMsgBox({U"Cannot convert " + track +
+                              U": cannot write the RIFF file beside it (No space left on device).\r\nThe file was not "
+                              U"changed.",
                           Buttons::Ok, Icon::Critical, U""});
   m.ConvertToRiff();
-  EXPECT_EQ(Slurp(work() / "a.mp3"), original);
-  EXPECT_EQ(NamesIn(program), (std::set<std::string>{"Move2.txt", "config.txt", "genrenum.txt", "genrestr.txt"}));
-  EXPECT_EQ(FreeBytes(small()), freeBefore);
+  EXPECT_EQ(Slurp(trackPath), original);
+  EXPECT_EQ(NamesIn(small()), before);
+  EXPECT_EQ(FreeBytes(small()), freeWithTrack);
 }
 
 TEST_F(FullDisk, MoveAcrossFileSystemsThatDoesNotFitLeavesTheFileWhereItWas) {

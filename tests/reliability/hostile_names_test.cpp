@@ -118,7 +118,7 @@ TEST_P(HostileNames, RenameMoveAndConversionTakeTheNameAsItIs) {
   EXPECT_EQ(riff.substr(20, audio.size()), audio);
   EXPECT_EQ(NamesIn(dest), std::set<std::string>{c.title + ".mp3"});
   EXPECT_EQ(NamesIn(programFolder()),
-            (std::set<std::string>{"Move2.txt", "config.txt", "genrenum.txt", "genrestr.txt"}));
+            (std::set<std::string>{"Move2.txt", "config.txt", "genrenum.txt", "genrestr.txt", "quillmar.lock"}));
 
   for (const auto& folder : {work(), dest, programFolder(), destParent_->path()})
     EXPECT_FALSE(std::filesystem::exists(folder / kCanary)) << folder;

@@ -1,6 +1,6 @@
 // A conversion killed with SIGKILL at points spread over its whole run:
-// after the next start-up the track's path holds the untouched original or
-// the finished RIFF file, byte for byte, and no temporary file is left.
+// the track's path holds the untouched original or the finished RIFF file,
+// byte for byte, and after the next start-up no new file is left beside it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,7 +13,6 @@
 #include "platform/posix/cp932_codec.h"
 #include "platform/utf8.h"
 #include "reliability/reliability_support.h"
-#include "riff/journal.h"
 #include "support/fake_prompts.h"
 #include "support/files_fixture.h"
 
@@ -24,11 +23,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kAudioBytes = 4 * 1024 * 1024 + 1;  // odd: the data chunk gets its pad byte
 
-/// One track, a program folder (on another file system when asked) and a
-/// per-user state folder, all fresh.
+/// One track (in a folder on another file system when asked), a program
+/// folder and a per-user state folder, all fresh.
 struct Scene {
-  explicit Scene(const std::filesystem::path& programParent)
-      : program(programParent), env("XDG_STATE_HOME", state.path().string()) {
+  explicit Scene(const std::filesystem::path& trackParent)
+      : work(trackParent), env("XDG_STATE_HOME", state.path().string()) {
     settings = CopyShippedSettings(program.path());
     track = work.path() / "track.mp3";
   }
@@ -97,18 +96,15 @@ Reference MakeReference(const std::filesystem::path& programParent, const char* 
 
 enum class Outcome { Original, Finished };
 
-/// Start-up after the kill; then the track is one of the two, and the
-/// program and work folders hold what they held before the conversion.
+/// The track is one of the two right after the kill; start-up says nothing
+/// and leaves the program and work folders as they were before the
+/// conversion (the program folder with its lock).
 Outcome RecoverAndCheck(const Scene& s, const Reference& r, const std::string& where) {
   FakePrompts prompts;
   RecordingFiles files;
   platform::Cp932Codec codec;
-  const auto journal = s.program.path() / "quillmar-convert.journal";
-  if (std::filesystem::exists(journal)) {
-    const bool complete = riff::ParseJournal(ReadFile(journal)).has_value();
-    prompts.ExpectMsgBoxContaining(complete ? U"Quillmar was stopped while converting " + platform::FromPath(s.track)
-                                            : U"A conversion was interrupted before it changed any file.");
-  }
+  const std::string killed = Slurp(s.track);
+  EXPECT_TRUE(killed == r.original || killed == r.finished) << where << ": the track is " << killed.size() << " bytes";
   {
     app::MainWindowModel model({prompts, files, codec}, s.program.path(), platform::FromPath(s.work.path()));
     model.Startup({});
@@ -116,13 +112,15 @@ Outcome RecoverAndCheck(const Scene& s, const Reference& r, const std::string& w
   EXPECT_TRUE(prompts.Finished()) << where;
   const std::string now = Slurp(s.track);
   EXPECT_TRUE(now == r.original || now == r.finished) << where << ": the track is " << now.size() << " bytes";
-  EXPECT_EQ(NamesIn(s.program.path()), s.settings) << where;
+  std::set<std::string> program = s.settings;
+  program.insert("quillmar.lock");
+  EXPECT_EQ(NamesIn(s.program.path()), program) << where;
   EXPECT_EQ(NamesIn(s.work.path()), std::set<std::string>{"track.mp3"}) << where;
   return now == r.finished ? Outcome::Finished : Outcome::Original;
 }
 
-/// Where the program folder lives: beside the track, or on another file
-/// system (/dev/shm), where every move is a copy.
+/// Where the track lives: beside the program folder, or on another file
+/// system (/dev/shm).
 class InterruptedConversion : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
@@ -134,11 +132,11 @@ class InterruptedConversion : public ::testing::TestWithParam<const char*> {
   std::filesystem::path parent_;
 };
 
-TEST_P(InterruptedConversion, StoppedAtEveryFileStepAndInsideTheJoin) {
+TEST_P(InterruptedConversion, StoppedAtEveryFileStepAndInsideTheCopy) {
   const Reference r = MakeReference(parent_, "pieces");
   ASSERT_EQ(r.finished.substr(0, 4), "RIFF");
-  // The busy cursor, two moves and the join, and the join's pieces.
-  ASSERT_GE(r.steps, 30);
+  // The busy cursor, the replace and its file steps, and the copy's pieces.
+  ASSERT_GE(r.steps, 40);
   int finished = 0, original = 0;
   for (long stop = 1; stop <= r.steps; ++stop) {
     Scene s(parent_);
@@ -152,7 +150,7 @@ TEST_P(InterruptedConversion, StoppedAtEveryFileStepAndInsideTheJoin) {
     ReadAll(c.out);
     (RecoverAndCheck(s, r, "step " + std::to_string(stop)) == Outcome::Finished ? finished : original)++;
   }
-  // Early kills put the original back; kills after the join finish it.
+  // Kills before the rename leave the original; kills after it, the finished file.
   EXPECT_GT(original, 0);
   EXPECT_GT(finished, 0);
 }

@@ -117,7 +117,7 @@ TEST_F(LargeInput, ConversionOfAFiveGibibyteTrackIsRefusedBeforeAnyByteIsWritten
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_EQ(NamesIn(programFolder()),
-            (std::set<std::string>{"Move2.txt", "config.txt", "genrenum.txt", "genrestr.txt"}));
+            (std::set<std::string>{"Move2.txt", "config.txt", "genrenum.txt", "genrestr.txt", "quillmar.lock"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "naming/name_check.h"
 #include "naming/path_parts.h"
 #include "platform/utf8.h"
+#include "tag/loaded_file.h"
 #include "tag/tag_file.h"
 
 namespace quillmar::app {
@@ -112,6 +113,11 @@ void MainWindowModel::ApplyTrack() {
   if (index < 0) return;
   const std::u32string path = List1.List(index);
   const std::filesystem::path file = platform::ToPath(path);
+  // Nothing is written into, renamed or converted but the file that was loaded.
+  if (tag::CheckStillLoaded(file, State.Loaded)) {
+    tell(tag::ChangedOnDiskMessage(path));
+    return;
+  }
 
   if (conversion && !CanConvertSelectedTrack(*this)) return;
 
@@ -128,6 +134,7 @@ void MainWindowModel::ApplyTrack() {
         return;
       }
       clearedReadOnly = true;
+      tag::TakeOwnChange(file, State.Loaded);
     }
   } catch (const naming::FileNotFound&) {
     tell(U"Cannot write the tag of " + path + U" (" + Reason(WhyUnusable(file)) + U").\r\nThe file was not changed.");
@@ -136,7 +143,8 @@ void MainWindowModel::ApplyTrack() {
 
   tag::CutFieldsToWidths(codec, tag);
   SetGenreFromName();
-  const std::string block = tag::RenderBlock(codec, tag, State.GenreByte, "TAG");
+  const std::string block =
+      tag::KeepTrackNumber(codec, tag, tag::RenderBlock(codec, tag, State.GenreByte, "TAG"), State.TrackNumber);
 
   if (conversion) {
     if (ConvertSelectedTrack(*this, block)) {
@@ -150,16 +158,24 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
-  if (auto ec = tag::WriteBlockAtEnd(file, block, State.FileLength)) {
+  if (auto ec = tag::WriteBlockAtEnd(file, block, State.FileLength, &*State.Loaded)) {
     if (clearedReadOnly) RestoreReadOnly(control);
+    if (ec == platform::NotExpectedFile()) {
+      tell(tag::ChangedOnDiskMessage(path));
+      return;
+    }
     const bool partly = ec == tag::TagFileError::ShortWrite;
     tell(U"Cannot write the tag of " + path + U" (" + Reason(ec) + U").\r\n" +
          (partly ? U"Its tag block may be only partly written." : U"The file was not changed."));
     return;
   }
 
-  if (!RenameSelectedTrack(*this)) return;
-  if (!MoveSelectedTrack(*this)) return;
+  // A rename changes the change time; a track that stays selected stays the loaded one.
+  auto stays = [&] {
+    if (const int i = List1.ListIndex(); i >= 0) tag::TakeOwnChange(platform::ToPath(List1.List(i)), State.Loaded);
+  };
+  if (!RenameSelectedTrack(*this)) return stays();
+  if (!MoveSelectedTrack(*this)) return stays();
   SelectNextTrack(*this);
 }
 

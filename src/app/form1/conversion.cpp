@@ -13,7 +13,16 @@ namespace {
 using riff::AssembleOutcome;
 using riff::ConversionPlan;
 using riff::InfoTexts;
+using riff::StateFolder;
 using riff::TempFiles;
+
+/// The state folder this window holds, taken now when start-up did not.
+const StateFolder& HeldStateFolder(MainWindowModel& model) {
+  auto& hold = model.State.StateHold;
+  if (!hold) hold = std::make_unique<StateFolder>(model.ProgramFolder());
+  else hold->TryHold();
+  return *hold;
+}
 
 /// The conversion of the selected track, or nothing after its message (or
 /// silently, with no entry selected).
@@ -22,14 +31,14 @@ std::optional<ConversionPlan> PlanSelected(app::MainWindowModel& model) {
   if (index < 0) return std::nullopt;
   const InfoTexts texts{model.Text2.Text(), model.Text3.Text(), model.Text4.Text(),
                         model.Text6.Text(), model.Combo1.Text(), model.Text5.Text()};
-  auto planned = riff::PlanConversion(model.services().codec, model.List1.List(index), model.ProgramFolder(), texts);
+  auto planned = riff::PlanConversion(model.services().codec, model.List1.List(index), model.State.Loaded,
+                                      HeldStateFolder(model), texts);
   if (auto* why = std::get_if<std::u32string>(&planned)) {
     model.services().prompts.MsgBox({*why, platform::Buttons::Ok, platform::Icon::Critical, U""});
     return std::nullopt;
   }
   return std::get<ConversionPlan>(std::move(planned));
 }
-
 
 }  // namespace
 
@@ -47,7 +56,9 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
   AssembleOutcome outcome;
   {
     platform::BusyScope busy(model.services().prompts);
-    outcome = riff::AssembleRiffFile(model.services().files, model.services().prompts, *plan, id3Block);
+    // Freeing the old file's blocks is no part of the user's wait.
+    outcome = riff::AssembleRiffFile(model.services().files, *state.StateHold, *plan, id3Block,
+                                     &platform::CloseOffThread);
   }
   if (!outcome.message.empty())
     model.services().prompts.MsgBox({outcome.message, platform::Buttons::Ok, platform::Icon::Critical, U""});
@@ -55,10 +66,15 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
 }
 
 void RecoverInterruptedConversion(app::MainWindowModel& model) {
+  auto& hold = model.State.StateHold;
+  if (!hold) hold = std::make_unique<StateFolder>(model.ProgramFolder());
+  // Nothing is removed or put back on behalf of another Quillmar that is running.
+  if (!hold->held()) return;
+  riff::RemoveReplaceLeftover(*hold);
   std::vector<std::filesystem::path> folders{model.ProgramFolder()};
   if (auto state = riff::UserStateFolder(); !state.empty() && state != model.ProgramFolder()) folders.push_back(state);
   for (const auto& folder : folders) {
-    const std::u32string told = riff::RecoverFolder(model.services().files, TempFiles{folder});
+    const std::u32string told = riff::RecoverLegacyJournal(model.services().files, TempFiles{folder});
     if (!told.empty()) model.services().prompts.MsgBox({told, platform::Buttons::Ok, platform::Icon::None, U""});
   }
 }

@@ -16,8 +16,9 @@ bool CanConvertSelectedTrack(app::MainWindowModel& model);
 /// with the track's path holding its audio as before.
 bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Block);
 
-/// Start-up: finds a conversion that was interrupted, puts the track back and
-/// tells the user what it did.
+/// Start-up: takes the state folder's lock; when this window holds it,
+/// removes what a conversion that died left and acts on a journal of an
+/// earlier Quillmar, telling the user what it did.
 void RecoverInterruptedConversion(app::MainWindowModel& model);
 
 }  // namespace quillmar::app

@@ -51,6 +51,9 @@ void MainWindowModel::LoadSelectedTrack() {
   Text1.SetText(naming::Module2::FileNamePart(path));
 
   const std::filesystem::path file = platform::ToPath(path);
+  State.Loaded.reset();
+  State.TrackNumber = 0;
+  Text6.SetToolTip({});
   std::error_code ec;
   tag::TrackEnd end = tag::ReadTrackEnd(file, ec);
   auto cannot = [&](std::u32string_view what, const std::error_code& why) {
@@ -63,6 +66,7 @@ void MainWindowModel::LoadSelectedTrack() {
   }
   // Length, first bytes and kind, taken again after a block is appended.
   auto takeEnds = [&] {
+    State.Loaded = end.loaded;
     State.FileLength = end.length;
     State.Signature = end.signature;
     Label14.SetCaption(end.signature == "RIFF" ? U"これはRIFFだね。" : U"これはID3だね。");
@@ -99,6 +103,10 @@ void MainWindowModel::LoadSelectedTrack() {
   if (Check5.Value() == 0) current.Year = std::move(read.Year);
   if (Check9.Value() == 0) current.Comment = std::move(read.Comment);
   State.GenreByte = static_cast<std::uint8_t>(end.block[tag::kGenreOffset]);
+  State.TrackNumber = tag::TrackNumberOf(end.block);
+  // Shown beside the comment whose last bytes hold it, moving no control.
+  Text6.SetToolTip(State.TrackNumber == 0 ? std::u32string()
+                                          : U"ID3v1.1 track " + platform::FromUtf8(std::to_string(State.TrackNumber)));
 
   if (Check13.Value() == 0) ShowGenreName();
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,8 +15,10 @@
 #include "app/form2/import_window_model.h"
 #include "naming/cls_file.h"
 #include "platform/codec.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
+#include "riff/state_folder.h"
 #include "tag/genre_table.h"
 #include "tag/tag_block.h"
 
@@ -40,6 +43,12 @@ struct TrackState {
   std::int64_t RiffSourceLength = 0;
   std::array<std::string, 18> RiffInfoChunks;  // INAM IART IPRD ICMT ICRD IGNR ICOP ISBJ IENG ISRC ISFT IMP3 IKEY ITCH ILYC ICMS IMED IID3
   std::string RiffInfoBody;
+
+  // The selected track as it was loaded: nothing is written into a file that is not it.
+  std::optional<platform::LoadedFile> Loaded;
+  std::uint8_t TrackNumber = 0;  // the loaded block's ID3v1.1 track number; 0 for none
+  // The state folder, held from start-up (or the first conversion) to the end.
+  std::unique_ptr<riff::StateFolder> StateHold;
 };
 
 /// The main window Form1 as controls plus reactions, free of any toolkit.

@@ -5,6 +5,7 @@
 #include "app/form1/conversion.h"
 #include "app/form1/main_window_model.h"
 #include "app/settings_files.h"
+#include "platform/absolute_path.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
 
@@ -53,7 +54,11 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
 
   State.CurrentTag.Identifier = U"TAG";
 
-  const auto folders = ParseMove2(codec, ReadSetting(setting("Move2.txt")).value_or(std::string(kDefaultMove2)));
+  const std::filesystem::path move2 = setting("Move2.txt");
+  auto folders = ParseMove2(codec, ReadSetting(move2).value_or(std::string(kDefaultMove2)));
+  // A relative destination is taken from the folder of the Move2.txt that
+  // names it, never the working folder.
+  for (auto& folder : folders) folder = platform::AbsoluteFrom(folder, move2.parent_path());
   for (const auto& folder : folders) Combo2.AddItem(folder);
   Combo2.SetText(folders.empty() ? std::u32string() : folders.front());
 
@@ -69,7 +74,7 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
   std::vector<std::u32string> paths;
   paths.reserve(arguments.size());
   for (const auto& argument : arguments)
-    if (!argument.empty()) paths.push_back(argument);
+    if (!argument.empty()) paths.push_back(platform::AbsoluteNow(argument));
   List1.AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
   if (List1.ListCount() > 0) List1.SetListIndex(0);
 

@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/folder_entries.h"
 #include "app/form1/main_window_model.h"
+#include "platform/absolute_path.h"
 #include "platform/utf8.h"
 
 namespace quillmar::app {
@@ -10,6 +11,7 @@ namespace quillmar::app {
 void MainWindowModel::Drop(std::vector<std::u32string> paths) {
   // Hidden while the entries go in, so that the list is redrawn once.
   List1.SetVisible(false);
+  for (auto& path : paths) path = platform::AbsoluteNow(path);
   List1.AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
   if (List1.ListCount() > 0) List1.SetListIndex(0);
   List1.SetVisible(true);
@@ -19,11 +21,11 @@ void MainWindowModel::ClickAddFile() {
   // The program's current folder stands for the drive the original opened on.
   std::u32string path =
       modCmOpen::ShowOpenFileDialog(services_.prompts, platform::Window::Form1, modCmOpen::kMp3Filter, CurrentFolder());
-  if (!path.empty()) List1.AddItem(std::move(path));
+  if (!path.empty()) List1.AddItem(platform::AbsoluteNow(path));
 }
 
 void MainWindowModel::ClickAddFolder() {
-  const std::u32string folder = BrowseForFolder(services_.prompts, kAddFolderTitle);
+  const std::u32string folder = platform::AbsoluteNow(BrowseForFolder(services_.prompts, kAddFolderTitle));
   if (folder.empty()) return;
   SetCurrentFolder(folder);
 

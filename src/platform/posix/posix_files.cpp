@@ -87,7 +87,23 @@ class PartFile {
   bool placed_ = false;
 };
 
+/// Whether this process may unlink `path`: a writable folder, and in a
+/// sticky one a file or folder of its own.
+std::error_code CanRemove(const std::filesystem::path& path) {
+  auto folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return LastError();
+  struct stat dir {}, file {};
+  if (::stat(folder.c_str(), &dir) != 0 || ::lstat(path.c_str(), &file) != 0) return LastError();
+  const uid_t me = ::geteuid();
+  if ((dir.st_mode & S_ISVTX) && me != 0 && file.st_uid != me && dir.st_uid != me)
+    return {EPERM, std::generic_category()};
+  return {};
+}
+
 std::error_code CopyAcross(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
+  // A source that cannot be removed afterwards would leave two files behind.
+  if (auto ec = CanRemove(from)) return ec;
   UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.ok()) return LastError();
   struct stat st {};
@@ -100,7 +116,13 @@ std::error_code CopyAcross(const std::filesystem::path& from, const std::filesys
   if (::fsync(part.fd()) != 0) return LastError();
   if (auto ec = part.Place(replace)) return ec;
   SyncFolderOf(to);
-  if (::unlink(from.c_str()) != 0) return LastError();
+  if (::unlink(from.c_str()) != 0) {
+    // The move did not happen: the copy goes again, the source stays.
+    const auto ec = LastError();
+    ::unlink(to.c_str());
+    SyncFolderOf(to);
+    return ec;
+  }
   return {};
 }
 
@@ -180,25 +202,6 @@ std::error_code PosixFiles::MoveFile(const std::filesystem::path& from, const st
     if (ec != std::errc::cross_device_link) return ec;
   }
   return CopyAcross(from, to, replace);
-}
-
-std::error_code PosixFiles::Join(const std::filesystem::path& head, const std::filesystem::path& body,
-                                 const std::filesystem::path& out) {
-  UniqueFd h(::open(head.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!h.ok()) return LastError();
-  UniqueFd b(::open(body.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!b.ok()) return LastError();
-  UniqueFd o(::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!o.ok()) return LastError();
-  auto fail = [&](std::error_code ec) {
-    ::unlink(out.c_str());
-    return ec;
-  };
-  if (auto ec = CopyFd(h.get(), o.get())) return fail(ec);
-  if (auto ec = CopyFd(b.get(), o.get())) return fail(ec);
-  if (::fsync(o.get()) != 0) return fail(LastError());
-  if (auto ec = o.Close()) return fail(ec);
-  return {};
 }
 
 std::vector<std::string> PosixFiles::ListMp3Files(const std::filesystem::path& folder, std::error_code& ec) {

@@ -12,8 +12,6 @@ class PosixFiles : public Files {
   std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override;
   std::error_code MoveFile(const std::filesystem::path& from, const std::filesystem::path& to,
                            bool replace) override;
-  std::error_code Join(const std::filesystem::path& head, const std::filesystem::path& body,
-                       const std::filesystem::path& out) override;
   std::vector<std::string> ListMp3Files(const std::filesystem::path& folder, std::error_code& ec) override;
 };
 

@@ -4,14 +4,11 @@
 //   convert_child PROGRAM_FOLDER TRACK STOP_AT JOIN
 //
 // Every file step the conversion takes through the file services counts one
-// (entering and leaving each move and the join, the busy cursor coming on,
-// and, with JOIN "pieces", each 128 KiB piece of the join's copy); at step
-// STOP_AT the program stops itself with SIGSTOP so that its parent can kill
-// it there. STOP_AT -1 never stops, and the number of steps taken is printed
-// at the end. JOIN "whole" uses the program's own join.
-#include <fcntl.h>
-#include <unistd.h>
-
+// (entering and leaving the replace and each of its own file steps, the busy
+// cursor coming on, and, with JOIN "pieces", each 128 KiB piece of the
+// audio's copy); at step STOP_AT the program stops itself with SIGSTOP so
+// that its parent can kill it there. STOP_AT -1 never stops, and the number
+// of steps taken is printed at the end. JOIN "whole" copies as the program does.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,49 +40,31 @@ class SteppedFiles : public platform::PosixFiles {
  public:
   SteppedFiles(Steps& steps, bool pieces) : steps_(steps), pieces_(pieces) {}
 
-  std::error_code MoveFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                           bool replace) override {
+  std::error_code ReplaceFile(const std::filesystem::path& target, const platform::FileIdentity& expected,
+                              const platform::ReplaceWriter& write, const platform::ReplaceOptions& options) override {
+    platform::ReplaceOptions stepped = options;
+    stepped.onStep = [this] { steps_.Take(); };
     steps_.Take();
-    auto ec = PosixFiles::MoveFile(from, to, replace);
+    auto ec = PosixFiles::ReplaceFile(target, expected, write, stepped);
     steps_.Take();
     return ec;
   }
 
-  std::error_code Join(const std::filesystem::path& head, const std::filesystem::path& body,
-                       const std::filesystem::path& out) override {
-    steps_.Take();
-    auto ec = pieces_ ? JoinInPieces(head, body, out) : PosixFiles::Join(head, body, out);
-    steps_.Take();
-    return ec;
+  std::error_code CopyRange(int srcFd, std::uint64_t srcOffset, std::uint64_t length, int dstFd,
+                            std::uint64_t dstOffset) override {
+    if (!pieces_) return PosixFiles::CopyRange(srcFd, srcOffset, length, dstFd, dstOffset);
+    // The copy one 128 KiB piece at a time, a step after each.
+    constexpr std::uint64_t kPiece = 128 * 1024;
+    for (std::uint64_t done = 0; done < length;) {
+      const std::uint64_t n = length - done < kPiece ? length - done : kPiece;
+      if (auto ec = PosixFiles::CopyRange(srcFd, srcOffset + done, n, dstFd, dstOffset + done)) return ec;
+      done += n;
+      steps_.Take();
+    }
+    return {};
   }
 
  private:
-  /// The join's file states, one piece at a time: `out` created exclusively,
-  /// growing from the head through the body, synced at the end.
-  std::error_code JoinInPieces(const std::filesystem::path& head, const std::filesystem::path& body,
-                               const std::filesystem::path& out) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (o < 0) return {errno, std::generic_category()};
-    std::error_code ec;
-    for (const auto* part : {&head, &body}) {
-      const int in = ::open(part->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-      if (in < 0) {
-        ec = {errno, std::generic_category()};
-        break;
-      }
-      static char buffer[128 * 1024];
-      for (ssize_t n; (n = ::read(in, buffer, sizeof buffer)) > 0;) {
-        if (::write(o, buffer, static_cast<size_t>(n)) != n) ec = {errno, std::generic_category()};
-        steps_.Take();
-      }
-      ::close(in);
-    }
-    if (!ec && ::fsync(o) != 0) ec = {errno, std::generic_category()};
-    ::close(o);
-    if (ec) ::unlink(out.c_str());
-    return ec;
-  }
-
   Steps& steps_;
   bool pieces_;
 };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quillmar::platform {
+
+/// `path` made absolute against `base` (an absolute folder) when it is
+/// relative; empty and absolute paths stay as they are. Nothing is resolved:
+/// ".." and links keep their meaning.
+std::u32string AbsoluteFrom(std::u32string_view path, const std::filesystem::path& base);
+
+/// `path` made absolute against the working folder of this moment, so that
+/// no later step depends on it.
+std::u32string AbsoluteNow(std::u32string_view path);
+
+}  // namespace quillmar::platform

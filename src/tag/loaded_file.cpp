@@ -1,0 +1,43 @@
+#include "tag/loaded_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/replace_file.h"
+#include "platform/unique_fd.h"
+
+namespace quillmar::tag {
+
+std::u32string ChangedOnDiskMessage(const std::u32string& path) {
+  return path + U" changed on disk since it was loaded.\r\nThe file was not changed.";
+}
+
+platform::FileIdentity CurrentIdentity(const std::filesystem::path& path, bool throughLink, std::error_code& ec) {
+  if (!throughLink) return platform::PathIdentity(path, ec);
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.ok()) {
+    ec = platform::LastError();
+    return {};
+  }
+  return platform::FdIdentity(fd.get(), ec);
+}
+
+std::error_code CheckStillLoaded(const std::filesystem::path& path, const std::optional<platform::LoadedFile>& loaded) {
+  if (!loaded) return platform::NotExpectedFile();
+  std::error_code ec;
+  const auto now = CurrentIdentity(path, loaded->throughLink, ec);
+  // Gone or a folder: the write's own checks name that.
+  if (ec == std::errc::too_many_symbolic_link_levels) return platform::NotExpectedFile();
+  if (ec) return {};
+  if (!platform::SameFile(now, loaded->identity)) return platform::NotExpectedFile();
+  return {};
+}
+
+void TakeOwnChange(const std::filesystem::path& path, std::optional<platform::LoadedFile>& loaded) {
+  if (!loaded) return;
+  std::error_code ec;
+  const auto now = CurrentIdentity(path, loaded->throughLink, ec);
+  if (!ec && platform::SameFile(now, loaded->identity) && now.size == loaded->identity.size) loaded->identity = now;
+}
+
+}  // namespace quillmar::tag
