@@ -33,8 +33,12 @@ class EditBox {
   const std::u32string& ToolTip() const { return toolTip_; }
   void SetToolTip(std::u32string toolTip);
 
+  /// Asks the view to select the whole text, so that typing replaces it.
+  void SelectAll() const { SelectAllRequested.Emit(); }
+
   std::function<void()> OnTextChanged;
   Signal Changed;
+  Signal SelectAllRequested;
 
  private:
   std::u32string text_;
@@ -75,7 +79,10 @@ class ComboBox {
   const std::vector<std::u32string>& Items() const { return items_; }
   int ListCount() const { return static_cast<int>(items_.size()); }
   void AddItem(std::u32string item);
+  /// Asks the view to select the whole text, so that typing replaces it.
+  void SelectAll() const { SelectAllRequested.Emit(); }
   Signal Changed;  // text or list
+  Signal SelectAllRequested;
 
  private:
   std::u32string text_;

@@ -82,10 +82,33 @@ class WrappingCheckBox final : public QCheckBox {
   }
 };
 
-/// Wraps only a caption that does not fit on one line: the IPA fonts are
-/// taller than the ones the places were made for, so a second line is cut.
+/// The font a label was given, before any fitting.
+constexpr const char* kLabelFont = "quillmarLabelFont";
+
+/// Wraps only a caption that does not fit on one line. The IPA fonts are
+/// wider and taller than the ones the places were made for: a caption that
+/// does not fit its label even wrapped is drawn in a smaller size of its
+/// font, rather than running into its neighbour or losing its second line.
 void SetLabelText(QLabel* w, const QString& text) {
-  w->setWordWrap(QFontMetrics(w->font()).horizontalAdvance(text) > w->width());
+  const QVariant base = w->property(kLabelFont);
+  if (!base.isValid()) {  // not at its place yet
+    w->setText(text);
+    return;
+  }
+  QFont font = base.value<QFont>();
+  const auto fits = [&](const QFont& f, bool wrap) {
+    const QRect need =
+        QFontMetrics(f).boundingRect(QRect(0, 0, w->width(), 1 << 20), wrap ? Qt::TextWordWrap : 0, text);
+    // A single line may stand taller than a label made for a smaller font.
+    return need.width() <= w->width() && (!wrap || need.height() <= w->height());
+  };
+  bool wrap = !fits(font, false);
+  for (int tries = 0; wrap && !fits(font, true) && tries < 12; ++tries) {
+    font.setPointSizeF(font.pointSizeF() * 0.92);
+    wrap = !fits(font, false);
+  }
+  w->setFont(font);
+  w->setWordWrap(wrap);
   w->setText(text);
 }
 
@@ -136,7 +159,10 @@ FormView::FormView(const app::WindowSpec& table, Wiring wiring, QWidget* parent)
     } else {
       w->setGeometry(Px(c.left), Px(c.top), Px(c.width), Px(c.height));
       if (c.font) w->setFont(MakeFont(*c.font));
-      if (auto* label = qobject_cast<QLabel*>(w)) SetLabelText(label, label->text());
+      if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setProperty(kLabelFont, label->font());
+        SetLabelText(label, label->text());
+      }
     }
     right = std::max(right, w->geometry().right() + 1);
     bottom = std::max(bottom, w->geometry().bottom() + 1);
@@ -159,12 +185,11 @@ FormView::FormView(const app::WindowSpec& table, Wiring wiring, QWidget* parent)
   for (const auto& name : wiring_.keyControls) {
     QWidget* w = Control(name);
     if (!w) continue;
-    // An editable combo box's keys arrive at its line edit, the focus proxy;
-    // what the line edit ignores goes on to the box and must not count twice.
-    auto* combo = qobject_cast<QComboBox*>(w);
-    QWidget* target = combo && combo->lineEdit() ? combo->lineEdit() : w;
-    target->installEventFilter(this);
-    keyNames_[target] = name;
+    // An editable combo box keeps the focus itself and hands keys on to its
+    // line edit by a direct call, past any filter there: its keys are seen
+    // here, once, and nowhere else.
+    w->installEventFilter(this);
+    keyNames_[w] = name;
   }
   setAcceptDrops(static_cast<bool>(wiring_.drop));
 }
@@ -249,6 +274,7 @@ QWidget* FormView::BuildEdit(app::EditBox& box) {
   auto* w = new QLineEdit(ToQString(box.Text()), this);
   w->setAcceptDrops(false);  // a drop anywhere on the window adds files
   w->setToolTip(ToQString(box.ToolTip()));
+  OnModel(box.SelectAllRequested, [this, w] { SelectAll(w); });
   auto sync = [w, &box] {
     if (const QString tip = ToQString(box.ToolTip()); w->toolTip() != tip) w->setToolTip(tip);
     const QString text = ToQString(box.Text());
@@ -269,6 +295,11 @@ QComboBox* FormView::NewCombo(const app::ControlSpec& c, bool withItems) {
   auto* w = new QComboBox(this);
   w->setEditable(true);
   w->setInsertPolicy(QComboBox::NoInsert);
+  // The default completer is inline and folds case: it would show, and on
+  // leaving the box put, a listed text the user never typed ("rock" becomes
+  // "Rock", another genre byte or another folder). The box shows what the
+  // model holds.
+  w->setCompleter(nullptr);
   w->lineEdit()->setAcceptDrops(false);
   const QSignalBlocker block(w);
   if (withItems) {
@@ -286,6 +317,7 @@ QWidget* FormView::BuildCombo(const app::ControlSpec& c, app::ComboBox& box) {
   QComboBox* w = NewCombo(c, false);
   SyncCombo(w, box);
   OnModel(box.Changed, [this, w, &box] { SyncCombo(w, box); });
+  OnModel(box.SelectAllRequested, [this, w] { SelectAll(w); });
   auto user = [this, w, &box](const QString& text) {
     if (detached_) return;
     box.SetText(FromQString(text));
@@ -305,7 +337,23 @@ void FormView::SyncCombo(QComboBox* w, const app::ComboBox& box) {
   for (int i = w->count(); i < wanted; ++i) added << ToQString(box.Items()[static_cast<std::size_t>(i)]);
   if (!added.isEmpty()) w->addItems(added);
   const QString text = ToQString(box.Text());
-  if (w->currentText() != text) w->setEditText(text);
+  if (w->currentText() != text) {
+    w->setEditText(text);
+    // A text the program puts in shows from its start: a long path keeps its
+    // leading "/" in view.
+    w->lineEdit()->setCursorPosition(0);
+  }
+}
+
+void FormView::SelectAll(QWidget* w) {
+  // Within a key's handling the selection waits until the control has had
+  // the key: a combo box rewrites its line edit on Enter.
+  if (inKey_) {
+    pendingSelectAll_ = w;
+    return;
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(w)) w = combo->lineEdit();
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
 }
 
 bool FormView::eventFilter(QObject* watched, QEvent* event) {
@@ -317,9 +365,19 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
   if (code == 0) return false;
   const std::string name = it->second;
   QPointer<QObject> target(watched);
+  inKey_ = true;
+  pendingSelectAll_.clear();
   wiring_.keyDown(name, code, ShiftBits(key->modifiers()));
+  inKey_ = false;
   // The reaction may have ended the program or taken the window down.
   if (!target || detached_) return true;
+  if (QPointer<QWidget> select = pendingSelectAll_) {
+    pendingSelectAll_.clear();
+    // The control's own handling of the key, then the selection.
+    target->event(event);
+    if (target && !detached_ && select) SelectAll(select);
+    return true;
+  }
   if (code == 'U' && ShiftBits(key->modifiers()) == 2 &&
       (qobject_cast<QLineEdit*>(watched) || qobject_cast<QComboBox*>(watched))) {
     // On X11 a line edit erases its whole text on Ctrl+U; here that key

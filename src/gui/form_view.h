@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -55,6 +56,7 @@ class FormView final : public QWidget {
   QWidget* BuildCombo(const app::ControlSpec& c, app::ComboBox& box);
   QComboBox* NewCombo(const app::ControlSpec& c, bool withItems);
   void SyncCombo(QComboBox* w, const app::ComboBox& box);
+  void SelectAll(QWidget* w);
   template <typename Slot>
   void OnModel(app::Signal& signal, Slot slot);
 
@@ -64,6 +66,8 @@ class FormView final : public QWidget {
   std::map<std::string, QWidget*> controls_;
   std::map<QObject*, std::string> keyNames_;
   std::vector<TrackList*> lists_;
+  bool inKey_ = false;
+  QPointer<QWidget> pendingSelectAll_;
   QSize clientSize_;
 };
 

@@ -47,7 +47,12 @@ QStringList NameFilters(const std::u32string& filter) {
   for (qsizetype i = 0; i + 1 < items.size(); i += 2) {
     QString patterns = items[i + 1];
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << items[i] + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
+    patterns = patterns.simplified();
+    // A description that already ends in its patterns ("mp3(*.mp3)") is the
+    // whole filter; another "(*.mp3)" after it would only repeat them.
+    const QString own = QLatin1Char('(') + patterns + QLatin1Char(')');
+    if (items[i].endsWith(own, Qt::CaseInsensitive)) filters << items[i];
+    else filters << items[i] + QStringLiteral(" ") + own;
   }
   return filters;
 }

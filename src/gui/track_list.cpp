@@ -1,7 +1,9 @@
 #include "gui/track_list.h"
 
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <algorithm>
 
 #include "gui/qt_text.h"
@@ -30,7 +32,8 @@ TrackList::TrackList(app::ListBox& box, std::weak_ptr<const bool> alive, QWidget
   setItemDelegate(delegate_);
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
-  setTextElideMode(Qt::ElideNone);
+  // A path longer than the extent loses its start, never its file name.
+  setTextElideMode(Qt::ElideLeft);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setAcceptDrops(false);  // drops go to the window, which reacts the same way
   delegate_->extent = box.HorizontalExtent();
@@ -42,10 +45,39 @@ TrackList::TrackList(app::ListBox& box, std::weak_ptr<const bool> alive, QWidget
 }
 
 void TrackList::updateGeometries() {
-  QListWidget::updateGeometries();
-  // The range a list box scrolls sideways is its extent, even while empty.
-  if (delegate_->extent > 0)
+  if (count() > 0 || delegate_->extent <= 0) {
+    // Every entry is as wide as the extent: the list view's own range is it.
+    QListWidget::updateGeometries();
+  } else {
+    // An empty list still scrolls over its extent. The list view would set
+    // both ranges to nothing and hide the bar, and setting the range back
+    // here would show it again: a layout that never settles.
+    QAbstractItemView::updateGeometries();
+    verticalScrollBar()->setRange(0, 0);
     horizontalScrollBar()->setRange(0, std::max(0, delegate_->extent - viewport()->width()));
+  }
+}
+
+void TrackList::ShowEndOfCurrent() {
+  const QListWidgetItem* current = currentItem();
+  QScrollBar* bar = horizontalScrollBar();
+  if (!current || bar->maximum() <= 0) return;
+  // Sideways so that the selected entry's end, its file name, is in view.
+  const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  const int textEnd = fontMetrics().horizontalAdvance(current->text()) + margins;
+  bar->setValue(std::clamp(textEnd - viewport()->width(), 0, bar->maximum()));
+}
+
+bool TrackList::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    // The whole path, however much of it the list shows.
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (const QListWidgetItem* entry = itemAt(help->pos()))
+      QToolTip::showText(help->globalPos(), entry->text(), viewport());
+    else QToolTip::hideText();
+    return true;
+  }
+  return QListWidget::viewportEvent(event);
 }
 
 void TrackList::Reload() {
@@ -103,6 +135,7 @@ void TrackList::SyncSelection() {
   } else if (currentRow() != index || !item(index)->isSelected()) {
     setCurrentRow(index);
   }
+  ShowEndOfCurrent();
 }
 
 void TrackList::UserSelected(int row) {

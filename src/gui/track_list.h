@@ -21,6 +21,7 @@ class TrackList final : public QListWidget {
 
  protected:
   void updateGeometries() override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   class ExtentDelegate final : public QStyledItemDelegate {
@@ -33,6 +34,7 @@ class TrackList final : public QListWidget {
   void Apply(const app::ListBox::Event& event);
   void Reload();
   void SyncSelection();
+  void ShowEndOfCurrent();
   void UserSelected(int row);
 
   app::ListBox* box_;

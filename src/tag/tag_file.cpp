@@ -24,7 +24,7 @@ class TagFileCategoryImpl : public std::error_category {
     switch (static_cast<TagFileError>(e)) {
       case TagFileError::NotRegularFile: return "it is not a regular file";
       case TagFileError::TooShort: return "it is 128 bytes long or shorter";
-      case TagFileError::NoTagBlock: return "it no longer ends in a TAG block";
+      case TagFileError::NoTagBlock: return "it does not end in a TAG block";
       case TagFileError::ShortWrite: return "the write was cut short";
     }
     return "unknown error";

@@ -261,7 +261,7 @@ TEST_F(ReadOnlyQuestion, AttributePutBackWhenTheWriteIsRefused) {
   ::chmod((work() / "a.mp3").c_str(), 0444);
   prompts().ExpectMsgBox(kChangeAttribute, Answer::Yes);
   prompts().ExpectMsgBox({U"Cannot write the tag of " + WorkPath("a.mp3") +
-                              U" (it no longer ends in a TAG block).\r\nThe file was not changed.",
+                              U" (it does not end in a TAG block).\r\nThe file was not changed.",
                           Buttons::Ok, Icon::Critical, U""});
   Enter();
   EXPECT_EQ(Disk("a.mp3"), testing::Mp3(kBody + 128, ""));
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                     U"it is not a regular file", ""},
         ChangedCase{"NoTagAnyMore",
                     [](const auto& p) { testing::WriteFile(p, testing::Mp3(TrackScenario::kBody + 128, "")); },
-                    U"it no longer ends in a TAG block", testing::Mp3(TrackScenario::kBody + 128, "")}),
+                    U"it does not end in a TAG block", testing::Mp3(TrackScenario::kBody + 128, "")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// $XDG_STATE_HOME, where a conversion keeps its journal, pointed at a

@@ -68,9 +68,11 @@ class PromptsTest : public QObject {
 void PromptsTest::filterPairsBecomeQtFilters_data() {
   QTest::addColumn<QString>("filter");
   QTest::addColumn<QStringList>("expected");
-  QTest::newRow("mp3") << Items({"mp3(*.mp3)", "*.mp3"}) << QStringList{"mp3(*.mp3) (*.mp3)"};
+  QTest::newRow("mp3") << Items({"mp3(*.mp3)", "*.mp3"}) << QStringList{"mp3(*.mp3)"};
   QTest::newRow("text files") << Items({"ﾃｷｽﾄﾌｧｲﾙ(*.TXT)", "*.txt"})
-                              << QStringList{QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(*.TXT) (*.txt)")};
+                              << QStringList{QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(*.TXT)")};
+  QTest::newRow("a description with other parentheses")
+      << Items({"Music (all)", "*.mp3"}) << QStringList{"Music (all) (*.mp3)"};
   QTest::newRow("two pairs, two patterns") << Items({"Audio", "*.mp3;*.wav", "All", "*.*"})
                                            << QStringList{"Audio (*.mp3 *.wav)", "All (*.*)"};
   QTest::newRow("a description without its pattern") << Items({"Audio"}) << QStringList{};
@@ -176,7 +178,7 @@ void PromptsTest::openDialogStartsInTheFolderAndMatchesWhateverTheCase() {
   QCOMPARE(quillmar::gui::ToQString(chosen), Str(dir / "B.MP3"));
   QCOMPARE(parent, &owner);
   QCOMPARE(folder, Str(dir.path()));
-  QCOMPARE(filters, QStringList{"mp3(*.mp3) (*.mp3)"});
+  QCOMPARE(filters, QStringList{"mp3(*.mp3)"});
   QCOMPARE(mode, QFileDialog::ExistingFile);
   listed.sort(Qt::CaseInsensitive);
   QCOMPARE(listed, (QStringList{"a.mp3", "B.MP3", "c.Mp3", "sub"}));

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <memory>
 
@@ -88,6 +89,9 @@ class WindowTest : public QObject {
   void ctrlDigitInATagFieldTicksItsOptionAlone();
   void ctrlUInATagFieldShowsTheImportWindowAndKeepsTheText();
   void ctrlUInTheGenreBoxChangesNothing();
+  void keysOfTheGenreBoxReachItsReactionOnce();
+  void everyCaptionFitsItsLabel();
+  void theSelectedEntrysFileNameIsInViewAndTheWholePathInItsTooltip();
   void enterInTheTitleWritesTheTagAndSelectsTheNextEntry();
   void droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded();
   void aDropOfSomethingElseAddsNothing();
@@ -309,11 +313,86 @@ void WindowTest::ctrlUInTheGenreBoxChangesNothing() {
   QVERIFY(fx_->Start({a}));
   auto* genre = fx_->Widget<QComboBox>("Combo1");
   QCOMPARE(genre->currentText(), QStringLiteral("Rock"));
-  genre->lineEdit()->setFocus();
-  QTest::keyClick(genre->lineEdit(), Qt::Key_U, Qt::ControlModifier);
+  // Keys go to the box, which keeps the focus, as the window system's do.
+  genre->setFocus();
+  QTest::keyClick(genre, Qt::Key_U, Qt::ControlModifier);
   QCOMPARE(genre->currentText(), QStringLiteral("Rock"));
   QCOMPARE(Q(fx_->Model().Combo1.Text()), QStringLiteral("Rock"));
   QVERIFY(!fx_->Widget<QCheckBox>("Check6")->isChecked());
+}
+
+void WindowTest::everyCaptionFitsItsLabel() {
+  // The longest caption each label shows, in the fonts this platform has.
+  QVERIFY(fx_->Start());
+  auto& m = fx_->Model();
+  m.Label7.SetCaption(U"over!!");
+  m.Label8.SetCaption(U"over!!");
+  m.Label9.SetCaption(U"over!!");
+  m.Label10.SetCaption(U"over!!");
+  m.Label12.SetCaption(U"over!!");
+  for (const std::u32string kind : {U"これはRIFFだね。", U"これはID3だね。"}) {
+    m.Label14.SetCaption(kind);
+    for (const char* name : {"Label7", "Label8", "Label9", "Label10", "Label12", "Label14", "Label6", "Label11"}) {
+      auto* label = fx_->Widget<QLabel>(name);
+      const QFontMetrics fm(label->font());
+      const int flags = label->wordWrap() ? Qt::TextWordWrap : 0;
+      const QRect need = fm.boundingRect(QRect(0, 0, label->width(), 1 << 20), flags, label->text());
+      QVERIFY2(need.width() <= label->width() && need.height() <= label->height(),
+               qPrintable(QStringLiteral("%1 \"%2\" needs %3x%4 in %5x%6")
+                              .arg(name, label->text())
+                              .arg(need.width())
+                              .arg(need.height())
+                              .arg(label->width())
+                              .arg(label->height())));
+    }
+  }
+  // A caption that fits keeps the label's own font.
+  m.Label7.SetCaption(U"ok");
+  QCOMPARE(fx_->Widget<QLabel>("Label7")->font(),
+           fx_->Widget<QLabel>("Label8")->property("quillmarLabelFont").value<QFont>());
+}
+
+void WindowTest::theSelectedEntrysFileNameIsInViewAndTheWholePathInItsTooltip() {
+  const auto a = fx_->AddFile("a.mp3", Mp3(200, Block("A")));
+  const std::string folder = "a folder with a rather long name";
+  std::filesystem::create_directory(a.parent_path() / folder);
+  const auto b = fx_->AddFile(folder + "/02 夜明けのスキャット.mp3", Mp3(200, Block("B")));
+  QVERIFY(fx_->Start({a, b}));
+  auto* list = fx_->Widget<QListWidget>("List1");
+  fx_->Model().List1.SetListIndex(1);
+  QCOMPARE(list->item(1)->text(), PathText(b));  // the entry itself stays the whole path
+  // Where the drawn text ends: a path wider than the entry is elided on its left.
+  const QRect entry = list->visualItemRect(list->item(1));
+  const int end = entry.left() + std::min(list->fontMetrics().horizontalAdvance(PathText(b)), entry.width());
+  QVERIFY2(end > 0 && end <= list->viewport()->width(), qPrintable(QString::number(end)));
+  QVERIFY(list->horizontalScrollBar()->value() > 0);
+
+  const QPoint at = list->visualItemRect(list->item(1)).center();
+  QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list->viewport(), &help);
+  QTRY_COMPARE(QToolTip::text(), PathText(b));
+}
+
+void WindowTest::keysOfTheGenreBoxReachItsReactionOnce() {
+  const std::string first = Mp3(600, Block("A", "", "", "", "", 17));
+  const auto a = fx_->AddFile("a.mp3", first);
+  const auto b = fx_->AddFile("b.mp3", Mp3(300, Block("B", "", "", "", "", 12)));
+  QVERIFY(fx_->Start({a, b}));
+  auto* genre = fx_->Widget<QComboBox>("Combo1");
+  genre->setFocus();
+  QTest::keyClick(genre, Qt::Key_H, Qt::ControlModifier);
+  QCOMPARE(fx_->Model().Check13.Value(), 1);
+  genre->lineEdit()->selectAll();
+  QTest::keyClicks(genre, "Jazz");
+  QCOMPARE(Q(fx_->Model().Combo1.Text()), QStringLiteral("Jazz"));
+  QTest::keyClick(genre, Qt::Key_Return);
+  std::string expected = first;
+  expected.back() = 8;
+  QCOMPARE(ReadFile(a), expected);
+  // Held on the next track, and selected whole, so that typing replaces it.
+  QCOMPARE(fx_->Widget<QListWidget>("List1")->currentRow(), 1);
+  QCOMPARE(genre->currentText(), QStringLiteral("Jazz"));
+  QCOMPARE(genre->lineEdit()->selectedText(), QStringLiteral("Jazz"));
 }
 
 void WindowTest::enterInTheTitleWritesTheTagAndSelectsTheNextEntry() {
@@ -338,6 +417,7 @@ void WindowTest::enterInTheTitleWritesTheTagAndSelectsTheNextEntry() {
   QCOMPARE(title->text(), QStringLiteral("夜明けのスキャット"));
   QCOMPARE(fx_->Widget<QLineEdit>("Text3")->text(), QStringLiteral("由紀さおり"));
   QCOMPARE(fx_->Widget<QLineEdit>("Text8")->text(), QStringLiteral("02"));
+  QCOMPARE(title->selectedText(), QStringLiteral("夜明けのスキャット"));
 }
 
 void WindowTest::droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded() {
@@ -414,7 +494,7 @@ void WindowTest::escapeInComboLeavesTheWindowOpenButInTrackNumberCloses() {
   fx_->Widget<QCheckBox>("Check6")->click();
   QComboBox* genre = fx_->Widget<QComboBox>("Combo1");
   genre->setFocus();
-  QTest::keyClick(genre->lineEdit(), Qt::Key_Escape);
+  QTest::keyClick(genre, Qt::Key_Escape);
   QVERIFY(fx_->Form1().isVisible());
   QVERIFY(!fx_->Ended());
 

@@ -177,6 +177,7 @@ void MainWindowModel::ApplyTrack() {
   if (!RenameSelectedTrack(*this)) return stays();
   if (!MoveSelectedTrack(*this)) return stays();
   SelectNextTrack(*this);
+  ++movesOn_;
 }
 
 }  // namespace quillmar::app

@@ -14,7 +14,7 @@ void MainWindowModel::KeyDown(std::string_view control, int keyCode, int shift) 
   const bool ctrl = shift == keys::Ctrl;
 
   if (control == "Combo1") {
-    if (keyCode == keys::Enter) ApplyTrack();
+    if (keyCode == keys::Enter) EnterInField(control);
     else if (ctrl && keyCode == keys::H) Check13.Toggle();
     return;
   }
@@ -32,7 +32,7 @@ void MainWindowModel::KeyDown(std::string_view control, int keyCode, int shift) 
     return;
   }
   if (keyCode == keys::Enter) {
-    ApplyTrack();
+    EnterInField(control);
     return;
   }
   if (!ctrl) return;

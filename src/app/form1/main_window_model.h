@@ -134,6 +134,9 @@ class MainWindowModel : private ImportHost {
                           const std::u32string& title) override;
   CheckBox& UseTxtFile() override { return Check6; }
   void WireReactions();
+  /// Enter in a tag field or the genre box: applies, and once the next track
+  /// is loaded the field's whole text is selected.
+  void EnterInField(std::string_view control);
   void SetVisible(bool visible);
 
   Services services_;
@@ -143,6 +146,7 @@ class MainWindowModel : private ImportHost {
   std::unique_ptr<app::ImportWindowModel> form2_;
   bool visible_ = false;
   bool ended_ = false;
+  std::uint64_t movesOn_ = 0;  // counts the applies that went on to the next track
 };
 
 }  // namespace quillmar::app
