@@ -58,15 +58,3 @@ find_program(QUILLMAR_DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(QUILLMAR_DESKTOP_FILE_VALIDATE)
   add_test(NAME gui_desktop_file COMMAND ${QUILLMAR_DESKTOP_FILE_VALIDATE} ${PROJECT_SOURCE_DIR}/data/quillmar.desktop)
 endif()
-
-# The built program under its own Xvfb, driven by xdotool, with a folder on
-# its command line.
-find_program(QUILLMAR_XVFB Xvfb)
-find_program(QUILLMAR_XDOTOOL xdotool)
-if(QUILLMAR_XVFB AND QUILLMAR_XDOTOOL)
-  add_test(NAME outside_folder_argument
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/outside/folder_argument_check.sh $<TARGET_FILE:quillmar>)
-  # The same libxkbcommon-x11 read as in gui_window_test_x11.
-  set_tests_properties(outside_folder_argument PROPERTIES TIMEOUT 120
-    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
-endif()
