@@ -28,6 +28,13 @@ void Label::SetCaption(std::u32string caption) {
   Changed.Emit();
 }
 
+void MenuItem::Set(std::u32string caption, bool enabled) {
+  if (caption == caption_ && enabled == enabled_) return;
+  caption_ = std::move(caption);
+  enabled_ = enabled;
+  Changed.Emit();
+}
+
 void ComboBox::SetText(std::u32string text) {
   if (text == text_) return;
   text_ = std::move(text);

@@ -71,6 +71,20 @@ class Label {
   std::u32string caption_;
 };
 
+/// A menu item whose caption and enabled state the program changes.
+class MenuItem {
+ public:
+  MenuItem(std::u32string caption, bool enabled) : caption_(std::move(caption)), enabled_(enabled) {}
+  const std::u32string& Caption() const { return caption_; }
+  bool Enabled() const { return enabled_; }
+  void Set(std::u32string caption, bool enabled);
+  Signal Changed;
+
+ private:
+  std::u32string caption_;
+  bool enabled_;
+};
+
 /// An editable combo box: a text plus a list to pick from.
 class ComboBox {
  public:

@@ -33,6 +33,7 @@ struct MenuItemSpec {
   std::u32string caption;
   std::string name;
   bool visible = true;
+  std::string shortcut;  // portable key text, "Ctrl+Alt+Z"; empty for none
 };
 
 struct MenuSpec {

@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <functional>
 #include <map>
@@ -49,6 +50,7 @@ MainWindow::MainWindow(app::MainWindowModel& model)
   const std::map<std::string, std::function<void()>> routines = {
       {"ConvertToRiff", [this] { model_.ConvertToRiff(); }},
       {"ConvertToId3", [this] { model_.ConvertToId3(); }},
+      {"UndoEnter", [this] { model_.UndoEnter(); }},
   };
   for (const auto& menu : table.menus) {
     QMenu* m = menuBar()->addMenu(ToQString(menu.caption));
@@ -58,6 +60,16 @@ MainWindow::MainWindow(app::MainWindowModel& model)
       action->setVisible(item.visible);
       if (auto it = routines.find(item.name); it != routines.end()) {
         connect(action, &QAction::triggered, this, [run = it->second] { run(); });
+      }
+      // A window shortcut: it works whichever control has the focus.
+      if (!item.shortcut.empty()) action->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
+      if (app::MenuItem* state = model_.FindMenuItem(item.name)) {
+        auto mirror = [action, state] {
+          action->setText(ToQString(state->Caption()));
+          action->setEnabled(state->Enabled());
+        };
+        mirror();
+        state->Changed.Connect(mirror);
       }
       actions_[item.name] = action;
     }

@@ -25,7 +25,7 @@ TEST(MainWindowSpec, TheWindowItself) {
   EXPECT_FALSE(s.sizable);
   EXPECT_TRUE(s.acceptsDrops);
   EXPECT_EQ(s.font, (FontSpec{U"ＭＳ 明朝", 9, true}));
-  ASSERT_EQ(s.menus.size(), 1u);
+  ASSERT_EQ(s.menus.size(), 2u);
   EXPECT_EQ(Utf8(s.menus[0].caption), "Convert");
   ASSERT_EQ(s.menus[0].items.size(), 2u);
   EXPECT_EQ(Utf8(s.menus[0].items[0].caption), "ID3→RIFF");
@@ -34,6 +34,13 @@ TEST(MainWindowSpec, TheWindowItself) {
   EXPECT_EQ(Utf8(s.menus[0].items[1].caption), "RIFF→ID3");
   EXPECT_EQ(s.menus[0].items[1].name, "ConvertToId3");
   EXPECT_FALSE(s.menus[0].items[1].visible);
+  // Right of "Convert": the undo, on a key no key table and no line edit uses.
+  EXPECT_EQ(Utf8(s.menus[1].caption), "Edit");
+  ASSERT_EQ(s.menus[1].items.size(), 1u);
+  EXPECT_EQ(Utf8(s.menus[1].items[0].caption), "Undo Enter");
+  EXPECT_EQ(s.menus[1].items[0].name, "UndoEnter");
+  EXPECT_TRUE(s.menus[1].items[0].visible);
+  EXPECT_EQ(s.menus[1].items[0].shortcut, "Ctrl+Alt+Z");
 }
 
 TEST(MainWindowSpec, HoldsEveryControlOnceInTheWindowsOrder) {

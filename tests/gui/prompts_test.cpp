@@ -34,6 +34,9 @@ void OnNextDialog(std::function<void(D*)> act) {
     timer->stop();
     timer->deleteLater();
     act(d);
+    // A check that failed inside `act` returns early: close the dialog so the
+    // test reports the failure instead of waiting for ever.
+    if (d->isVisible()) d->reject();
   });
   timer->start(10);
 }
@@ -170,7 +173,10 @@ void PromptsTest::openDialogStartsInTheFolderAndMatchesWhateverTheCase() {
     auto* view = d->findChild<QListView*>(QStringLiteral("listView"));
     QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 4);
     for (int r = 0; r < 4; ++r) listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
-    d->selectFile(QStringLiteral("B.MP3"));
+    // Typed, as a user would: a selection made through the view can be undone
+    // by the model's late sorting on a busy machine, and accept() then keeps
+    // the dialog open.
+    d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("B.MP3"));
     static_cast<QDialog*>(d)->accept();
   });
   const std::u32string chosen = prompts.ShowOpenFileDialog(Window::Form2, U"mp3(*.mp3)\0*.mp3\0"s,

@@ -159,8 +159,9 @@ void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
   QVERIFY(form1.View().width() >= right && form1.View().height() >= bottom);
   QCOMPARE(form1.View().geometry().top(), form1.menuBar()->geometry().bottom() + 1);
 
-  QCOMPARE(form1.menuBar()->actions().size(), 1);
+  QCOMPARE(form1.menuBar()->actions().size(), 2);
   QCOMPARE(form1.menuBar()->actions().front()->text(), QStringLiteral("Convert"));
+  QCOMPARE(form1.menuBar()->actions().back()->text(), QStringLiteral("Edit"));
   QCOMPARE(form1.MenuAction("ConvertToRiff")->text(), QStringLiteral("ID3→RIFF"));
   QVERIFY(form1.MenuAction("ConvertToRiff")->isVisible());
   QCOMPARE(form1.MenuAction("ConvertToId3")->text(), QStringLiteral("RIFF→ID3"));

@@ -2,6 +2,7 @@
 #include "app/form1/main_window_model.h"
 #include "app/form1/move_stage.h"
 #include "app/form1/rename_stage.h"
+#include "app/form1/undo_enter.h"
 #include "naming/cls_file.h"
 #include "naming/name_check.h"
 #include "naming/path_parts.h"
@@ -158,6 +159,7 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
+  EnterRecorder step(*this, index);
   if (auto ec = tag::WriteBlockAtEnd(file, block, State.FileLength, &*State.Loaded)) {
     if (clearedReadOnly) RestoreReadOnly(control);
     if (ec == platform::NotExpectedFile()) {
@@ -174,8 +176,9 @@ void MainWindowModel::ApplyTrack() {
   auto stays = [&] {
     if (const int i = List1.ListIndex(); i >= 0) tag::TakeOwnChange(platform::ToPath(List1.List(i)), State.Loaded);
   };
-  if (!RenameSelectedTrack(*this)) return stays();
-  if (!MoveSelectedTrack(*this)) return stays();
+  const bool goOn = RenameSelectedTrack(*this) && MoveSelectedTrack(*this);
+  step.Record(block);
+  if (!goOn) return stays();
   SelectNextTrack(*this);
   ++movesOn_;
 }

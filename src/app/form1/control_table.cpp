@@ -105,8 +105,9 @@ WindowSpec MakeDefinition() {
                   "Check14", "Command2", "Check15", "Command3", "Command4", "Combo2"};
 
   s.menus = {MenuSpec{U"Convert",
-                      {MenuItemSpec{U"ID3→RIFF", "ConvertToRiff", true},
-                       MenuItemSpec{U"RIFF→ID3", "ConvertToId3", false}}}};
+                      {MenuItemSpec{U"ID3→RIFF", "ConvertToRiff", true, ""},
+                       MenuItemSpec{U"RIFF→ID3", "ConvertToId3", false, ""}}},
+             MenuSpec{U"Edit", {MenuItemSpec{U"Undo Enter", "UndoEnter", true, "Ctrl+Alt+Z"}}}};
   return s;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/controls.h"
+#include "app/form1/enter_history.h"
 #include "app/form1/key_codes.h"
 #include "app/form2/import_window_model.h"
 #include "naming/cls_file.h"
@@ -76,10 +77,13 @@ class MainWindowModel : private ImportHost {
   Label Label1{U"title"}, Label2{U"artist"}, Label3{U"album"}, Label4{U"year"}, Label5{U"comment"};
   Label Label6{U"file name option"}, Label7{U"ok"}, Label8{U"ok"}, Label9{U"ok"}, Label10{U"ok"};
   Label Label11{U"<Drop here>"}, Label12{U"ok"}, Label13{U"genre"}, Label14;
+  MenuItem UndoEnterItem{U"Undo Enter", false};  // menu "Edit"
 
   using ControlRef = std::variant<std::monostate, ListBox*, EditBox*, CheckBox*, ComboBox*, Label*>;
   /// The control of that name; monostate for buttons, lines and unknown names.
   ControlRef Find(std::string_view name);
+  /// The state of the menu item that runs `routine`; null for a fixed item.
+  MenuItem* FindMenuItem(std::string_view routine);
 
   TrackState State;
 
@@ -113,6 +117,9 @@ class MainWindowModel : private ImportHost {
   void KeyDown(std::string_view control, int keyCode, int shift);
   void ConvertToRiff();  // menu "ID3→RIFF"
   void ConvertToId3();   // hidden menu "RIFF→ID3"
+  /// Menu "Undo Enter": puts the file of the latest Enter not yet undone
+  /// back to its old path and its old tag.
+  void UndoEnter();
 
   // Routines other parts call.
   /// Appends the paths found in a command-line argument text; returns what is left over.
@@ -123,6 +130,9 @@ class MainWindowModel : private ImportHost {
   void SetGenreFromName();
   std::int32_t lenlen(std::u32string_view text) const;
   std::u32string trimin(std::u32string_view text, std::int32_t limit) const;
+
+  /// The Enters of this session that can still be undone.
+  EnterHistory& Enters() { return enters_; }
 
   // Track list operations.
   void RemoveSelectedEntry();
@@ -144,6 +154,7 @@ class MainWindowModel : private ImportHost {
   std::u32string currentFolder_;
   std::filesystem::path userSettingsFolder_;
   std::unique_ptr<app::ImportWindowModel> form2_;
+  EnterHistory enters_;
   bool visible_ = false;
   bool ended_ = false;
   std::uint64_t movesOn_ = 0;  // counts the applies that went on to the next track

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+#include "app/controls.h"
+#include "tag/put_back.h"
+
+namespace quillmar::app {
+
+/// One Enter that changed a file, as its undo needs it.
+struct EnterRecord {
+  std::u32string before, after;  // the entry's path before and after the Enter
+  std::string blockBefore, blockAfter;
+  platform::FileIdentity identityBefore, identity;  // at `before` before, at `after` after
+  bool wasRiff = false;
+  int listIndex = 0;      // the entry's place at the Enter
+  std::u32string number;  // Text8 at the Enter
+};
+
+/// The Enters of the session not yet undone, the latest last.
+class EnterHistory {
+ public:
+  static constexpr std::size_t kMaxSteps = 10000;
+
+  bool Empty() const { return records_.empty(); }
+  std::size_t Size() const { return records_.size(); }
+  /// Past kMaxSteps the oldest step is forgotten.
+  void Push(EnterRecord record);
+  EnterRecord& Latest() { return records_.back(); }
+  const EnterRecord& Latest() const { return records_.back(); }
+  const EnterRecord& At(std::size_t i) const { return records_.at(i); }
+  void DropLatest() { records_.pop_back(); }
+  /// The file that steps expect at `path` as `was` is there as `now` (written
+  /// again, or put back by a copy): they look for `now`.
+  void Reidentify(const std::u32string& path, platform::FileIdentity was, platform::FileIdentity now);
+
+ private:
+  std::deque<EnterRecord> records_;
+};
+
+/// "Undo Enter: <file name>" for the latest step, or a disabled "Undo Enter".
+void ShowUndoState(const EnterHistory& history, MenuItem& item);
+
+}  // namespace quillmar::app

@@ -1,0 +1,46 @@
+"""Undo of Enter through the real window: Ctrl+Alt+Z puts a renamed and
+moved track back at its place with its old bytes."""
+
+import os
+import unittest
+
+from harness import ProgramTest, padded, read, tag_of, wait_for
+
+
+class Undo(ProgramTest):
+
+    def test_ctrl_alt_z_puts_a_renamed_and_moved_track_back(self):
+        a = self.mp3("a.mp3", title="Old", artist="歌手", year="1999")
+        b = self.mp3("b.mp3", title="Other")
+        old = read(a)
+        dest = os.path.join(self.work, "done")
+        os.makedirs(dest)
+        p = self.program(a, b, move2=[dest])
+        p.focus("Text2")
+        p.key("ctrl+a")
+        p.type("夜明け")
+        p.key("ctrl+4", "ctrl+m", "Return")  # option 4 and Move
+        moved = os.path.join(dest, "(T01)夜明け.mp3")
+        p.wait_for_file(moved, gone=a)
+        self.assertEqual(tag_of(moved)["title"], padded("夜明け"))
+
+        # From the artist box, which has nothing of its own on the key.
+        p.focus("Text3")
+        p.key("ctrl+alt+z")
+        p.wait_for_file(a, gone=moved)
+        wait_for("the old bytes", lambda: read(a) == old)
+        self.assertEqual(os.listdir(dest), [])
+        self.assertEqual(sorted(os.listdir(self.work)), ["a.mp3", "b.mp3", "done"])
+
+        # Nothing more to undo: the key is idle. The entry is selected and
+        # loaded again, so Enter names the file after its old title.
+        p.key("ctrl+alt+z")
+        p.focus("Text2")
+        p.key("Return")
+        again = os.path.join(dest, "(T01)Old.mp3")
+        p.wait_for_file(again, gone=a)
+        self.assertEqual(tag_of(again)["title"], padded("Old"))
+        self.assertEqual(tag_of(again)["artist"], padded("歌手"))
+
+if __name__ == "__main__":
+    unittest.main()
