@@ -12,6 +12,8 @@ PAIRS = [
     ("BM_GuiDrop100k", "BM_GuiDropFloor100k", 2.0),
     ("BM_LenlenMixed1MiB", "BM_IconvWholeMixed1MiB", 0.25),
     ("BM_ConvertToRiff64MiB", "BM_CopyBaseline64MiB", 1.1),
+    ("BM_LoadTrackWithId3v2Picture200", "BM_ReadTagBytesFloor200", 3.0),
+    ("BM_EnterAlsoWriteId3v2Track4MiB", "BM_CopyFileFloor4MiB", 1.3),
     ("STARTUP_paths0", "STARTUP_bare", 1.3),
     ("STARTUP_paths10000", "STARTUP_bare", 2.5),
 ]

@@ -28,6 +28,13 @@ void Label::SetCaption(std::u32string caption) {
   Changed.Emit();
 }
 
+void Label::SetToolTip(std::u32string text) {
+  if (text == toolTip_) return;
+  toolTip_ = std::move(text);
+  Changed.Emit();
+}
+
+
 void MenuItem::Set(std::u32string caption, bool enabled) {
   if (caption == caption_ && enabled == enabled_) return;
   caption_ = std::move(caption);

@@ -65,10 +65,14 @@ class Label {
   explicit Label(std::u32string caption = {}) : caption_(std::move(caption)) {}
   const std::u32string& Caption() const { return caption_; }
   void SetCaption(std::u32string caption);
-  Signal Changed;
+  /// Shown while the pointer rests on the label; empty: none.
+  const std::u32string& ToolTip() const { return toolTip_; }
+  void SetToolTip(std::u32string text);
+  Signal Changed;  // caption or tooltip
 
  private:
   std::u32string caption_;
+  std::u32string toolTip_;
 };
 
 /// A menu item whose caption and enabled state the program changes.

@@ -22,6 +22,9 @@ inline constexpr std::size_t kConfigPositions = 14;
 using ConfigTicks = std::array<bool, kConfigPositions>;
 ConfigTicks ParseConfigLine(std::u32string_view line);
 ConfigTicks ParseConfig(const platform::Codec& codec, std::string_view bytes);
+/// config.txt position 15: "1" ticks "Also write ID3v2"; absent or anything else leaves it clear.
+inline constexpr std::size_t kAlsoWriteId3v2Position = 15;
+bool ParseConfigAlsoWriteId3v2(const platform::Codec& codec, std::string_view bytes);
 
 /// Move2.txt: one destination folder a line, empty lines included.
 std::vector<std::u32string> ParseMove2(const platform::Codec& codec, std::string_view bytes);

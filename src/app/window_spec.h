@@ -34,6 +34,7 @@ struct MenuItemSpec {
   std::string name;
   bool visible = true;
   std::string shortcut;  // portable key text, "Ctrl+Alt+Z"; empty for none
+  bool checkable = false;  // a tick that the model's CheckBox of the same name holds
 };
 
 struct MenuSpec {

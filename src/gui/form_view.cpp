@@ -228,8 +228,12 @@ QWidget* FormView::Build(const app::ControlSpec& c, const ControlRef& ref) {
       w->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       if (auto* const* p = std::get_if<app::Label*>(&ref)) {
         app::Label* label = *p;
-        SetLabelText(w, ToQString(label->Caption()));
-        OnModel(label->Changed, [w, label] { SetLabelText(w, ToQString(label->Caption())); });
+        auto sync = [w, label] {
+          SetLabelText(w, ToQString(label->Caption()));
+          w->setToolTip(ToQString(label->ToolTip()));
+        };
+        sync();
+        OnModel(label->Changed, sync);
       } else {
         SetLabelText(w, ToQString(c.caption));
       }

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <functional>
 #include <map>
 
@@ -70,6 +71,24 @@ MainWindow::MainWindow(app::MainWindowModel& model)
         };
         mirror();
         state->Changed.Connect(mirror);
+      }
+      const auto ref = item.checkable ? model_.Find(item.name) : app::MainWindowModel::ControlRef{};
+      auto* const* tick = std::get_if<app::CheckBox*>(&ref);
+      if (tick) {
+        app::CheckBox* box = *tick;
+        action->setCheckable(true);
+        auto sync = [action, box] {
+          const QSignalBlocker block(action);
+          action->setChecked(box->Value() != 0);
+        };
+        sync();
+        box->Changed.Connect([alive = std::weak_ptr<bool>(alive_), sync] {
+          if (!alive.expired()) sync();
+        });
+        connect(action, &QAction::triggered, this, [box, sync](bool checked) {
+          box->SetValue(checked ? 1 : 0);
+          sync();
+        });
       }
       actions_[item.name] = action;
     }

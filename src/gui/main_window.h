@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/form1/main_window_model.h"
@@ -34,6 +35,7 @@ class MainWindow final : public QMainWindow {
   app::MainWindowModel& model_;
   FormView* view_;
   std::map<std::string, QAction*> actions_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace quillmar::gui

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/unique_fd.h"
+#include "tag/id3v2_write.h"
 #include "tag/tag_block.h"
 #include "tag/tag_file.h"
 
@@ -61,6 +62,24 @@ std::error_code WriteEnd(UniqueFd& f, platform::FileIdentity& identity, const st
   return f.Close();
 }
 
+/// Whether the file open on `fd` begins with `expected` (anything, when it is empty).
+bool BeginsWith(int fd, const std::string& expected) {
+  std::string front;
+  return expected.empty() || (ReadAt(fd, front, expected.size(), 0) && front == expected);
+}
+
+/// The old end, and the old ID3v2 tag in front when the Enter rewrote it.
+std::error_code PutBackEnds(platform::Files& files, UniqueFd& f, const std::filesystem::path& at,
+                            platform::FileIdentity& identity, const PutBackRequest& r) {
+  if (r.id3v2Written.empty()) return WriteEnd(f, identity, r.previous);
+  (void)f.Close();
+  platform::FileIdentity after;
+  if (auto failed = PutBackId3v2(files, at, identity, r.id3v2Written, r.id3v2Previous, r.written, r.previous, after))
+    return failed;
+  identity = after;
+  return {};
+}
+
 }  // namespace
 
 std::optional<platform::FileIdentity> IdentityAt(const std::filesystem::path& path) {
@@ -98,11 +117,12 @@ PutBackResult PutBack(platform::Files& files, const PutBackRequest& r) {
   std::error_code ec;
   platform::FileIdentity here = platform::FdIdentity(f.get(), ec);
   // Checked on the open file: what is written below is this file.
-  if (ec || here != r.identity || !EndsIn(f.get(), here.size, r.written)) return changed();
+  if (ec || here != r.identity || !EndsIn(f.get(), here.size, r.written) || !BeginsWith(f.get(), r.id3v2Written))
+    return changed();
 
   if (r.now == r.back) {
     result.identity = here;
-    if (auto failed = WriteEnd(f, result.identity, r.previous)) return fail(Outcome::TagNotRestored, failed);
+    if (auto failed = PutBackEnds(files, f, r.now, result.identity, r)) return fail(Outcome::TagNotRestored, failed);
     result.outcome = Outcome::Done;
     return result;
   }
@@ -129,7 +149,8 @@ PutBackResult PutBack(platform::Files& files, const PutBackRequest& r) {
   result.identity = platform::FdIdentity(g.get(), ec);
   if (ec) return fail(Outcome::TagNotRestored, ec);
   if (!EndsIn(g.get(), result.identity.size, r.written)) return fail(Outcome::TagNotRestored, TagFileError::NoTagBlock);
-  if (auto failed = WriteEnd(g, result.identity, r.previous)) return fail(Outcome::TagNotRestored, failed);
+  if (!BeginsWith(g.get(), r.id3v2Written)) return fail(Outcome::TagNotRestored, TagFileError::NoTagBlock);
+  if (auto failed = PutBackEnds(files, g, r.back, result.identity, r)) return fail(Outcome::TagNotRestored, failed);
   result.outcome = Outcome::Done;
   return result;
 }

@@ -24,6 +24,10 @@ struct PutBackRequest {
   std::filesystem::path back;
   std::string previous;  // the 128 bytes it ended in before
   bool wasRiff = false;  // it began with "RIFF" when the Enter wrote it
+  /// The ID3v2 tag the Enter wrote in front and the one it replaced; both
+  /// empty when it left the front alone. Then the file is put back by one
+  /// replace of the whole file, not by a write into it.
+  std::string id3v2Written = {}, id3v2Previous = {};
 };
 
 struct PutBackResult {

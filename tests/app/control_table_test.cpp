@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 #include "support/fake_prompts.h"
@@ -36,20 +37,44 @@ TEST(MainWindowSpec, TheWindowItself) {
   EXPECT_FALSE(s.menus[0].items[1].visible);
   // Right of "Convert": the undo, on a key no key table and no line edit uses.
   EXPECT_EQ(Utf8(s.menus[1].caption), "Edit");
-  ASSERT_EQ(s.menus[1].items.size(), 1u);
+  ASSERT_EQ(s.menus[1].items.size(), 2u);
   EXPECT_EQ(Utf8(s.menus[1].items[0].caption), "Undo Enter");
   EXPECT_EQ(s.menus[1].items[0].name, "UndoEnter");
   EXPECT_TRUE(s.menus[1].items[0].visible);
   EXPECT_EQ(s.menus[1].items[0].shortcut, "Ctrl+Alt+Z");
+  EXPECT_FALSE(s.menus[1].items[0].checkable);
+  // Below it, the ID3v2 option: a tick, no routine.
+  EXPECT_EQ(Utf8(s.menus[1].items[1].caption), "Also write ID3v2");
+  EXPECT_EQ(s.menus[1].items[1].name, "AlsoWriteId3v2");
+  EXPECT_TRUE(s.menus[1].items[1].visible);
+  EXPECT_TRUE(s.menus[1].items[1].checkable);
+  EXPECT_EQ(s.menus[1].items[1].shortcut, "");
+  EXPECT_FALSE(s.menus[0].items[0].checkable);
+}
+
+TEST(MainWindowSpec, TheId3v2MarkerSitsInsideLabel14sBoxBelowItsText) {
+  const ControlSpec& kind = Control("Label14");
+  const ControlSpec& marker = Control("Label15");
+  EXPECT_EQ(marker.kind, ControlKind::Label);
+  EXPECT_EQ(Utf8(marker.caption), "");
+  EXPECT_EQ((std::array{marker.left, marker.top, marker.width, marker.height}), (std::array{6000, 2880, 1935, 255}));
+  EXPECT_EQ(marker.left, kind.left);
+  EXPECT_EQ(marker.top + marker.height, kind.top + kind.height);
+  // Above the frame of the file-name options, whose top edge is at 3180.
+  EXPECT_LT(marker.top + marker.height, 3180);
+  testing::ModelFixture f;
+  EXPECT_TRUE(std::holds_alternative<CheckBox*>(f.Model().Find("AlsoWriteId3v2")));
+  EXPECT_EQ(f.Model().AlsoWriteId3v2.Value(), 0);
 }
 
 TEST(MainWindowSpec, HoldsEveryControlOnceInTheWindowsOrder) {
   std::vector<std::string> names;
   for (const auto& c : MainWindowModel::Definition().controls) names.push_back(c.name);
-  ASSERT_EQ(names.size(), 49u);
+  ASSERT_EQ(names.size(), 50u);
   EXPECT_EQ(names.front(), "Combo2");
   EXPECT_EQ(names[7], "Combo1");
   EXPECT_EQ(names[29], "List1");
+  EXPECT_EQ(names[31], "Label15");
   EXPECT_EQ(names.back(), "Label1");
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
 }

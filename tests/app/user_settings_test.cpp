@@ -115,6 +115,7 @@ TEST_P(SettingsEncoding, GivesTheSameEntriesEitherWay) {
   EXPECT_EQ(Combo2Items(), (std::vector<std::string>{"/音楽/済み", "", "/ｱﾙﾊﾞﾑ"}));
   EXPECT_EQ(Utf8(Model().Combo2.Text()), "/音楽/済み");
   EXPECT_EQ(Ticks(), "11000000100010");
+  EXPECT_EQ(Model().AlsoWriteId3v2.Value(), 1);
   const tag::GenreTable& g = Model().State.Genres;
   EXPECT_EQ(Utf8(g.GenreNames[1]), "演歌");
   EXPECT_EQ(Utf8(g.GenreNames[2]), "ｱﾆﾒ");
@@ -126,10 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SettingsEncoding,
     ::testing::Values(
         EncodedSettings{"Cp932", "/\x89\xb9\x8a\x79/\x8d\xcf\x82\xdd\r\n\r\n/\xb1\xd9\xca\xde\xd1\r\n",
-                        "11000000100010\r\n", "\x89\x89\x89\xcc\r\n\xb1\xc6\xd2\r\n", "200\r\n201\r\n"},
-        EncodedSettings{"Utf8", "/音楽/済み\n\n/ｱﾙﾊﾞﾑ\n", "11000000100010\n", "演歌\nｱﾆﾒ\n", "200\n201\n"},
-        // A mark before config.txt's first position takes none of the 14.
-        EncodedSettings{"Utf8WithMark", kBom + "/音楽/済み\r\n\r\n/ｱﾙﾊﾞﾑ\r\n", kBom + "11000000100010\r\n",
+                        "110000001000101\r\n", "\x89\x89\x89\xcc\r\n\xb1\xc6\xd2\r\n", "200\r\n201\r\n"},
+        EncodedSettings{"Utf8", "/音楽/済み\n\n/ｱﾙﾊﾞﾑ\n", "110000001000101\n", "演歌\nｱﾆﾒ\n", "200\n201\n"},
+        // A mark before config.txt's first position takes none of the 15.
+        EncodedSettings{"Utf8WithMark", kBom + "/音楽/済み\r\n\r\n/ｱﾙﾊﾞﾑ\r\n", kBom + "110000001000101\r\n",
                         kBom + "演歌\r\nｱﾆﾒ\r\n", kBom + "200\r\n201\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

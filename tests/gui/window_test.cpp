@@ -162,6 +162,10 @@ void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
   QCOMPARE(form1.menuBar()->actions().size(), 2);
   QCOMPARE(form1.menuBar()->actions().front()->text(), QStringLiteral("Convert"));
   QCOMPARE(form1.menuBar()->actions().back()->text(), QStringLiteral("Edit"));
+  QCOMPARE(form1.MenuAction("AlsoWriteId3v2")->text(), QStringLiteral("Also write ID3v2"));
+  QVERIFY(form1.MenuAction("AlsoWriteId3v2")->isCheckable());
+  QVERIFY(!form1.MenuAction("AlsoWriteId3v2")->isChecked());
+  QVERIFY(!form1.MenuAction("ConvertToRiff")->isCheckable());
   QCOMPARE(form1.MenuAction("ConvertToRiff")->text(), QStringLiteral("ID3→RIFF"));
   QVERIFY(form1.MenuAction("ConvertToRiff")->isVisible());
   QCOMPARE(form1.MenuAction("ConvertToId3")->text(), QStringLiteral("RIFF→ID3"));
@@ -243,6 +247,22 @@ void WindowTest::programChangesShowAtOnceWithoutEcho() {
   QVERIFY(fx_->Widget<QCheckBox>("Check14")->isChecked());
   model.Label14.SetCaption(U"これはRIFFだね。");
   QCOMPARE(fx_->Widget<QLabel>("Label14")->text(), QStringLiteral("これはRIFFだね。"));
+  model.Label15.SetCaption(U"※ ID3v2 differs");
+  model.Label15.SetToolTip(U"ID3v2: 旧盤");
+  QCOMPARE(fx_->Widget<QLabel>("Label15")->text(), QStringLiteral("※ ID3v2 differs"));
+  QCOMPARE(fx_->Widget<QLabel>("Label15")->toolTip(), QStringLiteral("ID3v2: 旧盤"));
+  model.Label15.SetToolTip(U"");
+  QCOMPARE(fx_->Widget<QLabel>("Label15")->toolTip(), QString());
+
+  // The menu's tick mirrors the model both ways.
+  QAction* alsoV2 = fx_->Form1().MenuAction("AlsoWriteId3v2");
+  model.AlsoWriteId3v2.SetValue(1);
+  QVERIFY(alsoV2->isChecked());
+  alsoV2->trigger();
+  QCOMPARE(model.AlsoWriteId3v2.Value(), 0);
+  QVERIFY(!alsoV2->isChecked());
+  alsoV2->trigger();
+  QCOMPARE(model.AlsoWriteId3v2.Value(), 1);
   model.Combo2.AddItem(U"/music/done");
   model.Combo2.SetText(U"/music/done");
   QComboBox* dest = fx_->Widget<QComboBox>("Combo2");

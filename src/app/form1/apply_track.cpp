@@ -160,7 +160,7 @@ void MainWindowModel::ApplyTrack() {
   }
 
   EnterRecorder step(*this, index);
-  if (auto ec = tag::WriteBlockAtEnd(file, block, State.FileLength, &*State.Loaded)) {
+  if (auto ec = WriteSelectedTags(file, path, block)) {
     if (clearedReadOnly) RestoreReadOnly(control);
     if (ec == platform::NotExpectedFile()) {
       tell(tag::ChangedOnDiskMessage(path));

@@ -79,6 +79,8 @@ WindowSpec MakeDefinition() {
       Control("Check1", K::CheckBox, U"4) number+title.mp3", 3600, 4380, 2112, 312),
       Control("List1", K::ListBox, U"", 120, 360, 3015, 3660, pGothic),
       Control("Label14", K::Label, U"", 6000, 2580, 1935, 555, uiGothic),
+      // Under Label14's text, inside its box: no control moves for it.
+      Control("Label15", K::Label, U"", 6000, 2880, 1935, 255),
       Control("Label13", K::Label, U"genre", 3480, 2640, 735, 375),
       Line("Line5", 3480, 3180, 3840, 3180),
       Control("Label6", K::Label, U"file name option", 4080, 3060, 1632, 252),
@@ -107,7 +109,9 @@ WindowSpec MakeDefinition() {
   s.menus = {MenuSpec{U"Convert",
                       {MenuItemSpec{U"ID3→RIFF", "ConvertToRiff", true, ""},
                        MenuItemSpec{U"RIFF→ID3", "ConvertToId3", false, ""}}},
-             MenuSpec{U"Edit", {MenuItemSpec{U"Undo Enter", "UndoEnter", true, "Ctrl+Alt+Z"}}}};
+             MenuSpec{U"Edit",
+                      {MenuItemSpec{U"Undo Enter", "UndoEnter", true, "Ctrl+Alt+Z"},
+                       MenuItemSpec{U"Also write ID3v2", "AlsoWriteId3v2", true, "", true}}}};
   return s;
 }
 

@@ -4,9 +4,24 @@
 
 namespace quillmar::app {
 
+namespace {
+
+std::size_t Id3v2Bytes(const EnterRecord& r) { return r.id3v2Before.size() + r.id3v2After.size(); }
+
+}  // namespace
+
 void EnterHistory::Push(EnterRecord record) {
+  id3v2Bytes_ += Id3v2Bytes(record);
   records_.push_back(std::move(record));
-  if (records_.size() > kMaxSteps) records_.pop_front();
+  while (records_.size() > kMaxSteps || (id3v2Bytes_ > kMaxId3v2Bytes && records_.size() > 1)) {
+    id3v2Bytes_ -= Id3v2Bytes(records_.front());
+    records_.pop_front();
+  }
+}
+
+void EnterHistory::DropLatest() {
+  id3v2Bytes_ -= Id3v2Bytes(records_.back());
+  records_.pop_back();
 }
 
 void EnterHistory::Reidentify(const std::u32string& path, platform::FileIdentity was, platform::FileIdentity now) {

@@ -14,6 +14,8 @@ struct EnterRecord {
   std::u32string before, after;  // the entry's path before and after the Enter
   std::string blockBefore, blockAfter;
   platform::FileIdentity identityBefore, identity;  // at `before` before, at `after` after
+  // The ID3v2 tag in front before and after, when the Enter rewrote it; empty otherwise.
+  std::string id3v2Before, id3v2After;
   bool wasRiff = false;
   int listIndex = 0;      // the entry's place at the Enter
   std::u32string number;  // Text8 at the Enter
@@ -23,6 +25,8 @@ struct EnterRecord {
 class EnterHistory {
  public:
   static constexpr std::size_t kMaxSteps = 10000;
+  /// ID3v2 tags (pictures in them) kept for undoing, at most: past it the oldest steps are forgotten.
+  static constexpr std::size_t kMaxId3v2Bytes = 64 * 1024 * 1024;
 
   bool Empty() const { return records_.empty(); }
   std::size_t Size() const { return records_.size(); }
@@ -31,13 +35,14 @@ class EnterHistory {
   EnterRecord& Latest() { return records_.back(); }
   const EnterRecord& Latest() const { return records_.back(); }
   const EnterRecord& At(std::size_t i) const { return records_.at(i); }
-  void DropLatest() { records_.pop_back(); }
+  void DropLatest();
   /// The file that steps expect at `path` as `was` is there as `now` (written
   /// again, or put back by a copy): they look for `now`.
   void Reidentify(const std::u32string& path, platform::FileIdentity was, platform::FileIdentity now);
 
  private:
   std::deque<EnterRecord> records_;
+  std::size_t id3v2Bytes_ = 0;
 };
 
 /// "Undo Enter: <file name>" for the latest step, or a disabled "Undo Enter".

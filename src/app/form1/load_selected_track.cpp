@@ -40,6 +40,7 @@ void MainWindowModel::LoadSelectedTrack() {
   const std::u32string path = List1.List(index);
   const platform::Codec& codec = services_.codec;
   platform::Prompts& prompts = services_.prompts;
+  ShowId3v2Notice({});
 
   if (Check12.Value() == 0) {
     Text8.SetText(TwoDigits(index + 1));
@@ -118,6 +119,7 @@ void MainWindowModel::LoadSelectedTrack() {
   show(Text4, current.Album, tag::kAlbumField.width);
   show(Text5, current.Year, tag::kYearField.width);
   show(Text6, current.Comment, tag::kCommentField.width);
+  ShowId3v2Notice(file);
 }
 
 }  // namespace quillmar::app

@@ -43,6 +43,7 @@ MainWindowModel::ControlRef MainWindowModel::Find(std::string_view name) {
       {"Label3", &Label3}, {"Label4", &Label4},   {"Label5", &Label5},   {"Label6", &Label6},
       {"Label7", &Label7}, {"Label8", &Label8},   {"Label9", &Label9},   {"Label10", &Label10},
       {"Label11", &Label11}, {"Label12", &Label12}, {"Label13", &Label13}, {"Label14", &Label14},
+      {"Label15", &Label15}, {"AlsoWriteId3v2", &AlsoWriteId3v2},
   };
   for (const auto& e : table)
     if (e.name == name) return e.ref;

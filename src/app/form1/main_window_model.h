@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -78,6 +79,10 @@ class MainWindowModel : private ImportHost {
   Label Label6{U"file name option"}, Label7{U"ok"}, Label8{U"ok"}, Label9{U"ok"}, Label10{U"ok"};
   Label Label11{U"<Drop here>"}, Label12{U"ok"}, Label13{U"genre"}, Label14;
   MenuItem UndoEnterItem{U"Undo Enter", false};  // menu "Edit"
+  /// Beside Label14: the file's ID3v2 tag says something else than the fields.
+  Label Label15;
+  /// The menu item "Also write ID3v2": Enter writes the texts into the ID3v2 tag too.
+  CheckBox AlsoWriteId3v2;
 
   using ControlRef = std::variant<std::monostate, ListBox*, EditBox*, CheckBox*, ComboBox*, Label*>;
   /// The control of that name; monostate for buttons, lines and unknown names.
@@ -126,6 +131,12 @@ class MainWindowModel : private ImportHost {
   std::u32string AddCommandLineFiles(std::u32string arguments);
   void LoadSelectedTrack();
   void ApplyTrack();
+  /// Label15 for the selected file: empty, or the marker naming its ID3v2 texts.
+  void ShowId3v2Notice(const std::filesystem::path& file);
+  /// Writes the ID3v1 `block` of the selected file, and its ID3v2 texts when
+  /// AlsoWriteId3v2 is ticked; says so when the ID3v2 tag is left as it was.
+  std::error_code WriteSelectedTags(const std::filesystem::path& file, std::u32string_view path,
+                                    const std::string& block);
   void ShowGenreName();
   void SetGenreFromName();
   std::int32_t lenlen(std::u32string_view text) const;

@@ -64,11 +64,13 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
 
   // Each tick runs its reaction at once: the options clear each other and
   // position 12 shows the import window.
-  const ConfigTicks ticks = ParseConfig(codec, ReadSetting(setting("config.txt"), 1).value_or(std::string(kDefaultConfig)));
+  const std::string config = ReadSetting(setting("config.txt"), 1).value_or(std::string(kDefaultConfig));
+  const ConfigTicks ticks = ParseConfig(codec, config);
   CheckBox* const boxes[kConfigPositions] = {&Check8, &Check3, &Check4,  &Check5, &Check9, &Check13, &Check2,
                                              &Check7, &Check11, &Check1, &Check15, &Check6, &Check14, &Check12};
   for (std::size_t i = 0; i < kConfigPositions; ++i)
     if (ticks[i]) boxes[i]->SetValue(1);
+  if (ParseConfigAlsoWriteId3v2(codec, config)) AlsoWriteId3v2.SetValue(1);
 
   // One path per argument; an empty argument names no file; a folder gives its MP3 files.
   std::vector<std::u32string> paths;

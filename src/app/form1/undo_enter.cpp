@@ -4,6 +4,7 @@
 
 #include "app/form1/main_window_model.h"
 #include "platform/utf8.h"
+#include "tag/id3v2_write.h"
 #include "tag/tag_file.h"
 
 namespace quillmar::app {
@@ -26,6 +27,8 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index) : model_(model) 
   if (!identity || ec || end.block.size() != static_cast<std::size_t>(tag::kBlockSize)) return;
   record_.identityBefore = *identity;
   record_.blockBefore = std::move(end.block);
+  // Only this option rewrites the ID3v2 tag; without it nothing more is read.
+  if (model.AlsoWriteId3v2.Value() != 0) record_.id3v2Before = tag::ReadId3v2Bytes(file);
   record_.wasRiff = end.signature == "RIFF";
   known_ = true;
 }
@@ -37,10 +40,17 @@ void EnterRecorder::Record(const std::string& block) {
   const auto identity = tag::IdentityAt(platform::ToPath(record_.after));
   if (!identity) return;
   record_.identity = *identity;
+  if (!record_.id3v2Before.empty()) {
+    record_.id3v2After = tag::ReadId3v2Bytes(platform::ToPath(record_.after));
+    if (record_.id3v2After == record_.id3v2Before) {
+      record_.id3v2Before.clear();
+      record_.id3v2After.clear();
+    }
+  }
   EnterHistory& history = model_.Enters();
   // An Enter that left the file as it was has nothing to undo; it still
   // wrote, so earlier steps learn the file's new change time.
-  if (record_.blockAfter == record_.blockBefore && record_.after == record_.before) {
+  if (record_.blockAfter == record_.blockBefore && record_.after == record_.before && record_.id3v2After.empty()) {
     history.Reidentify(record_.after, record_.identityBefore, record_.identity);
     return;
   }
@@ -68,7 +78,7 @@ void MainWindowModel::UndoEnter() {
     // Across file systems the move back copies the whole file.
     const platform::BusyScope busy(services_.prompts);
     result = tag::PutBack(services_.files, {platform::ToPath(p), step.identity, step.blockAfter, platform::ToPath(q),
-                                            step.blockBefore, step.wasRiff});
+                                            step.blockBefore, step.wasRiff, step.id3v2After, step.id3v2Before});
   }
 
   // The file is at its old path: every entry that named it follows, the

@@ -1,0 +1,173 @@
+#include "tag/id3v2_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/file_identity.h"
+#include "platform/unique_fd.h"
+#include "tag/tag_block.h"
+#include "tag/tag_file.h"
+
+namespace quillmar::tag {
+namespace {
+
+constexpr std::uint64_t kMaxTagLength = 64ull * 1024 * 1024;
+
+/// What the replace needs to know of the track as it was read.
+struct Plan {
+  platform::FileIdentity identity;
+  std::uint64_t oldTagLength = 0;
+  std::string newTag;
+};
+
+/// The new tag for the track, or why there is none (`leftAlone` set when the
+/// tag is there but cannot be rewritten); `ec` for a track unfit for any write.
+std::optional<Plan> PlanReplace(const std::filesystem::path& path, const Id3v2Texts& texts, Id3v2Write& result,
+                                std::error_code& ec) {
+  ec.clear();
+  platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  if (!f.ok()) {
+    if (errno == ELOOP) {
+      // A link is never replaced: its target keeps its tag, the block goes in place.
+      result = {Id3v2Outcome::LeftAlone, Id3v2RenderError::Link};
+      return std::nullopt;
+    }
+    ec = platform::LastError();
+    return std::nullopt;
+  }
+  Plan plan;
+  plan.identity = platform::FdIdentity(f.get(), ec);
+  if (ec) return std::nullopt;
+  struct stat st {};
+  if (::fstat(f.get(), &st) != 0) {
+    ec = platform::LastError();
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ec = TagFileError::NotRegularFile;
+    return std::nullopt;
+  }
+  const auto length = static_cast<std::uint64_t>(st.st_size);
+  if (length <= static_cast<std::uint64_t>(kBlockSize)) {
+    ec = TagFileError::TooShort;
+    return std::nullopt;
+  }
+  std::string identifier;
+  if ((ec = platform::ReadAt(f.get(), length - kBlockSize, 3, identifier))) return std::nullopt;
+  if (identifier != "TAG") {
+    ec = TagFileError::NoTagBlock;
+    return std::nullopt;
+  }
+  std::string head;
+  if (length < 10 + static_cast<std::uint64_t>(kBlockSize) || (ec = platform::ReadAt(f.get(), 0, 10, head)) ||
+      head.substr(0, 3) != "ID3") {
+    ec.clear();
+    result = {Id3v2Outcome::NoTag, {}};
+    return std::nullopt;
+  }
+  plan.oldTagLength = Id3v2TagLength(head);
+  if (plan.oldTagLength == 0 || plan.oldTagLength > length - kBlockSize || plan.oldTagLength > kMaxTagLength) {
+    result = {Id3v2Outcome::LeftAlone, Id3v2RenderError::Unreadable};
+    return std::nullopt;
+  }
+  std::string tag;
+  if ((ec = platform::ReadAt(f.get(), 0, static_cast<std::size_t>(plan.oldTagLength), tag))) return std::nullopt;
+  std::error_code why;
+  plan.newTag = RenderId3v2(tag, texts, why);
+  if (why) {
+    result = {Id3v2Outcome::LeftAlone, why};
+    return std::nullopt;
+  }
+  if (plan.newTag == tag) {
+    result = {Id3v2Outcome::Unchanged, {}};
+    return std::nullopt;
+  }
+  return plan;
+}
+
+}  // namespace
+
+std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem::path& path, std::string_view block,
+                                   const Id3v2Texts& texts, std::int64_t& length, Id3v2Write& result,
+                                   platform::LoadedFile* expected, const platform::ReplaceOptions& options) {
+  result = {};
+  if (expected && expected->throughLink) {
+    // A link is never replaced: its target keeps its tag, the block goes in place.
+    result = {Id3v2Outcome::LeftAlone, Id3v2RenderError::Link};
+    return WriteBlockAtEnd(path, block, length, expected);
+  }
+  std::error_code ec;
+  const std::optional<Plan> plan = PlanReplace(path, texts, result, ec);
+  if (ec) return ec;
+  if (!plan) return WriteBlockAtEnd(path, block, length, expected);
+  if (expected && plan->identity != expected->identity) return platform::NotExpectedFile();
+
+  const std::uint64_t audio = plan->identity.size - kBlockSize - plan->oldTagLength;
+  ec = files.ReplaceFile(
+      path, plan->identity,
+      [&](int sourceFd, int newFd) -> std::error_code {
+        if (auto e = platform::WriteAt(newFd, 0, plan->newTag)) return e;
+        if (auto e = files.CopyRange(sourceFd, plan->oldTagLength, audio, newFd, plan->newTag.size())) return e;
+        return platform::WriteAt(newFd, plan->newTag.size() + audio, block.substr(0, kBlockSize));
+      },
+      options);
+  if (!ec) {
+    result = {Id3v2Outcome::Written, {}};
+    length = static_cast<std::int64_t>(plan->newTag.size() + audio + kBlockSize);
+    if (expected) {
+      std::error_code e;
+      const platform::FileIdentity now = platform::PathIdentity(path, e);
+      if (!e) expected->identity = now;
+    }
+    return {};
+  }
+  // A track changed since it was read is not written at all.
+  if (ec == platform::NotExpectedFile()) return ec;
+  // The folder takes no new file (read-only, full ...): the block still goes in place.
+  result = {Id3v2Outcome::LeftAlone, ec};
+  return WriteBlockAtEnd(path, block, length, expected);
+}
+
+std::string ReadId3v2Bytes(const std::filesystem::path& path) {
+  platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  if (!f.ok()) return {};
+  struct stat st {};
+  if (::fstat(f.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  const auto length = static_cast<std::uint64_t>(st.st_size);
+  std::string head, tag;
+  if (length < 10 + static_cast<std::uint64_t>(kBlockSize) || platform::ReadAt(f.get(), 0, 10, head)) return {};
+  const std::uint64_t tagLength = Id3v2TagLength(head);
+  if (tagLength == 0 || tagLength > length - kBlockSize || tagLength > kMaxTagLength) return {};
+  if (platform::ReadAt(f.get(), 0, static_cast<std::size_t>(tagLength), tag)) return {};
+  return tag;
+}
+
+std::error_code PutBackId3v2(platform::Files& files, const std::filesystem::path& path,
+                             const platform::FileIdentity& expected, std::string_view newTag, std::string_view oldTag,
+                             std::string_view newBlock, std::string_view oldBlock, platform::FileIdentity& after) {
+  if (newBlock.size() != kBlockSize || oldBlock.size() != kBlockSize) return platform::NotExpectedFile();
+  if (expected.size < newTag.size() + kBlockSize) return platform::NotExpectedFile();
+  const std::uint64_t audio = expected.size - kBlockSize - newTag.size();
+  std::error_code ec = files.ReplaceFile(
+      path, expected,
+      [&](int sourceFd, int newFd) -> std::error_code {
+        // Only what the Enter left is put back: the same tag in front, the same block at the end.
+        std::string front, end;
+        if (platform::ReadAt(sourceFd, 0, newTag.size(), front) || front != newTag ||
+            platform::ReadAt(sourceFd, expected.size - kBlockSize, kBlockSize, end) || end != newBlock)
+          return platform::NotExpectedFile();
+        if (auto e = platform::WriteAt(newFd, 0, oldTag)) return e;
+        if (auto e = files.CopyRange(sourceFd, newTag.size(), audio, newFd, oldTag.size())) return e;
+        return platform::WriteAt(newFd, oldTag.size() + audio, oldBlock);
+      },
+      {});
+  if (ec) return ec;
+  after = platform::PathIdentity(path, ec);
+  return {};
+}
+
+}  // namespace quillmar::tag

@@ -1,0 +1,97 @@
+"""The ID3v2 tag through the real window: "Also write ID3v2" ticked from the
+menu, Enter keeps the tag at the front in step, and every other byte stays."""
+
+import unittest
+
+from harness import Changes, ProgramTest, padded, read, tag_of
+
+
+def frame(frame_id, body):
+    return frame_id.encode("ascii") + len(body).to_bytes(4, "big") + b"\0\0" + body
+
+
+def text(value):
+    return b"\x01\xff\xfe" + value.encode("utf-16-le")
+
+
+def id3v2(frames, padding=512):
+    data = b"".join(frames) + b"\0" * padding
+    size = len(data)
+    return b"ID3\x03\x00\x00" + bytes((size >> s) & 0x7F for s in (21, 14, 7, 0)) + data
+
+
+def frames_of(data):
+    """(id, bytes) of each frame of the ID3v2.3 tag `data` begins with, and the tag's length."""
+    size = 10 + sum(b << (21 - 7 * i) for i, b in enumerate(data[6:10]))
+    out, p = [], 10
+    while p + 10 <= size and data[p] != 0:
+        n = int.from_bytes(data[p + 4:p + 8], "big")
+        out.append((data[p:p + 4].decode("ascii"), data[p:p + 10 + n]))
+        p += 10 + n
+    return out, size
+
+
+PICTURE = frame("APIC", b"\x00image/png\x00\x03\x00" + bytes(range(256)) * 4)
+TRACK = frame("TRCK", b"\x003/12")
+
+
+class Id3v2(ProgramTest):
+
+    def track(self, album):
+        path = self.mp3("a.mp3", title="夜明け", artist="由紀さおり", album="新盤", year="1969", genre=13)
+        front = id3v2([frame("TIT2", text("夜明け")), frame("TPE1", text("由紀さおり")), frame("TALB", text(album)),
+                       frame("TYER", b"\x001969"), TRACK, PICTURE, frame("TCON", b"\x00Pop")])
+        with open(path, "r+b") as f:
+            rest = f.read()
+            f.seek(0)
+            f.write(front + rest)
+        return path, front, rest
+
+    def test_enter_with_the_option_ticked_from_the_menu_writes_the_tag_in_front(self):
+        path, front, rest = self.track("旧盤")
+        p = self.program(path)
+        p.menu("Right", "Up", "Return")  # Edit → Also write ID3v2, its last item
+        p.focus("Text4")
+        p.key("End")
+        p.type("盤")
+        change = Changes(path)
+        p.key("Return")
+        data = p.wait_written(change)
+        frames, size = frames_of(data)
+        before, _ = frames_of(front)
+        self.assertEqual(data[3], 3)  # still ID3v2.3
+        self.assertEqual(dict(frames)["TALB"], frame("TALB", text("新盤盤")))
+        self.assertEqual([f for f in frames if f[0] != "TALB"], [f for f in before if f[0] != "TALB"])
+        self.assertEqual(data[size:-128], rest[:-128])
+        self.assertEqual(tag_of(data)["album"], padded("新盤盤"))
+        # Undo Enter (Ctrl+Alt+Z) puts the whole file back.
+        change = Changes(path)
+        p.key("ctrl+alt+z")
+        self.assertEqual(p.wait_written(change), front + rest)
+
+    def test_without_the_option_only_the_id3v1_block_changes(self):
+        path, front, rest = self.track("旧盤")
+        p = self.program(path)
+        p.focus("Text4")
+        p.key("End")
+        p.type("盤")
+        change = Changes(path)
+        p.key("Return")
+        data = p.wait_written(change)
+        self.assertEqual(data[:-128], front + rest[:-128])
+        self.assertEqual(tag_of(data)["album"], padded("新盤盤"))
+
+    def test_config_position_15_ticks_the_option(self):
+        path, front, rest = self.track("旧盤")
+        p = self.program(path, config="000000000000001")
+        p.focus("Text2")
+        change = Changes(path)
+        p.key("Return")
+        data = p.wait_written(change)
+        frames, size = frames_of(data)
+        self.assertEqual(dict(frames)["TALB"], frame("TALB", text("新盤")))
+        self.assertEqual(data[size:-128], rest[:-128])
+
+
+if __name__ == "__main__":
+    unittest.main()

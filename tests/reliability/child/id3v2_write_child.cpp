@@ -1,0 +1,98 @@
+// Applies one edit to a track with "Also write ID3v2" ticked, as the program
+// would, for the interrupted-ID3v2-write test to kill at chosen instants.
+//
+//   id3v2_write_child PROGRAM_FOLDER TRACK STOP_AT
+//
+// Every file step of the replace counts one, and so does each 256 KiB piece
+// of the audio's copy; at step STOP_AT the program stops itself with SIGSTOP
+// so that its parent can kill it there. STOP_AT -1 never stops, and the
+// number of steps taken is printed at the end.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/form1/main_window_model.h"
+#include "platform/posix/cp932_codec.h"
+#include "platform/posix/posix_files.h"
+#include "platform/utf8.h"
+
+namespace {
+
+namespace platform = quillmar::platform;
+
+class Steps {
+ public:
+  explicit Steps(long stopAt) : stopAt_(stopAt) {}
+  void Take() {
+    if (++taken_ == stopAt_) std::raise(SIGSTOP);
+  }
+  long taken() const { return taken_; }
+
+ private:
+  long stopAt_;
+  long taken_ = 0;
+};
+
+class SteppedFiles : public platform::PosixFiles {
+ public:
+  explicit SteppedFiles(Steps& steps) : steps_(steps) {}
+
+  std::error_code ReplaceFile(const std::filesystem::path& target, const platform::FileIdentity& expected,
+                              const platform::ReplaceWriter& write, const platform::ReplaceOptions& options) override {
+    platform::ReplaceOptions stepped = options;
+    stepped.onStep = [this, inner = options.onStep] {
+      steps_.Take();
+      if (inner) inner();
+    };
+    return PosixFiles::ReplaceFile(target, expected, write, stepped);
+  }
+
+  std::error_code CopyRange(int srcFd, std::uint64_t srcOffset, std::uint64_t length, int dstFd,
+                            std::uint64_t dstOffset) override {
+    constexpr std::uint64_t kPiece = 256 * 1024;
+    for (std::uint64_t done = 0; done < length;) {
+      const std::uint64_t n = std::min(kPiece, length - done);
+      if (auto ec = PosixFiles::CopyRange(srcFd, srcOffset + done, n, dstFd, dstOffset + done)) return ec;
+      done += n;
+      steps_.Take();
+    }
+    return {};
+  }
+
+ private:
+  Steps& steps_;
+};
+
+/// No message is expected: any is a failure here.
+class SilentPrompts : public platform::Prompts {
+ public:
+  platform::Answer MsgBox(const platform::Message& m) override {
+    std::fprintf(stderr, "unexpected message: %s\n", platform::ToUtf8(m.text).c_str());
+    std::_Exit(3);
+  }
+  std::u32string BrowseForFolder(const std::u32string&) override { return {}; }
+  std::u32string ShowOpenFileDialog(platform::Window, const std::u32string&, const std::u32string&) override {
+    return {};
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: id3v2_write_child PROGRAM_FOLDER TRACK STOP_AT\n");
+    return 2;
+  }
+  Steps steps(std::strtol(argv[3], nullptr, 10));
+  SteppedFiles files(steps);
+  SilentPrompts prompts;
+  const platform::Cp932Codec codec;
+  quillmar::app::MainWindowModel model({prompts, files, codec}, argv[1], U"/");
+  model.Startup({platform::FromUtf8(argv[2])});
+  if (model.List1.ListIndex() != 0 || model.AlsoWriteId3v2.Value() != 1) return 4;
+  model.Text4.SetText(U"新盤");
+  model.KeyDown("Text2", quillmar::app::keys::Enter, 0);
+  std::printf("%ld\n", steps.taken());
+  return 0;
+}

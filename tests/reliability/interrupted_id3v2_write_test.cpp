@@ -1,0 +1,175 @@
+// An Enter that also writes the ID3v2 tag, killed with SIGKILL at every file
+// step of the replace, inside the audio's copy, and after delays spread over
+// its run: after the next start-up the track's path holds the untouched
+// original or the finished file, byte for byte, and nothing else is left in
+// its folder (a new file killed under its hidden name is removed then).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/form1/main_window_model.h"
+#include "platform/posix/cp932_codec.h"
+#include "platform/utf8.h"
+#include "reliability/reliability_support.h"
+#include "support/fake_prompts.h"
+#include "support/files_fixture.h"
+#include "support/id3v2_fixture.h"
+#include "tag/id3v2_texts.h"
+
+namespace quillmar::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kAudioBytes = 4 * 1024 * 1024 + 3;
+
+std::string Original() {
+  Id3v2Fields fields;
+  fields.title = U"夜明けのスキャット";
+  fields.artist = U"由紀さおり";
+  fields.album = U"旧盤";
+  fields.year = U"1969";
+  return MakeId3v2(fields) + Mp3(kAudioBytes, Block("\x96\xe9\x96\xbe\x82\xaf", "", "\x8b\x8c\x94\xd5", "1969"));
+}
+
+struct Scene {
+  Scene() : env("XDG_STATE_HOME", state.path().string()) {
+    CopyShippedSettings(program.path());
+    WriteFile(program.path() / "config.txt", "000000000000001\r\n");
+    track = work.path() / "track.mp3";
+  }
+  TempDir work;
+  TempDir state;
+  TempDir program;
+  EnvVar env;
+  std::filesystem::path track;
+};
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+Child Start(const Scene& s, long stopAt) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[1], 1);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    const std::string stop = std::to_string(stopAt);
+    ::execl(QUILLMAR_ID3V2_WRITE_CHILD, "id3v2_write_child", s.program.path().c_str(), s.track.c_str(), stop.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  return {pid, pipeFds[0]};
+}
+
+std::string ReadAll(int fd) {
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return out;
+}
+
+struct Reference {
+  std::string original;
+  std::string finished;
+  long steps = 0;
+  Clock::duration runTime{};
+};
+
+Reference MakeReference() {
+  Reference r;
+  r.original = Original();
+  Scene s;
+  WriteFile(s.track, r.original);
+  const auto start = Clock::now();
+  Child c = Start(s, -1);
+  r.steps = std::stol("0" + ReadAll(c.out));
+  int status = 0;
+  ::waitpid(c.pid, &status, 0);
+  r.runTime = Clock::now() - start;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  r.finished = Slurp(s.track);
+  return r;
+}
+
+enum class Outcome { Original, Finished };
+
+/// The program started again after the kill; then the track is one of the
+/// two and its folder holds nothing else.
+Outcome RestartAndCheck(const Scene& s, const Reference& r, const std::string& where) {
+  FakePrompts prompts;
+  RecordingFiles files;
+  platform::Cp932Codec codec;
+  {
+    app::MainWindowModel model({prompts, files, codec}, s.program.path(), platform::FromPath(s.work.path()));
+    model.Startup({});
+  }
+  EXPECT_TRUE(prompts.Finished()) << where;
+  const std::string now = Slurp(s.track);
+  EXPECT_TRUE(now == r.original || now == r.finished) << where << ": the track is " << now.size() << " bytes";
+  EXPECT_EQ(NamesIn(s.work.path()), std::set<std::string>{"track.mp3"}) << where;
+  return now == r.finished ? Outcome::Finished : Outcome::Original;
+}
+
+TEST(InterruptedId3v2Write, TheReferenceRunWritesTheTagAndKeepsTheAudio) {
+  const Reference r = MakeReference();
+  ASSERT_NE(r.finished, r.original);
+  const std::string tag = r.finished.substr(0, static_cast<std::size_t>(TagSize(r.finished)));
+  EXPECT_EQ(tag::ParseId3v2(tag).texts.Album, U"新盤");
+  const std::size_t oldTag = static_cast<std::size_t>(TagSize(r.original));
+  EXPECT_EQ(r.finished.substr(tag.size(), kAudioBytes), r.original.substr(oldTag, kAudioBytes));
+  // The replace's steps and the copy's 17 pieces.
+  EXPECT_GE(r.steps, 17 + 6);
+}
+
+TEST(InterruptedId3v2Write, StoppedAtEveryFileStepAndInsideTheCopy) {
+  const Reference r = MakeReference();
+  int finished = 0, original = 0;
+  for (long stop = 1; stop <= r.steps; ++stop) {
+    Scene s;
+    WriteFile(s.track, r.original);
+    Child c = Start(s, stop);
+    int status = 0;
+    ::waitpid(c.pid, &status, WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "step " << stop << ": status " << status;
+    ::kill(c.pid, SIGKILL);
+    ::waitpid(c.pid, &status, 0);
+    ReadAll(c.out);
+    (RestartAndCheck(s, r, "step " + std::to_string(stop)) == Outcome::Finished ? finished : original)++;
+  }
+  // Kills before the rename leave the original; after it, the finished file.
+  EXPECT_GT(original, 0);
+  EXPECT_GT(finished, 0);
+}
+
+TEST(InterruptedId3v2Write, KilledAfterDelaysSpreadOverTheRun) {
+  const Reference r = MakeReference();
+  constexpr int kPoints = 12;
+  for (int i = 0; i < kPoints; ++i) {
+    Scene s;
+    WriteFile(s.track, r.original);
+    const auto delay = r.runTime * i / (kPoints - 1);
+    Child c = Start(s, -1);
+    std::this_thread::sleep_for(delay);
+    ::kill(c.pid, SIGKILL);
+    int status = 0;
+    ::waitpid(c.pid, &status, 0);
+    ReadAll(c.out);
+    RestartAndCheck(
+        s, r,
+        "killed after " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) + " us");
+  }
+}
+
+}  // namespace
+}  // namespace quillmar::testing
