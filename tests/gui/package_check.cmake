@@ -52,7 +52,7 @@ endif()
 string(REGEX REPLACE " \\([^)]*\\)" "" names "${Depends}")
 string(REPLACE ", " ";" names "${names}")
 set(want_names fonts-ipafont-gothic fonts-ipafont-mincho libc6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6
-    libstdc++6)
+    libstdc++6 libtag1v5)
 if(SANITIZE)
   set(missing ${want_names})
   list(REMOVE_ITEM missing ${names})
