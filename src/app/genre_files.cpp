@@ -21,11 +21,11 @@ std::vector<std::u32string> GenreLines(const platform::Codec& codec, const std::
 
 tag::GenreTable ReadGenreFiles(const platform::Codec& codec, const std::filesystem::path& userFolder,
                                const std::filesystem::path& programFolder, const UnreadableSetting& unreadable) {
-  const auto names = GenreLines(codec, SettingsFilePath("genrestr.txt", userFolder, programFolder),
+  auto names = GenreLines(codec, SettingsFilePath("genrestr.txt", userFolder, programFolder),
                                 &tag::DefaultGenreNameLines, unreadable);
-  const auto numbers = GenreLines(codec, SettingsFilePath("genrenum.txt", userFolder, programFolder),
+  auto numbers = GenreLines(codec, SettingsFilePath("genrenum.txt", userFolder, programFolder),
                                   &tag::DefaultGenreNumberLines, unreadable);
-  return tag::GenreTableFromLines(names, numbers);
+  return tag::GenreTableFromLines(std::move(names), std::move(numbers));
 }
 
 }  // namespace quillmar::app

@@ -1,33 +1,18 @@
 #include "platform/split_lines.h"
 
 namespace quillmar::platform {
-namespace {
-
-/// The first CR or LF at or after `from`; npos when none. A plain scan:
-/// find_first_of asks its two-byte set once per byte.
-std::size_t LineEnd(std::string_view bytes, std::size_t from) {
+std::size_t FindLineEnd(std::string_view bytes, std::size_t from) {
+  // A plain scan: find_first_of asks its two-byte set once per byte.
   for (std::size_t i = from; i < bytes.size(); ++i)
     if (bytes[i] == '\r' || bytes[i] == '\n') return i;
   return std::string_view::npos;
 }
 
-}  // namespace
-
 std::vector<std::string> SplitLines(std::string_view bytes, std::size_t maxLines) {
   // CR and LF never occur inside a double-byte character of code page 932,
   // so the bytes can be split before they are decoded.
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size() && lines.size() < maxLines) {
-    const std::size_t end = LineEnd(bytes, start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(bytes.substr(start));
-      break;
-    }
-    lines.emplace_back(bytes.substr(start, end - start));
-    start = end + 1;
-    if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
-  }
+  ForEachLine(bytes, maxLines, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "platform/split_lines.h"
 #include "platform/unique_fd.h"
@@ -62,7 +63,7 @@ std::size_t EndOfLines(std::string_view bytes, std::size_t maxLines) {
   // UTF-8, so lines can be cut on the bytes before they are decoded.
   std::size_t pos = 0;
   for (std::size_t lines = 0; lines < maxLines && pos < bytes.size(); ++lines) {
-    const std::size_t end = bytes.find_first_of("\r\n", pos);
+    const std::size_t end = FindLineEnd(bytes, pos);
     if (end == std::string_view::npos) return bytes.size();
     pos = end + 1;
     if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
@@ -75,7 +76,9 @@ std::vector<std::u32string> DecodeTextLines(const Codec& codec, std::string_view
   const bool utf8 = DetectTextEncoding(bytes) == TextEncoding::Utf8;
   if (utf8 && bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   std::vector<std::u32string> lines;
-  for (const auto& line : SplitLines(bytes)) lines.push_back(utf8 ? FromUtf8(line) : codec.Decode(line));
+  ForEachLine(bytes, maxLines, [&](std::string_view line) {
+    lines.push_back(utf8 ? FromUtf8(line) : codec.Decode(line));
+  });
   return lines;
 }
 
@@ -101,29 +104,29 @@ std::string ReadTextFile(const std::filesystem::path& path, const TextFileLimits
     return {};
   }
   std::string bytes;
+  // Read into a buffer that is not cleared first: a settings file is a few
+  // KiB, and zeroing a whole chunk for it costs more than the read.
+  constexpr std::size_t kChunk = 65536;
+  const std::unique_ptr<char[]> chunk(new char[kChunk]);
   std::size_t scanned = 0;  // bytes.substr(0, scanned) holds `lines` whole lines
   std::size_t lines = 0;
   std::size_t searched = 0;  // no line end stands in bytes.substr(scanned, searched - scanned)
-  constexpr std::size_t kChunk = 65536;
   for (;;) {
     // One byte past the limit tells a file that passes it.
     const std::size_t room = limits.maxBytes == std::numeric_limits<std::size_t>::max()
                                  ? kChunk
                                  : std::min(kChunk, limits.maxBytes + 1 - std::min(bytes.size(), limits.maxBytes));
-    const std::size_t old = bytes.size();
-    bytes.resize(old + room);
-    const ssize_t r = ::read(f.get(), bytes.data() + old, room);
+    const ssize_t r = ::read(f.get(), chunk.get(), room);
     if (r < 0) {
-      bytes.resize(old);
       if (errno == EINTR) continue;
       ec = LastError();
       return {};
     }
-    bytes.resize(old + static_cast<std::size_t>(r));
+    bytes.append(chunk.get(), static_cast<std::size_t>(r));
     const bool atEnd = r == 0;
     // Count the lines that are complete; a CR at the end may yet be followed by its LF.
     while (lines < limits.maxLines) {
-      const std::size_t end = bytes.find_first_of("\r\n", std::max(scanned, searched));
+      const std::size_t end = FindLineEnd(bytes, std::max(scanned, searched));
       if (end == std::string::npos) {
         searched = bytes.size();
         break;

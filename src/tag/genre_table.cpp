@@ -193,6 +193,14 @@ GenreTable GenreTableFromLines(const std::vector<std::u32string>& names, const s
   return t;
 }
 
+GenreTable GenreTableFromLines(std::vector<std::u32string>&& names, std::vector<std::u32string>&& numbers) {
+  GenreTable t;
+  for (std::size_t n = 1; n <= GenreTable::kEntries && n <= names.size(); ++n) t.GenreNames[n] = std::move(names[n - 1]);
+  for (std::size_t n = 1; n <= GenreTable::kEntries && n <= numbers.size(); ++n)
+    t.GenreNumbers[n] = std::move(numbers[n - 1]);
+  return t;
+}
+
 GenreTable ParseGenreTable(const platform::Codec& codec, std::string_view namesBytes, std::string_view numbersBytes) {
   return GenreTableFromLines(platform::DecodeTextLines(codec, namesBytes, GenreTable::kEntries),
                              platform::DecodeTextLines(codec, numbersBytes, GenreTable::kEntries));
