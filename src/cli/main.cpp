@@ -1,3 +1,6 @@
+#include <malloc.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 
@@ -10,16 +13,22 @@ namespace {
 
 /// The folder of the resolved executable, where the window reads its settings files too.
 std::filesystem::path ProgramFolder(const char* argv0) {
+  // readlink itself: read_symlink looks the link up twice.
+  char buffer[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer)
+    return std::filesystem::path(std::string(buffer, static_cast<std::size_t>(n))).parent_path();
   std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::weakly_canonical(std::filesystem::absolute(argv0, ec), ec);
-  return exe.parent_path();
+  return std::filesystem::weakly_canonical(std::filesystem::absolute(argv0, ec), ec).parent_path();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quillmar;
+  // A short run frees little: no heap given back and taken again.
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  ::mallopt(M_TOP_PAD, 1 << 20);
   platform::PosixFiles files;
   // Tables rather than iconv: nothing to load before the first file.
   platform::Cp932TableCodec codec;

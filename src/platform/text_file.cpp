@@ -75,7 +75,10 @@ std::vector<std::u32string> DecodeTextLines(const Codec& codec, std::string_view
   bytes = bytes.substr(0, EndOfLines(bytes, maxLines));
   const bool utf8 = DetectTextEncoding(bytes) == TextEncoding::Utf8;
   if (utf8 && bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  std::size_t count = 0;
+  ForEachLine(bytes, maxLines, [&](std::string_view) { ++count; });
   std::vector<std::u32string> lines;
+  lines.reserve(count);
   ForEachLine(bytes, maxLines, [&](std::string_view line) {
     lines.push_back(utf8 ? FromUtf8(line) : codec.Decode(line));
   });
