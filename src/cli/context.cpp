@@ -6,15 +6,45 @@
 
 namespace quillmar::cli {
 
+namespace {
+
+app::UnreadableSetting Unreadable(std::ostream& err) {
+  return [&err](const std::filesystem::path& path, const std::error_code& ec) {
+    err << "quillmar-cli: cannot read " << path.string() << " (" << ec.message()
+        << "); using the built-in genre list.\n";
+  };
+}
+
+}  // namespace
+
 const tag::GenreTable& Context::Genres() {
   if (!genres_) {
-    genres_ = app::ReadGenreFiles(codec, userSettingsFolder, programFolder,
-                                  [this](const std::filesystem::path& path, const std::error_code& ec) {
-                                    err << "quillmar-cli: cannot read " << path.string() << " (" << ec.message()
-                                        << "); using the built-in genre list.\n";
-                                  });
+    // Files read already are not read, nor reported, a second time.
+    if (genreFiles_)
+      genres_ = tag::GenreTableFromLines(genreFiles_->names.All(), genreFiles_->numbers.All());
+    else
+      genres_ = app::ReadGenreFiles(codec, userSettingsFolder, programFolder, Unreadable(err));
   }
   return *genres_;
+}
+
+std::uint8_t Context::KeptGenre(std::uint8_t genre) {
+  std::int16_t& kept = kept_[genre];
+  if (kept >= 0) return static_cast<std::uint8_t>(kept);
+  if (genres_) {
+    kept = GenreFor(ShownGenre(genre).text, genre);
+    return static_cast<std::uint8_t>(kept);
+  }
+  if (!genreFiles_) {
+    genreFiles_.emplace(app::ReadGenreFileLines(codec, userSettingsFolder, programFolder, Unreadable(err)));
+    genreNumbers_ = genreFiles_->numbers.All();
+  }
+  const std::u32string none;
+  kept = tag::KeptGenre(
+      genre, [&](std::size_t n) -> const std::u32string& { return n <= genreNumbers_.size() ? genreNumbers_[n - 1] : none; },
+      [&](std::size_t n) { return genreFiles_->names.Entry(n); },
+      [&](std::size_t n, std::u32string_view text) { return genreFiles_->names.EntryIs(n, text); });
+  return static_cast<std::uint8_t>(kept);
 }
 
 const tag::ShownGenre& Context::ShownGenre(std::uint8_t genre) {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/genre_files.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "tag/genre_choice.h"
@@ -45,6 +48,10 @@ class Context {
   /// The genre byte the genre box's text `name` writes over `current`, looked up once a run.
   std::uint8_t GenreFor(const std::u32string& name, std::uint8_t current);
 
+  /// The genre byte written back for `genre` when no genre is given: the
+  /// genre box's text for it, taken back to a byte; looked up once a run.
+  std::uint8_t KeptGenre(std::uint8_t genre);
+
   /// `given` made absolute against the folder the program started in.
   std::string Absolute(const std::string& given);
 
@@ -53,6 +60,15 @@ class Context {
 
  private:
   std::optional<tag::GenreTable> genres_;
+  // The genre files as read, for KeptGenre before (or without) the table.
+  std::optional<app::GenreFiles> genreFiles_;
+  std::vector<std::u32string> genreNumbers_;
+  std::array<std::int16_t, 256> kept_ = Unknown();
+  static std::array<std::int16_t, 256> Unknown() {
+    std::array<std::int16_t, 256> a;
+    a.fill(-1);
+    return a;
+  }
   std::array<std::optional<tag::ShownGenre>, 256> shown_;
   // By genre box text, then by the byte held: what the text writes.
   std::map<std::u32string, std::array<std::int16_t, 256>, std::less<>> chosen_;

@@ -15,31 +15,21 @@ int Import(Context& ctx, const std::vector<std::string>& files, const ImportOpti
     return 1;
   }
   const import::ImportTitleFile titles = import::ParseImportTitleFile(ctx.codec, bytes);
-  int status = 0;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    auto track = LoadTrack(ctx, files[i], Use::Write);
-    if (!track) {
-      status = 1;
-      continue;
-    }
-    // Titles pair with the files by position; the artist and album go to every file.
-    TagEdit edit;
-    edit.texts = std::move(track->texts);
+  TagEdit edit;
+  edit.cut = o.cut;
+  edit.addTag = o.addTag;
+  edit.yes = o.yes;
+  // Titles pair with the files by position; the artist and album go to every file.
+  return WriteEach(ctx, files, edit, [&](std::size_t i, tag::FieldTexts& texts) {
     if (i < titles.titles.size()) {
-      edit.texts.title = titles.titles[i];
+      texts.title = titles.titles[i];
     } else {
       ctx.err << "quillmar-cli: " << files[i] << ": " << o.titleFile << " has no title for file " << i + 1
               << "; its title is kept.\n";
     }
-    edit.texts.artist = titles.artist;
-    edit.texts.album = titles.album;
-    edit.genreText = std::move(track->genreText);
-    edit.cut = o.cut;
-    edit.addTag = o.addTag;
-    edit.yes = o.yes;
-    if (!WriteTrackTag(ctx, *track, edit)) status = 1;
-  }
-  return status;
+    texts.artist = titles.artist;
+    texts.album = titles.album;
+  });
 }
 
 }  // namespace quillmar::cli

@@ -17,32 +17,22 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
   };
   const auto title = text(o.title), artist = text(o.artist), album = text(o.album), year = text(o.year),
              comment = text(o.comment);
-  int status = 0;
-  for (const std::string& given : files) {
-    auto track = LoadTrack(ctx, given, Use::Write);
-    if (!track) {
-      status = 1;
-      continue;
-    }
-    // Fields not given keep what the window would show of them.
-    TagEdit edit;
-    edit.texts = std::move(track->texts);
+  TagEdit edit;
+  edit.genre = genre;
+  edit.cut = o.cut;
+  edit.addTag = o.addTag;
+  edit.yes = o.yes;
+  // Fields not given keep what the window would show of them.
+  return WriteEach(ctx, files, edit, [&](std::size_t, tag::FieldTexts& texts) {
     auto take = [](std::u32string& box, const std::optional<std::u32string>& value) {
       if (value) box = *value;
     };
-    take(edit.texts.title, title);
-    take(edit.texts.artist, artist);
-    take(edit.texts.album, album);
-    take(edit.texts.year, year);
-    take(edit.texts.comment, comment);
-    edit.genreText = std::move(track->genreText);
-    edit.genre = genre;
-    edit.cut = o.cut;
-    edit.addTag = o.addTag;
-    edit.yes = o.yes;
-    if (!WriteTrackTag(ctx, *track, edit)) status = 1;
-  }
-  return status;
+    take(texts.title, title);
+    take(texts.artist, artist);
+    take(texts.album, album);
+    take(texts.year, year);
+    take(texts.comment, comment);
+  });
 }
 
 }  // namespace quillmar::cli

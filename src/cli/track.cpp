@@ -65,7 +65,11 @@ std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use) 
     t.trackNumber = tag::TrackNumberOf(end.block);
   }
   // A file without a block is shown as a fresh one would be: genre 255.
-  t.genreText = ctx.ShownGenre(t.genre).text;
+  // A write needs only the byte the genre box gives back, not its text.
+  if (use == Use::Write)
+    t.keptGenre = ctx.KeptGenre(t.genre);
+  else
+    t.genreText = ctx.ShownGenre(t.genre).text;
   return t;
 }
 
@@ -119,12 +123,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
     }
   }
 
-  std::uint8_t genre = track.genre;
-  if (edit.genre) {
-    genre = *edit.genre;
-  } else {
-    genre = ctx.GenreFor(edit.genreText, track.genre);
-  }
+  const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
 
   tag::TagBlock tag;
   tag.Identifier = U"TAG";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/context.h"
 #include "platform/utf8.h"
@@ -26,7 +27,8 @@ struct Track {
   tag::FieldTexts texts;  // what the edit boxes show; empty without a tag
   std::uint8_t genre = tag::kDefaultGenreByte;
   std::uint8_t trackNumber = 0;  // ID3v1.1, 0 for none
-  std::u32string genreText;      // what the genre box shows
+  std::u32string genreText;      // what the genre box shows; not looked up for Use::Write
+  std::uint8_t keptGenre = tag::kDefaultGenreByte;  // Use::Write: what the genre box writes back as shown
 };
 
 /// What a command does with the files it reads.
@@ -46,8 +48,7 @@ std::optional<std::uint8_t> ResolveGenre(Context& ctx, const std::string& given)
 /// The tag a command writes: the texts of the edit boxes and the genre box.
 struct TagEdit {
   tag::FieldTexts texts;
-  std::u32string genreText;
-  std::optional<std::uint8_t> genre;  // a number given outright
+  std::optional<std::uint8_t> genre;  // a number given outright; else the genre box as shown
   bool cut = false;                   // over-long texts are cut instead of refused
   bool addTag = false;                // a file without a tag block gets one
   bool yes = false;                   // a read-only file is made writable
@@ -56,5 +57,25 @@ struct TagEdit {
 /// Writes the tag block that Enter writes for `edit`, after the checks Enter
 /// makes; false after a message, the file then unchanged.
 bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit);
+
+/// Loads each of `files` for writing, lets `change(i, texts)` change what the
+/// edit boxes show of file i, and writes the tag Enter writes for them with
+/// the genre and flags of `edit` (whose texts are not used). The exit status.
+template <typename Change>
+int WriteEach(Context& ctx, const std::vector<std::string>& files, const TagEdit& edit, Change&& change) {
+  int status = 0;
+  TagEdit one = edit;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    auto track = LoadTrack(ctx, files[i], Use::Write);
+    if (!track) {
+      status = 1;
+      continue;
+    }
+    one.texts = std::move(track->texts);
+    change(i, one.texts);
+    if (!WriteTrackTag(ctx, *track, one)) status = 1;
+  }
+  return status;
+}
 
 }  // namespace quillmar::cli

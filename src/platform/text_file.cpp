@@ -71,17 +71,28 @@ std::size_t EndOfLines(std::string_view bytes, std::size_t maxLines) {
   return pos;
 }
 
-std::vector<std::u32string> DecodeTextLines(const Codec& codec, std::string_view bytes, std::size_t maxLines) {
+TextLines SplitTextLines(std::string_view bytes, std::size_t maxLines) {
   bytes = bytes.substr(0, EndOfLines(bytes, maxLines));
-  const bool utf8 = DetectTextEncoding(bytes) == TextEncoding::Utf8;
-  if (utf8 && bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  TextLines text;
+  text.encoding = DetectTextEncoding(bytes);
+  if (text.encoding == TextEncoding::Utf8 && bytes.starts_with(kByteOrderMark))
+    bytes.remove_prefix(kByteOrderMark.size());
   std::size_t count = 0;
   ForEachLine(bytes, maxLines, [&](std::string_view) { ++count; });
+  text.lines.reserve(count);
+  ForEachLine(bytes, maxLines, [&](std::string_view line) { text.lines.push_back(line); });
+  return text;
+}
+
+std::u32string DecodeTextLine(const Codec& codec, TextEncoding encoding, std::string_view line) {
+  return encoding == TextEncoding::Utf8 ? FromUtf8(line) : codec.Decode(line);
+}
+
+std::vector<std::u32string> DecodeTextLines(const Codec& codec, std::string_view bytes, std::size_t maxLines) {
+  const TextLines text = SplitTextLines(bytes, maxLines);
   std::vector<std::u32string> lines;
-  lines.reserve(count);
-  ForEachLine(bytes, maxLines, [&](std::string_view line) {
-    lines.push_back(utf8 ? FromUtf8(line) : codec.Decode(line));
-  });
+  lines.reserve(text.lines.size());
+  for (std::string_view line : text.lines) lines.push_back(DecodeTextLine(codec, text.encoding, line));
   return lines;
 }
 

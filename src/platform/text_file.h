@@ -24,6 +24,17 @@ TextEncoding DetectTextEncoding(std::string_view bytes);
 /// lone LF; a last line without an end is a line.
 std::size_t EndOfLines(std::string_view bytes, std::size_t maxLines);
 
+/// The first `maxLines` lines of a text file's bytes, not yet decoded: views
+/// into the bytes, with the encoding detected on those lines alone and a
+/// byte-order mark not part of the first line.
+struct TextLines {
+  TextEncoding encoding = TextEncoding::Cp932;
+  std::vector<std::string_view> lines;
+};
+TextLines SplitTextLines(std::string_view bytes, std::size_t maxLines = std::numeric_limits<std::size_t>::max());
+/// One line of them as text.
+std::u32string DecodeTextLine(const Codec& codec, TextEncoding encoding, std::string_view line);
+
 /// The first `maxLines` lines of a text file's bytes as text. The encoding is
 /// detected on those lines alone, and a byte-order mark is not part of the
 /// first line. Code page 932 bytes that do not decode become U+30FB.
