@@ -23,7 +23,9 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
   edit.addTag = o.addTag;
   edit.yes = o.yes;
   // Fields not given keep what the window would show of them.
-  return WriteEach(ctx, files, edit, [&](std::size_t, tag::FieldTexts& texts) {
+  const tag::FieldMask changed = {title.has_value(), artist.has_value(), album.has_value(), year.has_value(),
+                                  comment.has_value()};
+  return WriteEach(ctx, files, edit, changed, [&](std::size_t, tag::FieldTexts& texts) {
     auto take = [](std::u32string& box, const std::optional<std::u32string>& value) {
       if (value) box = *value;
     };

@@ -37,7 +37,7 @@ struct NoPrompts final : platform::Prompts {
 
 }  // namespace
 
-std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use) {
+std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use, const tag::FieldMask& changed) {
   const std::string unchanged = use == Use::Show ? "." : kUnchanged;
   Track t;
   t.given = given;
@@ -59,8 +59,20 @@ std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use) 
   }
   const tag::TrackEnd& end = t.End();
   t.hasTag = end.length > tag::kBlockSize && tag::HasIdentifier(end.block);
-  if (t.hasTag) {
+  if (t.hasTag && use == Use::Write) {
+    const tag::FieldMask back = tag::FieldsThatComeBack(end.block);
+    std::u32string* texts[] = {&t.texts.title, &t.texts.artist, &t.texts.album, &t.texts.year, &t.texts.comment};
+    for (std::size_t f = 0; f < back.size(); ++f) {
+      t.asRead[f] = back[f] && !changed[f];
+      if (t.asRead[f]) continue;
+      const tag::FieldLayout l = tag::kTextFields[f];
+      *texts[f] = tag::ShownText(ctx.codec, ctx.codec.Decode(std::string_view(end.block).substr(l.offset, l.width)),
+                                 l.width);
+    }
+  } else if (t.hasTag) {
     t.texts = tag::ShownTexts(ctx.codec, tag::ParseBlock(ctx.codec, end.block));
+  }
+  if (t.hasTag) {
     t.genre = static_cast<std::uint8_t>(end.block[tag::kGenreOffset]);
     t.trackNumber = tag::TrackNumberOf(end.block);
   }
@@ -130,8 +142,14 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
   tag::AssignFields(tag, edit.texts);
   tag::CutFieldsToWidths(ctx.codec, tag);
   // An ID3v1.1 track number stays where the comment leaves it room, as on Enter.
-  const std::string block =
+  std::string block =
       tag::KeepTrackNumber(ctx.codec, tag, tag::RenderBlock(ctx.codec, tag, genre, "TAG"), track.trackNumber);
+  // Fields left as read go back as read: what the window would write of them.
+  for (std::size_t f = 0; f < track.asRead.size(); ++f) {
+    if (!track.asRead[f]) continue;
+    const tag::FieldLayout l = tag::kTextFields[f];
+    block.replace(l.offset, l.width, std::string_view(track.End().block).substr(l.offset, l.width));
+  }
 
   // Read-only as the window sees it: no owner write bit, or no right to write.
   const bool readOnly = (track.open->Attributes() & platform::attr::ReadOnly) != 0 || !track.open->Writable();

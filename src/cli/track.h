@@ -9,6 +9,7 @@
 #include "cli/context.h"
 #include "platform/utf8.h"
 #include "tag/field_texts.h"
+#include "tag/kept_fields.h"
 #include "tag/open_track.h"
 #include "tag/tag_file.h"
 
@@ -29,6 +30,8 @@ struct Track {
   std::uint8_t trackNumber = 0;  // ID3v1.1, 0 for none
   std::u32string genreText;      // what the genre box shows; not looked up for Use::Write
   std::uint8_t keptGenre = tag::kDefaultGenreByte;  // Use::Write: what the genre box writes back as shown
+  /// Use::Write: fields neither decoded nor to be encoded, their bytes written back as read.
+  tag::FieldMask asRead{};
 };
 
 /// What a command does with the files it reads.
@@ -38,7 +41,11 @@ enum class Use { Show, Write, Other };
 /// nothing after a message when it cannot be read (saying that the file was
 /// not changed, for a command that would change it). For Use::Write the file
 /// stays open until its tag is written.
-std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use = Use::Other);
+/// For Use::Write, `changed` names the fields the command may change; the
+/// others, when their bytes come back as they are, are not decoded (their
+/// texts stay empty) and are written back as read.
+std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use = Use::Other,
+                               const tag::FieldMask& changed = {true, true, true, true, true});
 
 /// The genre byte that `--genre` names: a number from 0 to 255, or a name of
 /// the genre files compared exactly, letter case included, as the window
@@ -59,14 +66,15 @@ struct TagEdit {
 bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit);
 
 /// Loads each of `files` for writing, lets `change(i, texts)` change what the
-/// edit boxes show of file i, and writes the tag Enter writes for them with
+/// edit boxes show of file i (the fields of `changed` only), and writes the tag Enter writes for them with
 /// the genre and flags of `edit` (whose texts are not used). The exit status.
 template <typename Change>
-int WriteEach(Context& ctx, const std::vector<std::string>& files, const TagEdit& edit, Change&& change) {
+int WriteEach(Context& ctx, const std::vector<std::string>& files, const TagEdit& edit, const tag::FieldMask& changed,
+              Change&& change) {
   int status = 0;
   TagEdit one = edit;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    auto track = LoadTrack(ctx, files[i], Use::Write);
+    auto track = LoadTrack(ctx, files[i], Use::Write, changed);
     if (!track) {
       status = 1;
       continue;

@@ -1,0 +1,22 @@
+#include "tag/kept_fields.h"
+
+namespace quillmar::tag {
+
+FieldMask FieldsThatComeBack(std::string_view block) {
+  FieldMask back{};
+  if (block.size() != static_cast<std::size_t>(kBlockSize)) return back;
+  for (std::size_t f = 0; f < kTextFields.size(); ++f) {
+    const std::string_view bytes = block.substr(kTextFields[f].offset, kTextFields[f].width);
+    // ASCII decodes and encodes as itself; a box drops only trailing spaces,
+    // which the fixed width puts back; a zero byte would end the text.
+    bool plain = true;
+    for (unsigned char c : bytes) plain = plain && c != 0 && c < 0x80;
+    // The comment is written without its leading spaces.
+    if (plain && kTextFields[f].offset == kCommentField.offset && bytes.front() == ' ')
+      plain = bytes.find_first_not_of(' ') == std::string_view::npos;
+    back[f] = plain;
+  }
+  return back;
+}
+
+}  // namespace quillmar::tag
