@@ -21,25 +21,18 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
   // The state folder the window keeps too: one Quillmar at a time converts.
   riff::StateFolder state(ctx.programFolder);
   if (state.held()) riff::RemoveReplaceLeftover(state);
-  int status = 0;
-  for (const std::string& given : files) {
-    auto track = LoadTrack(ctx, given);
-    if (!track) {
-      status = 1;
-      continue;
-    }
-    if (track->End().signature == "RIFF") {
+  return ForEachTrack(ctx, files, Use::Other, [&](const std::string& given, Track& track) {
+    if (track.End().signature == "RIFF") {
       ctx.Fail(given, "it is a RIFF MP3 already" + kUnchanged);
-      status = 1;
-      continue;
+      return false;
     }
     // The INFO chunks carry the texts as the window shows them, the genre as its name.
-    const tag::FieldTexts& x = track->texts;
-    const riff::InfoTexts texts{x.title, x.artist, x.album, x.comment, track->genreText, x.year};
-    std::optional<platform::LoadedFile> loaded = track->End().loaded;
+    const tag::FieldTexts& x = track.texts;
+    const riff::InfoTexts texts{x.title, x.artist, x.album, x.comment, track.genreText, x.year};
+    std::optional<platform::LoadedFile> loaded = track.End().loaded;
     // Every check that can end the conversion, before anything changes.
     auto plan = [&]() -> std::optional<riff::ConversionPlan> {
-      auto planned = riff::PlanConversion(ctx.codec, track->Path(), loaded, state, texts);
+      auto planned = riff::PlanConversion(ctx.codec, track.Path(), loaded, state, texts);
       if (auto* why = std::get_if<std::u32string>(&planned)) {
         ctx.err << "quillmar-cli: " << OneLine(*why) << '\n';
         return std::nullopt;
@@ -47,43 +40,34 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
       return std::get<riff::ConversionPlan>(std::move(planned));
     };
     if (!plan()) {
-      status = 1;
-      continue;
+      return false;
     }
 
     CliPrompts prompts;
     naming::clsFile control(ctx.files, prompts);
-    control.SetFileName(track->Path());
+    control.SetFileName(track.Path());
     bool cleared = false;
     try {
       if (control.ReadOnly()) {
         if (!yes) {
           ctx.Fail(given, "it is read-only (--yes makes it writable)" + kUnchanged);
-          status = 1;
-          continue;
+          return false;
         }
         if (auto ec = control.SetReadOnly(false)) {
           ctx.Fail(given, "cannot make it writable (" + ec.message() + ")" + kUnchanged);
-          status = 1;
-          continue;
+          return false;
         }
         cleared = true;
-        tag::TakeOwnChange(track->file, loaded);
+        tag::TakeOwnChange(track.file, loaded);
       }
     } catch (const naming::FileNotFound&) {
       ctx.Fail(given, "cannot open it" + kUnchanged);
-      status = 1;
-      continue;
+      return false;
     }
 
     // The ID3v1 block of the IID3 chunk: the shown texts as Enter writes them,
     // cut to their widths.
-    tag::TagBlock tag;
-    tag::AssignFields(tag, x);
-    tag::CutFieldsToWidths(ctx.codec, tag);
-    const std::uint8_t genre = ctx.GenreFor(track->genreText, track->genre);
-    const std::string block =
-        tag::KeepTrackNumber(ctx.codec, tag, tag::RenderBlock(ctx.codec, tag, genre, "TAG"), track->trackNumber);
+    const std::string block = EnterBlock(ctx.codec, x, ctx.GenreFor(track.genreText, track.genre), track.trackNumber);
 
     // Planned again, as the window does: the attribute may have changed.
     const auto planned = plan();
@@ -97,10 +81,10 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
         } catch (const naming::FileNotFound&) {
         }
       }
-      status = 1;
+      return false;
     }
-  }
-  return status;
+    return true;
+  });
 }
 
 }  // namespace quillmar::cli

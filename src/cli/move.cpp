@@ -10,13 +10,7 @@ namespace quillmar::cli {
 int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions& o) {
   const std::string kStays = "; the file stays where it is.";
   const std::u32string destination = platform::FromUtf8(o.to);
-  int status = 0;
-  for (const std::string& given : files) {
-    auto track = LoadTrack(ctx, given);
-    if (!track) {
-      status = 1;
-      continue;
-    }
+  return ForEachTrack(ctx, files, Use::Other, [&](const std::string& given, Track& track) {
     CliPrompts prompts;
     prompts.okToCreate = o.create;
     prompts.yes = o.replace;
@@ -25,32 +19,28 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
       const bool asked = !prompts.asked.empty() && prompts.asked.front().buttons == platform::Buttons::OkCancel;
       if (asked && !o.create) ctx.Fail(given, "the folder " + o.to + " does not exist (--create creates it)" + kStays);
       else ctx.Fail(given, prompts.asked.empty() ? "cannot move it" + kStays : OneLine(prompts.asked.back().text));
-      status = 1;
-      continue;
+      return false;
     }
     naming::clsFile file(ctx.files, prompts);
-    file.SetFileName(track->Path());
+    file.SetFileName(track.Path());
     naming::MoveResult result;
     try {
       result = file.Move(destination);
     } catch (const naming::FileNotFound&) {
       ctx.Fail(given, "cannot open it" + kStays);
-      status = 1;
-      continue;
+      return false;
     }
     switch (result.outcome) {
       case naming::MoveResult::Outcome::Moved: break;
       case naming::MoveResult::Outcome::Declined:
         ctx.Fail(given, "a file of that name is already in " + o.to + " (--replace replaces it)" + kStays);
-        status = 1;
-        break;
+        return false;
       case naming::MoveResult::Outcome::Failed:
         ctx.Fail(given, "cannot move it into " + o.to + " (" + result.error.message() + ")" + kStays);
-        status = 1;
-        break;
+        return false;
     }
-  }
-  return status;
+    return true;
+  });
 }
 
 }  // namespace quillmar::cli

@@ -98,6 +98,15 @@ std::optional<std::uint8_t> ResolveGenre(Context& ctx, const std::string& given)
   return std::nullopt;
 }
 
+std::string EnterBlock(const platform::Codec& codec, const tag::FieldTexts& texts, std::uint8_t genre,
+                       std::uint8_t trackNumber) {
+  tag::TagBlock tag;
+  tag.Identifier = U"TAG";
+  tag::AssignFields(tag, texts);
+  tag::CutFieldsToWidths(codec, tag);
+  return tag::KeepTrackNumber(codec, tag, tag::RenderBlock(codec, tag, genre, "TAG"), trackNumber);
+}
+
 bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
   if (track.End().length <= tag::kBlockSize) {
     ctx.Fail(track.given,
@@ -137,13 +146,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
 
   const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
 
-  tag::TagBlock tag;
-  tag.Identifier = U"TAG";
-  tag::AssignFields(tag, edit.texts);
-  tag::CutFieldsToWidths(ctx.codec, tag);
-  // An ID3v1.1 track number stays where the comment leaves it room, as on Enter.
-  std::string block =
-      tag::KeepTrackNumber(ctx.codec, tag, tag::RenderBlock(ctx.codec, tag, genre, "TAG"), track.trackNumber);
+  std::string block = EnterBlock(ctx.codec, edit.texts, genre, track.trackNumber);
   // Fields left as read go back as read: what the window would write of them.
   for (std::size_t f = 0; f < track.asRead.size(); ++f) {
     if (!track.asRead[f]) continue;

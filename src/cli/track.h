@@ -65,25 +65,44 @@ struct TagEdit {
 /// makes; false after a message, the file then unchanged.
 bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit);
 
+/// The 128 bytes Enter writes for the edit boxes' `texts` and `genre`: each
+/// text assigned and cut to its field, an ID3v1.1 track number kept where the
+/// comment leaves it room.
+std::string EnterBlock(const platform::Codec& codec, const tag::FieldTexts& texts, std::uint8_t genre,
+                       std::uint8_t trackNumber);
+
+/// Loads each of `files` for `use` (`changed` as for LoadTrack) and hands it
+/// to `body(given, track)`, which says whether that file succeeded; a file
+/// that cannot be loaded has had its message. The exit status: 0 when every
+/// file succeeded, 1 when some failed.
+template <typename Body>
+int ForEachTrack(Context& ctx, const std::vector<std::string>& files, Use use, Body&& body,
+                 const tag::FieldMask& changed = {true, true, true, true, true}) {
+  int status = 0;
+  for (const std::string& given : files) {
+    auto track = LoadTrack(ctx, given, use, changed);
+    if (!track || !body(given, *track)) status = 1;
+  }
+  return status;
+}
+
 /// Loads each of `files` for writing, lets `change(i, texts)` change what the
-/// edit boxes show of file i (the fields of `changed` only), and writes the tag Enter writes for them with
-/// the genre and flags of `edit` (whose texts are not used). The exit status.
+/// edit boxes show of file i (the fields of `changed` only), and writes the
+/// tag Enter writes for them with the genre and flags of `edit` (whose texts
+/// are not used). The exit status.
 template <typename Change>
 int WriteEach(Context& ctx, const std::vector<std::string>& files, const TagEdit& edit, const tag::FieldMask& changed,
               Change&& change) {
-  int status = 0;
   TagEdit one = edit;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    auto track = LoadTrack(ctx, files[i], Use::Write, changed);
-    if (!track) {
-      status = 1;
-      continue;
-    }
-    one.texts = std::move(track->texts);
-    change(i, one.texts);
-    if (!WriteTrackTag(ctx, *track, one)) status = 1;
-  }
-  return status;
+  std::size_t i = 0;
+  return ForEachTrack(
+      ctx, files, Use::Write,
+      [&](const std::string&, Track& track) {
+        one.texts = std::move(track.texts);
+        change(i++, one.texts);
+        return WriteTrackTag(ctx, track, one);
+      },
+      changed);
 }
 
 }  // namespace quillmar::cli
