@@ -68,8 +68,8 @@ GenreFiles ReadGenreFileLines(const platform::Codec& codec, const std::filesyste
                               const std::filesystem::path& programFolder, const UnreadableSetting& unreadable) {
   return {GenreLines(codec, SettingsFilePath("genrestr.txt", userFolder, programFolder), &tag::DefaultGenreNameLines,
                      unreadable),
-          GenreLines(codec, SettingsFilePath("genrenum.txt", userFolder, programFolder),
-                     &tag::DefaultGenreNumberLines, unreadable)};
+          GenreLines(codec, SettingsFilePath("genrenum.txt", userFolder, programFolder), &tag::DefaultGenreNumberLines,
+                     unreadable)};
 }
 
 tag::GenreTable ReadGenreFiles(const platform::Codec& codec, const std::filesystem::path& userFolder,

@@ -86,91 +86,83 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   const std::string chosen = argc > 1 ? argv[1] : "";
   const bool known = chosen == "show" || chosen == "set" || chosen == "rename" || chosen == "move" ||
                      chosen == "convert" || chosen == "import";
-  auto command = [&](const char* name, const char* description) -> CLI::App* {
-    return !known || chosen == name ? app.add_subcommand(name, description) : nullptr;
+  // The command `name`, with its options (`options`, then the file
+  // arguments) only when it is the one named.
+  auto command = [&](const char* name, const char* description, FileArgs& files, auto&& options) -> CLI::App* {
+    CLI::App* sub = !known || chosen == name ? app.add_subcommand(name, description) : nullptr;
+    if (chosen == name) {
+      options(sub);
+      AddFileArgs(sub, files);
+    }
+    return sub;
   };
-  auto wants = [&](const char* name) { return chosen == name; };
 
   bool json = false;
   FileArgs showFiles;
-  CLI::App* show = command("show", "print the tag of each FILE");
-  if (wants("show")) {
-    show->add_flag("--json", json, "one JSON object a line");
-    AddFileArgs(show, showFiles);
-  }
+  CLI::App* show = command("show", "print the tag of each FILE", showFiles,
+                           [&](CLI::App* sub) { sub->add_flag("--json", json, "one JSON object a line"); });
 
   SetOptions set;
   std::string title, artist, album, year, comment, genre;
   FileArgs setFiles;
   CLI::Option *oTitle = nullptr, *oArtist = nullptr, *oAlbum = nullptr, *oYear = nullptr, *oComment = nullptr,
               *oGenre = nullptr;
-  CLI::App* setCmd = command("set", "write tag fields of each FILE as Enter writes them");
-  if (wants("set")) {
-    oTitle = setCmd->add_option("--title", title, "the title (30 bytes)");
-    oArtist = setCmd->add_option("--artist", artist, "the artist (30 bytes)");
-    oAlbum = setCmd->add_option("--album", album, "the album (30 bytes)");
-    oYear = setCmd->add_option("--year", year, "the year (4 bytes)");
-    oComment = setCmd->add_option("--comment", comment, "the comment (30 bytes)");
-    oGenre = setCmd->add_option("--genre", genre, "a genre name of the genre files, or a number 0-255")
+  CLI::App* setCmd = command("set", "write tag fields of each FILE as Enter writes them", setFiles, [&](CLI::App* sub) {
+    oTitle = sub->add_option("--title", title, "the title (30 bytes)");
+    oArtist = sub->add_option("--artist", artist, "the artist (30 bytes)");
+    oAlbum = sub->add_option("--album", album, "the album (30 bytes)");
+    oYear = sub->add_option("--year", year, "the year (4 bytes)");
+    oComment = sub->add_option("--comment", comment, "the comment (30 bytes)");
+    oGenre = sub->add_option("--genre", genre, "a genre name of the genre files, or a number 0-255")
                  ->type_name("NAME|NUMBER");
-    setCmd->add_flag("--cut", set.cut, "cut a text over its limit on a character boundary instead of refusing it");
-    setCmd->add_flag("--add-tag", set.addTag, "give a file without a tag block one");
-    setCmd->add_flag("--yes", set.yes, "make a read-only file writable");
-    AddFileArgs(setCmd, setFiles);
-  }
+    sub->add_flag("--cut", set.cut, "cut a text over its limit on a character boundary instead of refusing it");
+    sub->add_flag("--add-tag", set.addTag, "give a file without a tag block one");
+    sub->add_flag("--yes", set.yes, "make a read-only file writable");
+  });
 
   RenameOptions rename;
   std::string number, name;
   FileArgs renameFiles;
   CLI::Option *oNumber = nullptr, *oName = nullptr;
-  CLI::App* renameCmd = command("rename", "rename each FILE after a naming option");
-  if (wants("rename")) {
-    renameCmd
-        ->add_option("--option", rename.option,
-                     "1 title.mp3, 2 (artist)title.mp3, 3 (album+number)title.mp3, 4 number+title.mp3, 5 --name")
+  CLI::App* renameCmd = command("rename", "rename each FILE after a naming option", renameFiles, [&](CLI::App* sub) {
+    sub->add_option("--option", rename.option,
+                    "1 title.mp3, 2 (artist)title.mp3, 3 (album+number)title.mp3, 4 number+title.mp3, 5 --name")
         ->required()
         ->check(CLI::Range(1, 5))
         ->type_name("N");
-    renameCmd->add_option("--prefix", rename.prefix, "the text before the number")->capture_default_str();
-    oNumber =
-        renameCmd->add_option("--number", number, "the number (default: the file's place in the list, 01, 02 ...)")
-            ->type_name("NN");
-    renameCmd->add_option("--suffix", rename.suffix, "the text after the number")->capture_default_str();
-    renameCmd->add_flag("--start-from", rename.startFrom, "the number goes up by one from file to file");
-    oName = renameCmd->add_option("--name", name, "the new name, extension included (option 5)");
-    renameCmd->add_flag("--dry-run", rename.dryRun, "print old \u2192 new and change nothing");
-    AddFileArgs(renameCmd, renameFiles);
-  }
+    sub->add_option("--prefix", rename.prefix, "the text before the number")->capture_default_str();
+    oNumber = sub->add_option("--number", number, "the number (default: the file's place in the list, 01, 02 ...)")
+                  ->type_name("NN");
+    sub->add_option("--suffix", rename.suffix, "the text after the number")->capture_default_str();
+    sub->add_flag("--start-from", rename.startFrom, "the number goes up by one from file to file");
+    oName = sub->add_option("--name", name, "the new name, extension included (option 5)");
+    sub->add_flag("--dry-run", rename.dryRun, "print old \u2192 new and change nothing");
+  });
 
   MoveOptions move;
   FileArgs moveFiles;
-  CLI::App* moveCmd = command("move", "move each FILE into a folder");
-  if (wants("move")) {
-    moveCmd->add_option("--to", move.to, "the destination folder")->required()->type_name("DIR");
-    moveCmd->add_flag("--create", move.create, "create the folder (one level) when it does not exist");
-    moveCmd->add_flag("--replace", move.replace, "replace a file of the same name in the folder");
-    AddFileArgs(moveCmd, moveFiles);
-  }
+  CLI::App* moveCmd = command("move", "move each FILE into a folder", moveFiles, [&](CLI::App* sub) {
+    sub->add_option("--to", move.to, "the destination folder")->required()->type_name("DIR");
+    sub->add_flag("--create", move.create, "create the folder (one level) when it does not exist");
+    sub->add_flag("--replace", move.replace, "replace a file of the same name in the folder");
+  });
 
   bool convertYes = false;
   FileArgs convertFiles;
-  CLI::App* convertCmd = command("convert", "turn each FILE into a RIFF MP3");
-  if (wants("convert")) {
-    convertCmd->add_flag("--yes", convertYes, "make a read-only file writable");
-    AddFileArgs(convertCmd, convertFiles);
-  }
+  CLI::App* convertCmd = command("convert", "turn each FILE into a RIFF MP3", convertFiles, [&](CLI::App* sub) {
+    sub->add_flag("--yes", convertYes, "make a read-only file writable");
+  });
 
   ImportOptions import;
   FileArgs importFiles;
   CLI::App* importCmd =
-      command("import", "take artist, album and one title a file from TITLEFILE, as \"Use TXT File\" does");
-  if (wants("import")) {
-    importCmd->add_option("TITLEFILE", import.titleFile, "artist, album, then one title a line")->required();
-    importCmd->add_flag("--cut", import.cut, "cut a text over its limit instead of refusing it");
-    importCmd->add_flag("--add-tag", import.addTag, "give a file without a tag block one");
-    importCmd->add_flag("--yes", import.yes, "make a read-only file writable");
-    AddFileArgs(importCmd, importFiles);
-  }
+      command("import", "take artist, album and one title a file from TITLEFILE, as \"Use TXT File\" does", importFiles,
+              [&](CLI::App* sub) {
+                sub->add_option("TITLEFILE", import.titleFile, "artist, album, then one title a line")->required();
+                sub->add_flag("--cut", import.cut, "cut a text over its limit instead of refusing it");
+                sub->add_flag("--add-tag", import.addTag, "give a file without a tag block one");
+                sub->add_flag("--yes", import.yes, "make a read-only file writable");
+              });
 
   try {
     app.parse(argc, argv);

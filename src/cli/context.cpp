@@ -20,10 +20,8 @@ app::UnreadableSetting Unreadable(std::ostream& err) {
 const tag::GenreTable& Context::Genres() {
   if (!genres_) {
     // Files read already are not read, nor reported, a second time.
-    if (genreFiles_)
-      genres_ = tag::GenreTableFromLines(genreFiles_->names.All(), genreFiles_->numbers.All());
-    else
-      genres_ = app::ReadGenreFiles(codec, userSettingsFolder, programFolder, Unreadable(err));
+    if (genreFiles_) genres_ = tag::GenreTableFromLines(genreFiles_->names.All(), genreFiles_->numbers.All());
+    else genres_ = app::ReadGenreFiles(codec, userSettingsFolder, programFolder, Unreadable(err));
   }
   return *genres_;
 }
@@ -41,7 +39,8 @@ std::uint8_t Context::KeptGenre(std::uint8_t genre) {
   }
   const std::u32string none;
   kept = tag::KeptGenre(
-      genre, [&](std::size_t n) -> const std::u32string& { return n <= genreNumbers_.size() ? genreNumbers_[n - 1] : none; },
+      genre,
+      [&](std::size_t n) -> const std::u32string& { return n <= genreNumbers_.size() ? genreNumbers_[n - 1] : none; },
       [&](std::size_t n) { return genreFiles_->names.Entry(n); },
       [&](std::size_t n, std::u32string_view text) { return genreFiles_->names.EntryIs(n, text); });
   return static_cast<std::uint8_t>(kept);

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   platform::PosixFiles files;
   // Tables rather than iconv: nothing to load before the first file.
   platform::Cp932TableCodec codec;
-  cli::Context ctx(files, codec, ProgramFolder(argv[0]), std::cin, std::cout, std::cerr, platform::UserSettingsFolder());
+  cli::Context ctx(files, codec, ProgramFolder(argv[0]), std::cin, std::cout, std::cerr,
+                   platform::UserSettingsFolder());
   return cli::Run(argc, argv, ctx);
 }

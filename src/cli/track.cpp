@@ -66,8 +66,8 @@ std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use, 
       t.asRead[f] = back[f] && !changed[f];
       if (t.asRead[f]) continue;
       const tag::FieldLayout l = tag::kTextFields[f];
-      *texts[f] = tag::ShownText(ctx.codec, ctx.codec.Decode(std::string_view(end.block).substr(l.offset, l.width)),
-                                 l.width);
+      *texts[f] =
+          tag::ShownText(ctx.codec, ctx.codec.Decode(std::string_view(end.block).substr(l.offset, l.width)), l.width);
     }
   } else if (t.hasTag) {
     t.texts = tag::ShownTexts(ctx.codec, tag::ParseBlock(ctx.codec, end.block));
@@ -78,10 +78,8 @@ std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use, 
   }
   // A file without a block is shown as a fresh one would be: genre 255.
   // A write needs only the byte the genre box gives back, not its text.
-  if (use == Use::Write)
-    t.keptGenre = ctx.KeptGenre(t.genre);
-  else
-    t.genreText = ctx.ShownGenre(t.genre).text;
+  if (use == Use::Write) t.keptGenre = ctx.KeptGenre(t.genre);
+  else t.genreText = ctx.ShownGenre(t.genre).text;
   return t;
 }
 

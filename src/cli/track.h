@@ -27,8 +27,8 @@ struct Track {
   bool hasTag = false;    // longer than 128 bytes and ending in "TAG"
   tag::FieldTexts texts;  // what the edit boxes show; empty without a tag
   std::uint8_t genre = tag::kDefaultGenreByte;
-  std::uint8_t trackNumber = 0;  // ID3v1.1, 0 for none
-  std::u32string genreText;      // what the genre box shows; not looked up for Use::Write
+  std::uint8_t trackNumber = 0;                     // ID3v1.1, 0 for none
+  std::u32string genreText;                         // what the genre box shows; not looked up for Use::Write
   std::uint8_t keptGenre = tag::kDefaultGenreByte;  // Use::Write: what the genre box writes back as shown
   /// Use::Write: fields neither decoded nor to be encoded, their bytes written back as read.
   tag::FieldMask asRead{};

@@ -195,7 +195,8 @@ GenreTable GenreTableFromLines(const std::vector<std::u32string>& names, const s
 
 GenreTable GenreTableFromLines(std::vector<std::u32string>&& names, std::vector<std::u32string>&& numbers) {
   GenreTable t;
-  for (std::size_t n = 1; n <= GenreTable::kEntries && n <= names.size(); ++n) t.GenreNames[n] = std::move(names[n - 1]);
+  for (std::size_t n = 1; n <= GenreTable::kEntries && n <= names.size(); ++n)
+    t.GenreNames[n] = std::move(names[n - 1]);
   for (std::size_t n = 1; n <= GenreTable::kEntries && n <= numbers.size(); ++n)
     t.GenreNumbers[n] = std::move(numbers[n - 1]);
   return t;

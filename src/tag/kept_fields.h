@@ -10,7 +10,7 @@ namespace quillmar::tag {
 
 /// The five text fields in the order of FieldTexts.
 inline constexpr std::array<FieldLayout, 5> kTextFields = {kTitleField, kArtistField, kAlbumField, kYearField,
-                                                          kCommentField};
+                                                           kCommentField};
 using FieldMask = std::array<bool, 5>;
 
 /// Which text fields of the 128-byte tag block `block` come back byte for

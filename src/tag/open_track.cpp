@@ -17,18 +17,6 @@ namespace {
 
 using platform::LastError;
 
-bool ReadAt(int fd, std::string& out, std::size_t n, std::int64_t offset) {
-  out.assign(n, '\0');
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::pread(fd, out.data() + done, n - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    done += static_cast<std::size_t>(r);
-  }
-  return true;
-}
-
 }  // namespace
 
 OpenTrack::OpenTrack(const std::string& path, bool forWriting, bool signature, std::error_code& ec) {

@@ -31,6 +31,8 @@ class TagFileCategoryImpl : public std::error_category {
   }
 };
 
+}  // namespace
+
 bool ReadAt(int fd, std::string& out, std::size_t n, std::int64_t offset) {
   out.assign(n, '\0');
   std::size_t done = 0;
@@ -42,8 +44,6 @@ bool ReadAt(int fd, std::string& out, std::size_t n, std::int64_t offset) {
   }
   return true;
 }
-
-}  // namespace
 
 const std::error_category& TagFileCategory() {
   static const TagFileCategoryImpl category;

@@ -10,6 +10,10 @@
 
 namespace quillmar::tag {
 
+/// Reads `n` bytes at `offset` of the open file `fd` into `out`, however many
+/// reads it takes; false when the file ends first or a read fails.
+bool ReadAt(int fd, std::string& out, std::size_t n, std::int64_t offset);
+
 /// Why a track's file is not fit for reading or writing its tag block.
 enum class TagFileError { NotRegularFile = 1, TooShort, NoTagBlock, ShortWrite };
 const std::error_category& TagFileCategory();

@@ -21,12 +21,22 @@ namespace {
 // meaning of their own, an empty line, two code page 932 forms of one
 // character (0x81E0 and 0x8790 both decode to U+2252), bytes that do not
 // decode, a lone lead byte, and UTF-8.
-const std::vector<std::string> kNames = {"Rock",     "rock",     " Rock",    "Anime(J)", "[No Genre]", "",
-                                         "\x81\xE0", "\x87\x90", "\x82\xA0", "\x82",     "\xFF\xFE",   "J-Pop",
+const std::vector<std::string> kNames = {"Rock",
+                                         "rock",
+                                         " Rock",
+                                         "Anime(J)",
+                                         "[No Genre]",
+                                         "",
+                                         "\x81\xE0",
+                                         "\x87\x90",
+                                         "\x82\xA0",
+                                         "\x82",
+                                         "\xFF\xFE",
+                                         "J-Pop",
                                          "\xE6\xBC\x94\xE6\xAD\x8C"};
 // Numbers that read alike, or as no genre byte.
-const std::vector<std::string> kNumbers = {"0",  "7",    "13",  "255",   "256",      " 13", "13.0", "1.3e1",
-                                           "-0", "abc",  "",    "13x",   "255.5",    "0013", "\x82\x4F", "1e400"};
+const std::vector<std::string> kNumbers = {"0",  "7",   "13", "255", "256",   " 13",  "13.0",     "1.3e1",
+                                           "-0", "abc", "",   "13x", "255.5", "0013", "\x82\x4F", "1e400"};
 const std::vector<std::string> kEnds = {"\r\n", "\n", "\r"};
 
 std::string RandomFile(std::mt19937& random, const std::vector<std::string>& pieces) {

@@ -16,9 +16,10 @@ namespace {
 // Pieces of field bytes: ASCII, spaces (leading, inner, trailing), zero
 // bytes, controls, code page 932 pairs and half-width kana, a lone lead byte,
 // bytes that do not decode, a would-be ID3v1.1 track number.
-const std::vector<std::string> kPieces = {"A",    "z",    " ",    "  ",       std::string(1, '\0'), "\x01", "\t",
-                                          "\x7F", "~",    "\\",   "\x82\xA0", "\xB1",               "\x82", "\xFF",
-                                          "\x80", "\xA0", "1995", "\x87\x90"};
+const std::vector<std::string> kPieces = {"A",        "z",    " ",       "  ",   std::string(1, '\0'),
+                                          "\x01",     "\t",   "\x7F",    "~",    "\\",
+                                          "\x82\xA0", "\xB1", "\x82",    "\xFF", "\x80",
+                                          "\xA0",     "1995", "\x87\x90"};
 
 template <typename Codec>
 class FieldsThatComeBackTest : public ::testing::Test {
@@ -48,8 +49,8 @@ TYPED_TEST(FieldsThatComeBackTest, AreWrittenByTheWholeWayExactlyAsRead) {
     tag.Identifier = U"TAG";
     AssignFields(tag, ShownTexts(this->codec_, ParseBlock(this->codec_, block)));
     CutFieldsToWidths(this->codec_, tag);
-    const std::string written = KeepTrackNumber(this->codec_, tag, RenderBlock(this->codec_, tag, 13, "TAG"),
-                                                TrackNumberOf(block));
+    const std::string written =
+        KeepTrackNumber(this->codec_, tag, RenderBlock(this->codec_, tag, 13, "TAG"), TrackNumberOf(block));
     for (std::size_t f = 0; f < back.size(); ++f) {
       const FieldLayout l = kTextFields[f];
       if (!back[f]) {
@@ -70,11 +71,11 @@ TEST(FieldsThatComeBack, NameTheFieldsOfPlainTextOnly) {
   const std::string spaces = "TAG" + std::string(124, ' ') + "\xFF";
   EXPECT_EQ(FieldsThatComeBack(spaces), (FieldMask{true, true, true, true, true}));
   std::string b = spaces;
-  b.replace(3, 5, "Hello");       // title: plain
-  b[40] = '\0';                   // artist: a zero byte ends the text
-  b.replace(63, 2, "\x82\xA0");   // album: a double-byte character
-  b.replace(93, 4, "1995");       // year: plain
-  b.replace(97, 4, " Yes");       // comment: a leading space is dropped when written
+  b.replace(3, 5, "Hello");      // title: plain
+  b[40] = '\0';                  // artist: a zero byte ends the text
+  b.replace(63, 2, "\x82\xA0");  // album: a double-byte character
+  b.replace(93, 4, "1995");      // year: plain
+  b.replace(97, 4, " Yes");      // comment: a leading space is dropped when written
   EXPECT_EQ(FieldsThatComeBack(b), (FieldMask{true, false, false, true, false}));
   EXPECT_EQ(FieldsThatComeBack(b.substr(0, 100)), (FieldMask{}));
 }
