@@ -2,7 +2,6 @@
 // the track's path holds the untouched original or the finished RIFF file,
 // byte for byte, and after the next start-up no new file is left beside it.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,34 +38,12 @@ struct Scene {
   std::filesystem::path track;
 };
 
-struct Child {
-  pid_t pid = -1;
-  int out = -1;  // its standard output
-};
-
-Child Start(const Scene& s, long stopAt, const char* join) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipeFds[1], 1);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    const std::string stop = std::to_string(stopAt);
-    ::execl(QUILLMAR_CONVERT_CHILD, "convert_child", s.program.path().c_str(), s.track.c_str(), stop.c_str(), join,
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  return {pid, pipeFds[0]};
+std::vector<std::string> ChildArgs(const Scene& s, long stopAt, const char* join) {
+  return {s.program.path().string(), s.track.string(), std::to_string(stopAt), join};
 }
 
-std::string ReadAll(int fd) {
-  std::string out;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  return out;
+Child Start(const Scene& s, long stopAt, const char* join) {
+  return StartChild(QUILLMAR_CONVERT_CHILD, ChildArgs(s, stopAt, join));
 }
 
 /// The bytes of a track and of its uninterrupted conversion, the number of
@@ -83,13 +60,10 @@ Reference MakeReference(const std::filesystem::path& programParent, const char* 
   r.original = Mp3(kAudioBytes, Block("Title", "Artist", "Album", "1999", "Comment", 255));
   Scene s(programParent);
   WriteFile(s.track, r.original);
-  const auto start = Clock::now();
-  Child c = Start(s, -1, join);
-  r.steps = std::stol("0" + ReadAll(c.out));
-  int status = 0;
-  ::waitpid(c.pid, &status, 0);
-  r.runTime = Clock::now() - start;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  const ChildRun run = RunToEnd(QUILLMAR_CONVERT_CHILD, ChildArgs(s, -1, join));
+  r.steps = std::stol("0" + run.out);
+  r.runTime = run.time;
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status;
   r.finished = Slurp(s.track);
   return r;
 }
@@ -141,13 +115,10 @@ TEST_P(InterruptedConversion, StoppedAtEveryFileStepAndInsideTheCopy) {
   for (long stop = 1; stop <= r.steps; ++stop) {
     Scene s(parent_);
     WriteFile(s.track, r.original);
-    Child c = Start(s, stop, "pieces");
-    int status = 0;
-    ::waitpid(c.pid, &status, WUNTRACED);
+    const Child c = Start(s, stop, "pieces");
+    const int status = WaitStopped(c);
     ASSERT_TRUE(WIFSTOPPED(status)) << "step " << stop << ": status " << status;
-    ::kill(c.pid, SIGKILL);
-    ::waitpid(c.pid, &status, 0);
-    ReadAll(c.out);
+    Kill(c);
     (RecoverAndCheck(s, r, "step " + std::to_string(stop)) == Outcome::Finished ? finished : original)++;
   }
   // Kills before the rename leave the original; kills after it, the finished file.
@@ -162,12 +133,9 @@ TEST_P(InterruptedConversion, KilledAfterDelaysSpreadOverTheRun) {
     Scene s(parent_);
     WriteFile(s.track, r.original);
     const auto delay = r.runTime * i / (kPoints - 1);
-    Child c = Start(s, -1, "whole");
+    const Child c = Start(s, -1, "whole");
     std::this_thread::sleep_for(delay);
-    ::kill(c.pid, SIGKILL);
-    int status = 0;
-    ::waitpid(c.pid, &status, 0);
-    ReadAll(c.out);
+    Kill(c);
     RecoverAndCheck(s, r,
                     "killed after " +
                         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) + " us");
