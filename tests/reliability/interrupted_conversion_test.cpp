@@ -18,8 +18,6 @@
 namespace quillmar::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::size_t kAudioBytes = 4 * 1024 * 1024 + 1;  // odd: the data chunk gets its pad byte
 
 /// One track (in a folder on another file system when asked), a program
@@ -46,26 +44,11 @@ Child Start(const Scene& s, long stopAt, const char* join) {
   return StartChild(QUILLMAR_CONVERT_CHILD, ChildArgs(s, stopAt, join));
 }
 
-/// The bytes of a track and of its uninterrupted conversion, the number of
-/// steps the conversion takes, and how long a whole run lasts.
-struct Reference {
-  std::string original;
-  std::string finished;
-  long steps = 0;
-  Clock::duration runTime{};
-};
-
+/// A track and its uninterrupted conversion.
 Reference MakeReference(const std::filesystem::path& programParent, const char* join) {
-  Reference r;
-  r.original = Mp3(kAudioBytes, Block("Title", "Artist", "Album", "1999", "Comment", 255));
   Scene s(programParent);
-  WriteFile(s.track, r.original);
-  const ChildRun run = RunToEnd(QUILLMAR_CONVERT_CHILD, ChildArgs(s, -1, join));
-  r.steps = std::stol("0" + run.out);
-  r.runTime = run.time;
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status;
-  r.finished = Slurp(s.track);
-  return r;
+  return quillmar::testing::MakeReference(Mp3(kAudioBytes, Block("Title", "Artist", "Album", "1999", "Comment", 255)),
+                                          s.track, QUILLMAR_CONVERT_CHILD, ChildArgs(s, -1, join));
 }
 
 enum class Outcome { Original, Finished };

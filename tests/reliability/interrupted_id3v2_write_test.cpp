@@ -21,8 +21,6 @@
 namespace quillmar::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::size_t kAudioBytes = 4 * 1024 * 1024 + 3;
 
 std::string Original() {
@@ -51,25 +49,10 @@ Child Start(const Scene& s, long stopAt) {
   return StartChild(QUILLMAR_ID3V2_WRITE_CHILD, {s.program.path().string(), s.track.string(), std::to_string(stopAt)});
 }
 
-struct Reference {
-  std::string original;
-  std::string finished;
-  long steps = 0;
-  Clock::duration runTime{};
-};
-
 Reference MakeReference() {
-  Reference r;
-  r.original = Original();
   Scene s;
-  WriteFile(s.track, r.original);
-  const ChildRun run =
-      RunToEnd(QUILLMAR_ID3V2_WRITE_CHILD, {s.program.path().string(), s.track.string(), std::to_string(-1)});
-  r.steps = std::stol("0" + run.out);
-  r.runTime = run.time;
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status;
-  r.finished = Slurp(s.track);
-  return r;
+  return quillmar::testing::MakeReference(Original(), s.track, QUILLMAR_ID3V2_WRITE_CHILD,
+                                          {s.program.path().string(), s.track.string(), std::to_string(-1)});
 }
 
 enum class Outcome { Original, Finished };

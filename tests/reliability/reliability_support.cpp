@@ -1,16 +1,19 @@
 #include "reliability/reliability_support.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 #include "support/files_fixture.h"
 #include "support/shipped_data.h"
@@ -109,6 +112,19 @@ ChildRun RunToEnd(const char* program, const std::vector<std::string>& args) {
   ::waitpid(c.pid, &run.status, 0);
   run.time = std::chrono::steady_clock::now() - start;
   return run;
+}
+
+Reference MakeReference(std::string original, const std::filesystem::path& track, const char* program,
+                        const std::vector<std::string>& args) {
+  Reference r;
+  r.original = std::move(original);
+  WriteFile(track, r.original);
+  const ChildRun run = RunToEnd(program, args);
+  r.steps = std::stol("0" + run.out);
+  r.runTime = run.time;
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status;
+  r.finished = Slurp(track);
+  return r;
 }
 
 int WaitStopped(const Child& c) {

@@ -71,6 +71,20 @@ struct ChildRun {
 };
 ChildRun RunToEnd(const char* program, const std::vector<std::string>& args);
 
+/// The bytes of a track before and after an uninterrupted run of a child that
+/// prints the number of steps it took, and how long that run lasts.
+struct Reference {
+  std::string original;
+  std::string finished;
+  long steps = 0;
+  std::chrono::steady_clock::duration runTime{};
+};
+
+/// Writes `original` to `track`, runs `program` with `args` to its end (which
+/// must be a clean exit) and reads the track back.
+Reference MakeReference(std::string original, const std::filesystem::path& track, const char* program,
+                        const std::vector<std::string>& args);
+
 /// Waits until the child stops itself (or ends); its wait status.
 int WaitStopped(const Child& c);
 
