@@ -33,8 +33,22 @@ std::vector<std::u32string> ParseMove2(const platform::Codec& codec, std::string
 inline constexpr std::string_view kDefaultConfig = "00000000000000\r\n";
 inline constexpr std::string_view kDefaultMove2 = "\r\n";
 
-/// The whole of a settings file; sets `ec` when it is missing, not a regular
-/// file or cannot be read.
-std::string ReadSettingsFile(const std::filesystem::path& path, std::error_code& ec);
+/// No settings file is read past this many bytes.
+inline constexpr std::size_t kSettingsFileCap = std::size_t{1} << 20;
+
+/// A settings file's bytes up to the end of its line `maxLines`, read no
+/// further; sets `ec` when it is missing, not a regular file, cannot be read,
+/// or when those lines pass kSettingsFileCap (file_too_large).
+std::string ReadSettingsFile(const std::filesystem::path& path, std::error_code& ec,
+                             std::size_t maxLines = std::numeric_limits<std::size_t>::max());
+
+/// The settings files, in the order start-up reads them.
+inline constexpr std::string_view kSettingsFileNames[] = {"genrestr.txt", "genrenum.txt", "Move2.txt", "config.txt"};
+
+/// Where the settings file `name` is read from: `userFolder`/name when
+/// anything stands there under that name (a link, even a broken one, counts),
+/// else `programFolder`/name. An empty `userFolder` is not looked in.
+std::filesystem::path SettingsFilePath(std::string_view name, const std::filesystem::path& userFolder,
+                                       const std::filesystem::path& programFolder);
 
 }  // namespace quillmar::app

@@ -8,11 +8,11 @@ namespace quillmar::cli {
 
 const tag::GenreTable& Context::Genres() {
   if (!genres_) {
-    genres_ =
-        app::ReadGenreFiles(codec, programFolder, [this](const std::filesystem::path& path, const std::error_code& ec) {
-          err << "quillmar-cli: cannot read " << path.string() << " (" << ec.message()
-              << "); using the built-in genre list.\n";
-        });
+    genres_ = app::ReadGenreFiles(codec, userSettingsFolder, programFolder,
+                                  [this](const std::filesystem::path& path, const std::error_code& ec) {
+                                    err << "quillmar-cli: cannot read " << path.string() << " (" << ec.message()
+                                        << "); using the built-in genre list.\n";
+                                  });
   }
   return *genres_;
 }

@@ -20,12 +20,20 @@ namespace quillmar::cli {
 class Context {
  public:
   Context(platform::Files& files, const platform::Codec& codec, std::filesystem::path programFolder, std::istream& in,
-          std::ostream& out, std::ostream& err)
-      : files(files), codec(codec), programFolder(std::move(programFolder)), in(in), out(out), err(err) {}
+          std::ostream& out, std::ostream& err, std::filesystem::path userSettingsFolder = {})
+      : files(files),
+        codec(codec),
+        programFolder(std::move(programFolder)),
+        userSettingsFolder(std::move(userSettingsFolder)),
+        in(in),
+        out(out),
+        err(err) {}
 
   platform::Files& files;
   const platform::Codec& codec;
   std::filesystem::path programFolder;
+  /// The user's own settings folder, looked in before the program folder.
+  std::filesystem::path userSettingsFolder;
   std::istream& in;
   std::ostream& out;
   std::ostream& err;

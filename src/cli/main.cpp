@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "platform/posix/cp932_table_codec.h"
 #include "platform/posix/posix_files.h"
+#include "platform/user_settings_folder.h"
 
 namespace {
 
@@ -22,6 +23,6 @@ int main(int argc, char** argv) {
   platform::PosixFiles files;
   // Tables rather than iconv: nothing to load before the first file.
   platform::Cp932TableCodec codec;
-  cli::Context ctx(files, codec, ProgramFolder(argv[0]), std::cin, std::cout, std::cerr);
+  cli::Context ctx(files, codec, ProgramFolder(argv[0]), std::cin, std::cout, std::cerr, platform::UserSettingsFolder());
   return cli::Run(argc, argv, ctx);
 }

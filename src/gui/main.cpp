@@ -5,14 +5,17 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/form1/main_window_model.h"
+#include "app/settings_files.h"
 #include "gui/binding.h"
 #include "gui/fonts.h"
 #include "gui/qt_prompts.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/posix/posix_files.h"
+#include "platform/user_settings_folder.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -20,10 +23,23 @@ namespace {
 constexpr const char* kUsage =
     "Usage: quillmar [--help] [--version] [--] [FILE...]\n"
     "Edits the ID3v1 tags of MP3 files, renames and moves them.\n"
-    "Every FILE is put into the track list and the first one is shown.\n"
+    "Every FILE is put into the track list and the first one is shown; a folder\n"
+    "puts in the MP3 files it holds, as Add Folder does (not those of its subfolders).\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
-    "  --         every argument after this is a file, even one starting with --\n";
+    "  --         every argument after this is a file, even one starting with --\n"
+    "\n"
+    "Settings files, each read at start-up from the first of these folders that\n"
+    "holds it, and never written:\n"
+    "  $XDG_CONFIG_HOME/quillmar/ (when unset, ~/.config/quillmar/), then the\n"
+    "  program's own folder. Read now:\n";
+
+/// Where each settings file is read from in this environment.
+void PrintSettingsFiles(const std::filesystem::path& userFolder, const std::filesystem::path& programFolder) {
+  for (std::string_view name : quillmar::app::kSettingsFileNames)
+    std::printf("  %-13s %s\n", std::string(name).c_str(),
+                quillmar::app::SettingsFilePath(name, userFolder, programFolder).c_str());
+}
 
 std::filesystem::path ProgramFolder(const char* argv0) {
   std::error_code ec;
@@ -52,6 +68,7 @@ int main(int argc, char** argv) {
       options = false;
     } else if (options && std::strcmp(arg, "--help") == 0) {
       std::fputs(kUsage, stdout);
+      PrintSettingsFiles(platform::UserSettingsFolder(), ProgramFolder(argv[0]));
       return 0;
     } else if (options && std::strcmp(arg, "--version") == 0) {
       std::printf("quillmar %s\n", QUILLMAR_VERSION);
@@ -79,7 +96,8 @@ int main(int argc, char** argv) {
   gui::QtPrompts prompts;
   platform::PosixFiles files;
   platform::Cp932Codec codec;
-  app::MainWindowModel model(app::Services{prompts, files, codec}, ProgramFolder(argv[0]));
+  app::MainWindowModel model(app::Services{prompts, files, codec}, ProgramFolder(argv[0]), {},
+                             platform::UserSettingsFolder());
   bool over = false;
   gui::Binding binding(model, prompts, [&over] {
     over = true;

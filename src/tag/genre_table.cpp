@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/split_lines.h"
+#include "platform/text_file.h"
 
 namespace quillmar::tag {
 namespace {
@@ -194,12 +194,8 @@ GenreTable GenreTableFromLines(const std::vector<std::u32string>& names, const s
 }
 
 GenreTable ParseGenreTable(const platform::Codec& codec, std::string_view namesBytes, std::string_view numbersBytes) {
-  auto decode = [&](std::string_view bytes) {
-    std::vector<std::u32string> lines;
-    for (const auto& line : platform::SplitLines(bytes, GenreTable::kEntries)) lines.push_back(codec.Decode(line));
-    return lines;
-  };
-  return GenreTableFromLines(decode(namesBytes), decode(numbersBytes));
+  return GenreTableFromLines(platform::DecodeTextLines(codec, namesBytes, GenreTable::kEntries),
+                             platform::DecodeTextLines(codec, numbersBytes, GenreTable::kEntries));
 }
 
 std::vector<std::u32string> DefaultGenreNameLines() { return GenreBoxNames(); }

@@ -40,7 +40,7 @@ std::vector<std::u32string> GenreBoxNames();
 
 /// Lines 1..156 of the two files into the table; later lines are not read.
 GenreTable GenreTableFromLines(const std::vector<std::u32string>& names, const std::vector<std::u32string>& numbers);
-/// The table from the bytes of genrestr.txt and genrenum.txt (code page 932).
+/// The table from the bytes of genrestr.txt and genrenum.txt (UTF-8 or code page 932).
 GenreTable ParseGenreTable(const platform::Codec& codec, std::string_view namesBytes, std::string_view numbersBytes);
 /// What the shipped genre files parse to.
 GenreTable DefaultGenreTable();

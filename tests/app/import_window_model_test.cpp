@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "import/import_title_file.h"
 #include "platform/utf8.h"
 #include "support/model_fixture.h"
 
@@ -254,7 +255,18 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"Folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
                                      "it is a folder"},
                       UnreadableCase{"Pipe", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0600); },
-                                     "it is not a regular file"}),
+                                     "it is not a regular file"},
+                      UnreadableCase{"PastTheCap",
+                                     [](const std::filesystem::path& p) {
+                                       testing::WriteFile(p, "Artist\r\nAlbum\r\nT\r\n");
+                                       std::filesystem::resize_file(p, import::kTitleFileCap + 1);
+                                     },
+                                     "it is larger than 64 MiB"},
+                      UnreadableCase{"TooManyTitles",
+                                     [](const std::filesystem::path& p) {
+                                       testing::WriteFile(p, "Artist\r\nAlbum\r\n" + std::string(import::kMaxTitles + 1, '\n'));
+                                     },
+                                     "it holds more than 1,000,000 titles"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImportWindowTest, ShowAndHideReportOnlyRealChanges) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/dialogs.h"
 #include "platform/utf8.h"
@@ -53,13 +54,6 @@ TEST_F(TrackListTest, DropAppendsInOneGoAndLoadsTheFirstEntryOfTheWholeList) {
   EXPECT_EQ(visibility, (std::vector<bool>{false, true}));
   EXPECT_EQ(loaded, std::vector<std::string>{W("old1.mp3")});
   EXPECT_EQ(Utf8(m().Text2.Text()), "old1");
-}
-
-TEST_F(TrackListTest, ADroppedFolderIsOneEntry) {
-  m().List1.AddItem(Track("first"));
-  std::filesystem::create_directory(work() / "Album");
-  m().Drop({platform::FromPath(work() / "Album")});
-  EXPECT_EQ(Entries(), (std::vector<std::string>{W("first.mp3"), W("Album")}));
 }
 
 TEST_F(TrackListTest, DroppingNoFilesOnAnEmptyListAddsAndSelectsNothing) {
@@ -140,6 +134,59 @@ TEST_F(AddFolderTest, AFolderThatCannotBeListedGetsAMessage) {
                           Buttons::Ok, Icon::Critical, U""});
   m().ClickAddFolder();
   EXPECT_EQ(m().List1.ListCount(), 0);
+}
+
+TEST_F(AddFolderTest, ADroppedFolderAddsItsMp3FilesInItsPlaceInOneGo) {
+  const std::u32string before = Track("before"), after = Track("after");
+  inserts.clear();
+  m().Drop({before, folder, after});
+  const std::string f = Utf8(folder);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{W("before.mp3"), f + "/a.mp3", f + "/b.MP3", f + "/C.Mp3",
+                                                 W("after.mp3")}));
+  EXPECT_EQ(inserts, std::vector<int>{5});
+  EXPECT_EQ(loaded, std::vector<std::string>{W("before.mp3")});
+}
+
+TEST_F(AddFolderTest, AFolderFromADropOrTheCommandLineAddsWhatAddFolderAdds) {
+  std::filesystem::create_directory_symlink(work() / "Music", work() / "link");
+  const std::u32string link = platform::FromPath(work() / "link");
+  for (const std::u32string& chosen : {folder, folder + U"/", link}) {
+    SCOPED_TRACE(Utf8(chosen));
+    Recreate();
+    m().Startup({});
+    prompts().ExpectBrowseForFolder(U"ﾌｫﾙﾀﾞを選択してください", chosen);
+    m().ClickAddFolder();
+    const std::vector<std::string> byDialog = Entries();
+    ASSERT_EQ(byDialog.size(), 3u);
+
+    Recreate();
+    m().Startup({});
+    m().Drop({chosen});
+    EXPECT_EQ(Entries(), byDialog);
+
+    Recreate();
+    m().Startup({chosen});
+    EXPECT_EQ(Entries(), byDialog);
+    EXPECT_EQ(m().List1.ListIndex(), 0);
+    EXPECT_EQ(Utf8(m().Text2.Text()), "a.mp3");
+  }
+}
+
+TEST_F(AddFolderTest, WhatIsNeitherFileNorFolderIsLeftOutWithOneLineAndAMissingPathStays) {
+  const auto pipe = work() / "pipe.mp3";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::u32string gone = platform::FromPath(work() / "gone.mp3");
+  const std::u32string empty = folder + U"/sub/";
+  std::filesystem::remove(work() / "Music" / "sub" / "d.mp3");
+  prompts().ExpectMsgBox({U"Cannot read " + gone + U" (No such file or directory).\r\nThe file was not changed.",
+                          Buttons::Ok, Icon::Critical, U""});
+  ::testing::internal::CaptureStderr();
+  m().Drop({platform::FromPath(pipe), gone, empty, platform::FromPath(std::filesystem::path("/dev/null"))});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Quillmar: " + pipe.string() + " is neither a file nor a folder; it was not added.\n"
+            "Quillmar: /dev/null is neither a file nor a folder; it was not added.\n");
+  // The missing path is selected and says what is wrong with it, as any entry would.
+  EXPECT_EQ(Entries(), std::vector<std::string>{Utf8(gone)});
 }
 
 TEST_F(TrackListTest, ListClearEmptiesTheListAndKeepsTheFields) {

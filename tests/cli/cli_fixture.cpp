@@ -20,7 +20,7 @@ CliRun CliTest::Run(std::vector<std::string> args, const std::string& in) {
   argv.push_back(nullptr);
   std::istringstream input(in);
   std::ostringstream out, err;
-  cli::Context ctx(files_, codec_, program_.path(), input, out, err);
+  cli::Context ctx(files_, codec_, program_.path(), input, out, err, user_.path());
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(work_.path());
   CliRun r;

@@ -39,7 +39,10 @@ class CliTest : public ::testing::Test {
   const std::filesystem::path& work() const { return work_.path(); }
   const std::filesystem::path& program() const { return program_.path(); }
 
+  const std::filesystem::path& user() const { return user_.path(); }
+
   TempDir program_;
+  TempDir user_;  // the user's settings folder, empty unless a test fills it
   TempDir work_;
   RecordingFiles files_;
   platform::Cp932Codec codec_;

@@ -101,6 +101,16 @@ TEST_F(ShowTest, GenreNamesComeFromTheGenreFilesBesideTheProgram) {
   EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block("x", "", "", "", "", 14)));
 }
 
+TEST_F(ShowTest, TheUsersOwnGenreFileComesFirstAndMayBeUtf8) {
+  // Only the names are the user's; the numbers still come from beside the program.
+  WriteFile(user() / "genrestr.txt", "\xE6\xBC\x94\xE6\xAD\x8C\r\nOther\r\n");  // 演歌 in UTF-8
+  WriteFile(program() / "genrenum.txt", "13\r\n14\r\n");
+  Track("a.mp3", Block("x", "", "", "", "", 13));
+  EXPECT_NE(Run({"show", "a.mp3"}).out.find("  genre:   13 \xE6\xBC\x94\xE6\xAD\x8C\n"), std::string::npos);
+  EXPECT_EQ(Run({"set", "--genre", "Other", "a.mp3"}).status, 0);
+  EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block("x", "", "", "", "", 14)));
+}
+
 TEST_F(ShowTest, WithoutGenreFilesTheBuiltInListStandsIn) {
   std::filesystem::remove(program() / "genrestr.txt");
   Track("a.mp3", Block("x", "", "", "", "", 13));

@@ -1,6 +1,7 @@
 // Any bytes as a title file: artist, album and titles are exactly the lines
 // the settings reader finds in the same bytes (the two readers share one
-// line rule), and a line never holds a line end.
+// line rule), read as UTF-8 or code page 932 as the whole file shows, and a
+// line never holds a line end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "app/settings_files.h"
 #include "import/import_title_file.h"
 #include "platform/posix/cp932_codec.h"
+#include "text_lines_reference.h"
 
 namespace {
 
@@ -25,12 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto file = quillmar::import::ParseImportTitleFile(codec, bytes);
   const auto lines = quillmar::app::SplitLines(bytes);
+  const auto text = quillmar::fuzz::ReferenceLines(codec, bytes);
 
-  Check(file.artist == (lines.size() > 0 ? codec.Decode(lines[0]) : std::u32string()));
-  Check(file.album == (lines.size() > 1 ? codec.Decode(lines[1]) : std::u32string()));
-  Check(file.titles.size() == (lines.size() > 2 ? lines.size() - 2 : 0));
+  Check(file.artist == (text.size() > 0 ? text[0] : std::u32string()));
+  Check(file.album == (text.size() > 1 ? text[1] : std::u32string()));
+  Check(file.titles.size() == (text.size() > 2 ? text.size() - 2 : 0));
   for (std::size_t i = 0; i < file.titles.size(); ++i) {
-    Check(file.titles[i] == codec.Decode(lines[i + 2]));
+    Check(file.titles[i] == text[i + 2]);
     Check(!HoldsLineEnd(file.titles[i]));
   }
   Check(!HoldsLineEnd(file.artist) && !HoldsLineEnd(file.album));

@@ -1,5 +1,6 @@
 // Any bytes as config.txt, Move2.txt and the two genre files: the lines are
-// the bytes cut at CR LF, CR and LF and nothing else, each position of
+// the bytes cut at CR LF, CR and LF and nothing else, read as UTF-8 or code
+// page 932 as the lines used show, each position of
 // config.txt ticks its box exactly when it holds "1", and every genre
 // number reads as a decimal number would.
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "app/settings_files.h"
 #include "platform/posix/cp932_codec.h"
 #include "tag/genre_table.h"
+#include "text_lines_reference.h"
 
 namespace {
 
@@ -91,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // config.txt: the first line alone decides.
   const app::ConfigTicks ticks = app::ParseConfig(codec, bytes);
-  const std::u32string first = lines.empty() ? std::u32string() : codec.Decode(lines.front());
+  const auto firstLines = quillmar::fuzz::ReferenceLines(codec, bytes, 1);
+  const std::u32string first = firstLines.empty() ? std::u32string() : firstLines.front();
   for (std::size_t i = 0; i < app::kConfigPositions; ++i) Check(ticks[i] == (i < first.size() && first[i] == U'1'));
   const std::size_t end = bytes.find_first_of("\r\n");
   if (end != std::string_view::npos) {
@@ -102,17 +105,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Move2.txt: one entry a line, empty ones too, in file order.
   const auto folders = app::ParseMove2(codec, bytes);
-  Check(folders.size() == lines.size());
-  for (std::size_t i = 0; i < folders.size(); ++i) Check(folders[i] == codec.Decode(lines[i]));
+  Check(folders == quillmar::fuzz::ReferenceLines(codec, bytes));
 
   // The genre files: the first half of the input names, the second numbers.
   const std::string_view names = bytes.substr(0, size / 2), numbers = bytes.substr(size / 2);
   const tag::GenreTable table = tag::ParseGenreTable(codec, names, numbers);
-  const auto nameLines = app::SplitLines(names), numberLines = app::SplitLines(numbers);
+  // Only the 156 lines used decide how a genre file reads.
+  const auto nameLines = quillmar::fuzz::ReferenceLines(codec, names, tag::GenreTable::kEntries);
+  const auto numberLines = quillmar::fuzz::ReferenceLines(codec, numbers, tag::GenreTable::kEntries);
   Check(table.GenreNames[0].empty() && table.GenreNumbers[0].empty());
   for (std::size_t n = 1; n <= tag::GenreTable::kEntries; ++n) {
-    Check(table.GenreNames[n] == (n <= nameLines.size() ? codec.Decode(nameLines[n - 1]) : std::u32string()));
-    Check(table.GenreNumbers[n] == (n <= numberLines.size() ? codec.Decode(numberLines[n - 1]) : std::u32string()));
+    Check(table.GenreNames[n] == (n <= nameLines.size() ? nameLines[n - 1] : std::u32string()));
+    Check(table.GenreNumbers[n] == (n <= numberLines.size() ? numberLines[n - 1] : std::u32string()));
     const std::u32string& number = table.GenreNumbers[n];
     const double value = tag::GenreNumberValue(number);
     Check(SameValue(value, DecimalValue(number)));

@@ -21,6 +21,8 @@ add_test(NAME gui_program_help COMMAND quillmar --help)
 set_tests_properties(gui_program_help PROPERTIES
   ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=;QT_QPA_PLATFORM="
   PASS_REGULAR_EXPRESSION "Usage: quillmar \\[--help\\] \\[--version\\] \\[--\\] \\[FILE...\\]")
+add_test(NAME gui_program_help_files COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+         -DPROGRAM=$<TARGET_FILE:quillmar> -P ${CMAKE_CURRENT_LIST_DIR}/help_check.cmake)
 add_test(NAME gui_program_no_display COMMAND quillmar -- a.mp3)
 set_tests_properties(gui_program_no_display PROPERTIES
   ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=;QT_QPA_PLATFORM="
@@ -39,3 +41,20 @@ endif()
 
 add_test(NAME gui_install COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
          -P ${CMAKE_CURRENT_LIST_DIR}/install_check.cmake)
+
+find_program(QUILLMAR_DPKG_DEB dpkg-deb)
+find_program(QUILLMAR_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(QUILLMAR_DPKG_DEB AND QUILLMAR_DPKG_SHLIBDEPS)
+  add_test(NAME gui_package COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DVERSION=${PROJECT_VERSION}
+           -DSANITIZE=${QUILLMAR_SANITIZE} -P ${CMAKE_CURRENT_LIST_DIR}/package_check.cmake)
+  set_tests_properties(gui_package PROPERTIES TIMEOUT 300)
+endif()
+find_program(QUILLMAR_APPSTREAMCLI appstreamcli)
+if(QUILLMAR_APPSTREAMCLI)
+  add_test(NAME gui_metainfo COMMAND ${QUILLMAR_APPSTREAMCLI} validate --no-net
+           ${PROJECT_BINARY_DIR}/metainfo/${QUILLMAR_APPSTREAM_ID}.metainfo.xml)
+endif()
+find_program(QUILLMAR_DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(QUILLMAR_DESKTOP_FILE_VALIDATE)
+  add_test(NAME gui_desktop_file COMMAND ${QUILLMAR_DESKTOP_FILE_VALIDATE} ${PROJECT_SOURCE_DIR}/data/quillmar.desktop)
+endif()

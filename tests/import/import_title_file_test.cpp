@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SpacesKept", " a \r\n\tb\r\n t ", U" a ", U"\tb", {U" t "}},
         ParseCase{"ShiftJis", "\x83\x65\x83\x58\x83\x67\r\n\xb1\xb2\xb3\r\n\x93\xfa\x96\x7b\r\n", U"テスト",
                   U"ｱｲｳ", {U"日本"}},
+        // The same Japanese lines saved as UTF-8, with and without a byte-order mark.
+        ParseCase{"Utf8", "テスト\nｱｲｳ\n日本\n", U"テスト", U"ｱｲｳ", {U"日本"}},
+        ParseCase{"Utf8WithMark", "\xEF\xBB\xBFテスト\r\nｱｲｳ\r\n日本", U"テスト", U"ｱｲｳ", {U"日本"}},
         ParseCase{"InvalidBytesDecodeToMiddleDot", "\xa0x\r\n\xff\r\n\x82\r\n\x82", U"\u30fbx", U"\u30fb",
                   {U"\u30fb", U"\u30fb"}},
         ParseCase{"NulKept", std::string("a\0b\r\nc", 6), std::u32string(U"a\0b", 3), U"c", {}}),
@@ -91,6 +94,27 @@ TEST_F(ReadImportTitleBytesTest, RefusesWhatCannotBeRead) {
   ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
   EXPECT_EQ(ReadImportTitleBytes(dir / "pipe.txt", ec), "");
   EXPECT_EQ(ec, std::errc::invalid_argument);
+}
+
+TEST_F(ReadImportTitleBytesTest, RefusesAFileOverTheCapOrWithTooManyTitles) {
+  const auto sparse = dir / "big.txt";
+  testing::WriteFile(sparse, "Artist\r\n");
+  std::filesystem::resize_file(sparse, kTitleFileCap);
+  std::error_code ec;
+  EXPECT_EQ(ReadImportTitleBytes(sparse, ec).size(), kTitleFileCap);
+  EXPECT_FALSE(ec);
+  std::filesystem::resize_file(sparse, kTitleFileCap + 1);
+  EXPECT_EQ(ReadImportTitleBytes(sparse, ec), "");
+  EXPECT_EQ(ec, std::errc::file_too_large);
+
+  std::string bytes = "Artist\r\nAlbum\r\n";
+  for (std::size_t i = 0; i < kMaxTitles; ++i) bytes += "\n";
+  testing::WriteFile(dir / "many.txt", bytes);
+  EXPECT_EQ(ReadImportTitleBytes(dir / "many.txt", ec), bytes);
+  EXPECT_FALSE(ec);
+  testing::WriteFile(dir / "many.txt", bytes + "x");
+  EXPECT_EQ(ReadImportTitleBytes(dir / "many.txt", ec), "");
+  EXPECT_EQ(ec, std::errc::value_too_large);
 }
 
 TEST_F(ReadImportTitleBytesTest, RefusesAFileWithoutReadPermission) {

@@ -165,7 +165,7 @@ class Program:
     """The built quillmar in a scratch program folder of its own, its
     settings files beside it, started on a display with the given files."""
 
-    def __init__(self, display, root, config="00000000000000", move2=None):
+    def __init__(self, display, root, config="00000000000000", move2=None, user_settings=None):
         self.display = display
         self.root = root
         self.folder = os.path.join(root, "program")
@@ -183,13 +183,19 @@ class Program:
         if move2 is not None:
             with open(os.path.join(self.folder, "Move2.txt"), "wb") as f:
                 f.write(b"".join(line.encode("cp932") + b"\r\n" for line in move2))
+        # The user's own settings folder, empty unless the test fills it.
+        self.user_settings = os.path.join(root, "config", "quillmar")
+        os.makedirs(self.user_settings)
+        for name, data in (user_settings or {}).items():
+            with open(os.path.join(self.user_settings, name), "wb") as f:
+                f.write(data)
         self.process = None
         self.placed = set()
         self.log = os.path.join(root, "program.log")
 
     def start(self, *paths, wait_active=True):
         env = dict(self.display.env, LANG="C.UTF-8", LC_ALL="C.UTF-8",
-                   XDG_STATE_HOME=os.path.join(self.root, "state"))
+                   XDG_STATE_HOME=os.path.join(self.root, "state"), XDG_CONFIG_HOME=os.path.join(self.root, "config"))
         with open(self.log, "wb") as log:
             self.process = subprocess.Popen([os.path.join(self.folder, "quillmar"), "--", *paths], env=env,
                                             cwd=self.root, stdout=log, stderr=subprocess.STDOUT)

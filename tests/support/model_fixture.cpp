@@ -16,7 +16,7 @@ ModelFixture::~ModelFixture() { model_.reset(); }
 void ModelFixture::Recreate() {
   model_.reset();
   model_ = std::make_unique<app::MainWindowModel>(app::Services{prompts_, files_, codec_}, programDir_.path(),
-                                                  platform::FromPath(workDir_.path()));
+                                                  platform::FromPath(workDir_.path()), userSettingsFolder_);
 }
 
 std::u32string ModelFixture::AddFile(const std::string& name, const std::string& bytes) {

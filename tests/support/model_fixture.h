@@ -31,10 +31,13 @@ class ModelFixture {
   std::u32string AddFile(const std::string& name, const std::string& bytes);
   /// Makes the model anew (after changing the settings files, say).
   void Recreate();
+  /// The per-user settings folder of the models made from now on; empty for none.
+  void SetUserSettingsFolder(std::filesystem::path folder) { userSettingsFolder_ = std::move(folder); }
 
  private:
   TempDir programDir_;
   TempDir workDir_;
+  std::filesystem::path userSettingsFolder_;
   FakePrompts prompts_;
   RecordingFiles files_;
   platform::Cp932Codec codec_;

@@ -17,10 +17,11 @@ std::u32string ProcessCurrentFolder() {
 }  // namespace
 
 MainWindowModel::MainWindowModel(Services services, std::filesystem::path programFolder,
-                                 std::u32string currentFolder)
+                                 std::u32string currentFolder, std::filesystem::path userSettingsFolder)
     : services_(services),
       programFolder_(std::move(programFolder)),
-      currentFolder_(currentFolder.empty() ? ProcessCurrentFolder() : std::move(currentFolder)) {
+      currentFolder_(currentFolder.empty() ? ProcessCurrentFolder() : std::move(currentFolder)),
+      userSettingsFolder_(std::move(userSettingsFolder)) {
   WireReactions();
 }
 

@@ -58,8 +58,10 @@ struct TrackState {
 /// user's change.
 class MainWindowModel : private ImportHost {
  public:
+  /// A settings file in `userSettingsFolder` (when not empty) comes before
+  /// the one in `programFolder`.
   MainWindowModel(Services services, std::filesystem::path programFolder,
-                  std::u32string currentFolder = {});
+                  std::u32string currentFolder = {}, std::filesystem::path userSettingsFolder = {});
   ~MainWindowModel() override;
   MainWindowModel(const MainWindowModel&) = delete;
   MainWindowModel& operator=(const MainWindowModel&) = delete;
@@ -161,6 +163,7 @@ class MainWindowModel : private ImportHost {
   Services services_;
   std::filesystem::path programFolder_;
   std::u32string currentFolder_;
+  std::filesystem::path userSettingsFolder_;
   std::unique_ptr<app::ImportWindowModel> form2_;
   EnterHistory enters_;
   bool visible_ = false;

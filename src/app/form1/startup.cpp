@@ -1,11 +1,13 @@
 #include <iostream>
 #include <optional>
 
+#include "app/folder_entries.h"
 #include "app/form1/conversion.h"
 #include "app/form1/main_window_model.h"
 #include "app/genre_files.h"
 #include "app/settings_files.h"
 #include "platform/absolute_path.h"
+#include "platform/text_file.h"
 #include "platform/utf8.h"
 
 namespace quillmar::app {
@@ -16,11 +18,13 @@ void TellUnreadable(const std::filesystem::path& path, const std::error_code& ec
             << "); starting with the built-in default.\n";
 }
 
-/// A settings file's bytes; nothing, after a line on standard error, when
-/// it cannot be read and the built-in default stands in for it.
-std::optional<std::string> ReadSetting(const std::filesystem::path& path) {
+/// A settings file's bytes up to its line `maxLines`; nothing, after a line
+/// on standard error, when it cannot be read and the built-in default stands
+/// in for it.
+std::optional<std::string> ReadSetting(const std::filesystem::path& path,
+                                       std::size_t maxLines = std::numeric_limits<std::size_t>::max()) {
   std::error_code ec;
-  std::string bytes = ReadSettingsFile(path, ec);
+  std::string bytes = ReadSettingsFile(path, ec, maxLines);
   if (!ec) return bytes;
   TellUnreadable(path, ec);
   return std::nullopt;
@@ -32,7 +36,10 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
   RecoverInterruptedConversion(*this);
 
   const platform::Codec& codec = services_.codec;
-  State.Genres = ReadGenreFiles(codec, programFolder_, &TellUnreadable);
+  const auto setting = [this](std::string_view name) {
+    return SettingsFilePath(name, userSettingsFolder_, programFolder_);
+  };
+  State.Genres = ReadGenreFiles(codec, userSettingsFolder_, programFolder_, &TellUnreadable);
 
   SetVisible(false);
 
@@ -43,15 +50,17 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
 
   State.CurrentTag.Identifier = U"TAG";
 
-  auto folders = ParseMove2(codec, ReadSetting(programFolder_ / "Move2.txt").value_or(std::string(kDefaultMove2)));
-  // A relative destination is taken from the program folder, never the working folder.
-  for (auto& folder : folders) folder = platform::AbsoluteFrom(folder, programFolder_);
+  const std::filesystem::path move2 = setting("Move2.txt");
+  auto folders = ParseMove2(codec, ReadSetting(move2).value_or(std::string(kDefaultMove2)));
+  // A relative destination is taken from the folder of the Move2.txt that
+  // names it, never the working folder.
+  for (auto& folder : folders) folder = platform::AbsoluteFrom(folder, move2.parent_path());
   for (const auto& folder : folders) Combo2.AddItem(folder);
   Combo2.SetText(folders.empty() ? std::u32string() : folders.front());
 
   // Each tick runs its reaction at once: the options clear each other and
   // position 12 shows the import window.
-  const std::string config = ReadSetting(programFolder_ / "config.txt").value_or(std::string(kDefaultConfig));
+  const std::string config = ReadSetting(setting("config.txt"), 1).value_or(std::string(kDefaultConfig));
   const ConfigTicks ticks = ParseConfig(codec, config);
   CheckBox* const boxes[kConfigPositions] = {&Check8, &Check3, &Check4,  &Check5, &Check9, &Check13, &Check2,
                                              &Check7, &Check11, &Check1, &Check15, &Check6, &Check14, &Check12};
@@ -59,12 +68,12 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
     if (ticks[i]) boxes[i]->SetValue(1);
   if (ParseConfigAlsoWriteId3v2(codec, config)) AlsoWriteId3v2.SetValue(1);
 
-  // One path per argument; an empty argument names no file.
+  // One path per argument; an empty argument names no file; a folder gives its MP3 files.
   std::vector<std::u32string> paths;
   paths.reserve(arguments.size());
   for (const auto& argument : arguments)
     if (!argument.empty()) paths.push_back(platform::AbsoluteNow(argument));
-  List1.AddItems(std::move(paths));
+  List1.AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
   if (List1.ListCount() > 0) List1.SetListIndex(0);
 
   SetVisible(true);

@@ -1,4 +1,7 @@
+#include <iostream>
+
 #include "app/dialogs.h"
+#include "app/folder_entries.h"
 #include "app/form1/main_window_model.h"
 #include "platform/absolute_path.h"
 #include "platform/utf8.h"
@@ -9,7 +12,7 @@ void MainWindowModel::Drop(std::vector<std::u32string> paths) {
   // Hidden while the entries go in, so that the list is redrawn once.
   List1.SetVisible(false);
   for (auto& path : paths) path = platform::AbsoluteNow(path);
-  List1.AddItems(std::move(paths));
+  List1.AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
   if (List1.ListCount() > 0) List1.SetListIndex(0);
   List1.SetVisible(true);
 }
@@ -34,12 +37,7 @@ void MainWindowModel::ClickAddFolder() {
                               platform::Buttons::Ok, platform::Icon::Critical, U""});
     return;
   }
-  // A root folder already ends in the separator; no second one is added.
-  const std::u32string prefix = folder.back() == U'/' ? folder : folder + U'/';
-  std::vector<std::u32string> entries;
-  entries.reserve(names.size());
-  for (const auto& name : names) entries.push_back(prefix + platform::FromUtf8(name));
-  List1.AddItems(std::move(entries));
+  List1.AddItems(FolderEntries(folder, names));
 }
 
 void MainWindowModel::ClickListClear() { List1.Clear(); }

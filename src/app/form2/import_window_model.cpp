@@ -12,6 +12,8 @@ std::u32string Reason(const std::error_code& ec) {
   if (ec == std::errc::permission_denied) return U"permission was denied";
   if (ec == std::errc::is_a_directory) return U"it is a folder";
   if (ec == std::errc::invalid_argument) return U"it is not a regular file";
+  if (ec == std::errc::file_too_large) return U"it is larger than 64 MiB";
+  if (ec == std::errc::value_too_large) return U"it holds more than 1,000,000 titles";
   return platform::FromUtf8(ec.message());
 }
 

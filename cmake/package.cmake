@@ -1,0 +1,39 @@
+# The man page, the AppStream metadata and the Debian package
+# (`cpack -G DEB` in the build folder; scripts/package does it all).
+set(QUILLMAR_RELEASE_DATE 2026-12-22)  # of PROJECT_VERSION, for the AppStream release entry
+set(QUILLMAR_APPSTREAM_ID org.quillmar.quillmar)
+
+configure_file(${PROJECT_SOURCE_DIR}/data/quillmar.1 ${CMAKE_BINARY_DIR}/man/quillmar.1 @ONLY)
+# Debian keeps man pages compressed, without a time stamp in the gzip header.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/quillmar.1.gz
+  COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/man/quillmar.1
+  DEPENDS ${CMAKE_BINARY_DIR}/man/quillmar.1)
+add_custom_target(quillmar_man ALL DEPENDS ${CMAKE_BINARY_DIR}/man/quillmar.1.gz)
+install(FILES ${CMAKE_BINARY_DIR}/man/quillmar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+configure_file(${PROJECT_SOURCE_DIR}/data/${QUILLMAR_APPSTREAM_ID}.metainfo.xml
+               ${CMAKE_BINARY_DIR}/metainfo/${QUILLMAR_APPSTREAM_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/metainfo/${QUILLMAR_APPSTREAM_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quillmar)
+set(CPACK_PACKAGE_VENDOR Quillmar)
+set(CPACK_PACKAGE_CONTACT "Quillmar maintainers <maintainers@users.noreply.c-seed-f231e0ac.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ID3v1 tag editor that renames and moves MP3 files")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quillmar tidies a collection of MP3 files one track at a time: it shows the
+ID3v1 tag of the selected file (Japanese texts in code page 932, counted by
+bytes), writes it back on Enter, renames the file after one of five naming
+options, moves it into a destination folder and goes on to the next track.
+Titles can be taken from a text file, and an MP3 file can be converted into
+a RIFF MP3 file.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # quillmar_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries come from dpkg-shlibdeps; the fonts the window is laid out for
+# are no library and are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-ipafont-mincho")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
