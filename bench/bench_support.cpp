@@ -20,20 +20,26 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+std::filesystem::path TrackPath(const std::filesystem::path& folder, int index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%04d.mp3", index);
+  return folder / name;
+}
+
+void WriteFixture(const std::filesystem::path& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("cannot write fixture");
+  ::close(fd);
+}
+
 void MakeTracks(const std::filesystem::path& folder, int count) {
   std::string data(64 * 1024, '\0');
   for (std::size_t i = 0; i < data.size() - 128; ++i) data[i] = static_cast<char>((i * 7 + 1) % 251);
   std::string block = "TAG" + std::string(124, ' ');
   block.push_back('\x0D');
   data.replace(data.size() - 128, 128, block);
-  for (int i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%04d.mp3", i);
-    int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
-      throw std::runtime_error("cannot write fixture");
-    ::close(fd);
-  }
+  for (int i = 0; i < count; ++i) WriteFixture(TrackPath(folder, i), data);
 }
 
 void MakeLargeTrack(const std::filesystem::path& path, std::size_t bytes) {

@@ -32,6 +32,12 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+/// The fixture tracks' names: folder/0000.mp3, folder/0001.mp3 ...
+std::filesystem::path TrackPath(const std::filesystem::path& folder, int index);
+
+/// Writes `bytes` to a new or emptied file at `path`; throws when it cannot.
+void WriteFixture(const std::filesystem::path& path, const std::string& bytes);
+
 /// `count` MP3-like files of 64 KiB ending in a tag block, named 0000.mp3 ...
 void MakeTracks(const std::filesystem::path& folder, int count);
 

@@ -14,6 +14,7 @@
 
 #include "app/form1/main_window_model.h"
 #include "bench_support.h"
+#include "session.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/posix/posix_files.h"
 #include "platform/replace_file.h"
@@ -21,8 +22,12 @@
 
 namespace {
 
-using quillmar::app::MainWindowModel;
 using quillmar::bench::ScratchDir;
+using quillmar::bench::SelectEachEntry;
+using quillmar::bench::Session;
+using quillmar::bench::TrackPath;
+using quillmar::bench::TrackPaths;
+using quillmar::bench::WriteFixture;
 namespace platform = quillmar::platform;
 
 constexpr int kTracks = 200;
@@ -68,25 +73,6 @@ std::string Track(const std::string& album) {
   return Tag(album) + audio + block;
 }
 
-void Write(const std::filesystem::path& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    throw std::runtime_error("cannot write fixture");
-  ::close(fd);
-}
-
-struct Session {
-  quillmar::bench::NoPrompts prompts;
-  platform::PosixFiles files;
-  platform::Cp932Codec codec;
-  std::unique_ptr<MainWindowModel> model;
-  Session() {
-    model = std::make_unique<MainWindowModel>(quillmar::app::Services{prompts, files, codec},
-                                              quillmar::bench::ProgramFolder());
-    model->Startup({});
-  }
-};
-
 struct Tracks {
   ScratchDir dir;
   std::vector<std::u32string> paths;
@@ -94,12 +80,8 @@ struct Tracks {
     // The ID3v2 album differs from the ID3v1 one: every load shows the marker.
     const std::string bytes =
         Tag("Old") + std::string(64 * 1024, '\x55') + Track("Old").substr(Track("Old").size() - 128);
-    for (int i = 0; i < kTracks; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "%04d.mp3", i);
-      Write(dir.path() / name, bytes);
-      paths.push_back(platform::FromPath(dir.path() / name));
-    }
+    for (int i = 0; i < kTracks; ++i) WriteFixture(TrackPath(dir.path(), i), bytes);
+    paths = TrackPaths(dir.path(), kTracks, kTracks);
   }
 };
 
@@ -111,8 +93,7 @@ Tracks& Loaded() {
 void BM_LoadTrackWithId3v2Picture200(benchmark::State& state) {
   Session s;
   s.model->List1.AddItems(Loaded().paths);
-  for (auto _ : state)
-    for (int i = 0; i < kTracks; ++i) s.model->List1.SetListIndex(i);
+  SelectEachEntry(state, *s.model, kTracks);
   if (s.model->Label15.Caption().empty()) state.SkipWithError("no marker shown");
   state.SetItemsProcessed(state.iterations() * kTracks);
 }
@@ -141,7 +122,7 @@ void BM_EnterAlsoWriteId3v2Track4MiB(benchmark::State& state) {
   s.model->List1.AddItem(platform::FromPath(path));
   for (auto _ : state) {
     state.PauseTiming();
-    Write(path, old);
+    WriteFixture(path, old);
     s.model->List1.SetListIndex(0);
     state.ResumeTiming();
     s.model->KeyDown("Text2", quillmar::app::keys::Enter, 0);
@@ -154,7 +135,7 @@ void BM_CopyFileFloor4MiB(benchmark::State& state) {
   ScratchDir dir;
   const auto path = dir.path() / "a.mp3";
   const std::string old = Track("Old");
-  Write(path, old);
+  WriteFixture(path, old);
   for (auto _ : state) {
     const int in = ::open(path.c_str(), O_RDONLY);
     const int out = ::open((dir.path() / "b.mp3").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

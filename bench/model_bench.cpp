@@ -13,38 +13,22 @@
 
 #include "app/form1/main_window_model.h"
 #include "bench_support.h"
+#include "session.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/posix/posix_files.h"
 #include "platform/utf8.h"
 
 namespace {
 
-using quillmar::app::MainWindowModel;
 using quillmar::bench::ScratchDir;
+using quillmar::bench::SelectEachEntry;
+using quillmar::bench::Session;
 namespace platform = quillmar::platform;
 
 constexpr int kTracks = 2000;
 
-struct Session {
-  quillmar::bench::NoPrompts prompts;
-  platform::PosixFiles files;
-  platform::Cp932Codec codec;
-  std::unique_ptr<MainWindowModel> model;
-  Session() {
-    model = std::make_unique<MainWindowModel>(quillmar::app::Services{prompts, files, codec},
-                                              quillmar::bench::ProgramFolder());
-    model->Startup({});
-  }
-};
-
 std::vector<std::u32string> TrackPaths(const std::filesystem::path& folder, int count) {
-  std::vector<std::u32string> paths;
-  for (int i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%04d.mp3", i % kTracks);
-    paths.push_back(platform::FromPath(folder / name));
-  }
-  return paths;
+  return quillmar::bench::TrackPaths(folder, count, kTracks);
 }
 
 void ReadEnds(int fd) {
@@ -131,8 +115,7 @@ ReadFixture& Reads() {
 void BM_LoadSelectedTrack2000(benchmark::State& state) {
   Session s;
   s.model->List1.AddItems(Reads().paths);
-  for (auto _ : state)
-    for (int i = 0; i < kTracks; ++i) s.model->List1.SetListIndex(i);
+  SelectEachEntry(state, *s.model, kTracks);
   state.SetItemsProcessed(state.iterations() * kTracks);
 }
 BENCHMARK(BM_LoadSelectedTrack2000)->Unit(benchmark::kMillisecond);

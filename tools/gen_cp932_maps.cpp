@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "cp932_encode_one.h"
+
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -45,15 +47,10 @@ int main(int argc, char** argv) {
   // 0xFFFF nothing at all (a character iconv drops).
   std::vector<std::uint16_t> encode(0x10000, 0);
   for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
-    char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF), 0, 0};
-    char out[8];
-    char* inp = in;
-    char* outp = out;
-    size_t inleft = 4, outleft = sizeof out;
-    iconv(to932, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(to932, &inp, &inleft, &outp, &outleft) == static_cast<size_t>(-1)) continue;
-    const auto* o = reinterpret_cast<const unsigned char*>(out);
-    switch (outp - out) {
+    unsigned char o[8];
+    const int n = EncodeOne(to932, cp, o);
+    if (n < 0) continue;
+    switch (n) {
       case 0: encode[cp] = 0xFFFF; break;
       case 1: encode[cp] = static_cast<std::uint16_t>(0x100 | o[0]); break;
       case 2:

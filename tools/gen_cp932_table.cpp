@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cp932_encode_one.h"
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: gen_cp932_table OUTPUT\n");
@@ -19,14 +21,8 @@ int main(int argc, char** argv) {
   std::array<std::uint8_t, 0x10000 / 8> bits{};
   for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
     if (cp >= 0xD800 && cp < 0xE000) continue;
-    char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF), 0, 0};
-    char out[8];
-    char* inp = in;
-    char* outp = out;
-    size_t inleft = 4, outleft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<size_t>(-1)) continue;
-    if (outp - out == 2) bits[cp / 8] |= static_cast<std::uint8_t>(1u << (cp % 8));
+    unsigned char out[8];
+    if (EncodeOne(cd, cp, out) == 2) bits[cp / 8] |= static_cast<std::uint8_t>(1u << (cp % 8));
   }
   iconv_close(cd);
   FILE* f = std::fopen(argv[1], "w");

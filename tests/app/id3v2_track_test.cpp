@@ -5,6 +5,7 @@
 #include "app/form1/enter_history.h"
 #include "app/settings_files.h"
 #include "support/id3v2_fixture.h"
+#include "support/id3v2_texts_fixture.h"
 #include "support/track_scenario.h"
 #include "tag/id3v2_texts.h"
 
@@ -16,7 +17,7 @@ using platform::Icon;
 using platform::Message;
 using tag::Id3v2Texts;
 using testing::Block;
-using testing::Id3v2Fields;
+using testing::FieldsOf;
 using testing::MakeId3v2;
 using testing::RawFrames;
 using testing::TrackScenario;
@@ -24,18 +25,6 @@ using testing::TrackScenario;
 // Genre 13 is "Pop" in the shipped genre files.
 constexpr std::uint8_t kPop = 13;
 const Id3v2Texts kShown{U"夜明けのスキャット", U"由紀さおり", U"ベスト", U"1969", U"remaster", U"Pop"};
-
-Id3v2Fields FieldsOf(const Id3v2Texts& t, int version = 3) {
-  Id3v2Fields s;
-  s.version = version;
-  s.title = t.Title;
-  s.artist = t.Artist;
-  s.album = t.Album;
-  s.year = t.Year;
-  s.comment = t.Comment;
-  s.genre = t.Genre;
-  return s;
-}
 
 const std::string kAudio(3000, '\x55');
 

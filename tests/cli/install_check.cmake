@@ -1,21 +1,10 @@
 # Installs the build into a fresh prefix and checks that bin/quillmar-cli
 # runs the program that stands beside the settings files.
+include(${CMAKE_CURRENT_LIST_DIR}/../install_check_support.cmake)
 set(prefix ${BUILD_DIR}/install-check-cli)
-file(REMOVE_RECURSE ${prefix})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component Unspecified
-                RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${rc}")
-endif()
-foreach(f lib/quillmar/quillmar-cli lib/quillmar/genrestr.txt lib/quillmar/genrenum.txt)
-  if(NOT EXISTS ${prefix}/${f})
-    message(FATAL_ERROR "not installed: ${f}")
-  endif()
-endforeach()
-file(READ_SYMLINK ${prefix}/bin/quillmar-cli target)
-if(NOT target STREQUAL "../lib/quillmar/quillmar-cli")
-  message(FATAL_ERROR "bin/quillmar-cli links to ${target}")
-endif()
+quillmar_install_fresh(${prefix})
+quillmar_expect_installed(${prefix} lib/quillmar/quillmar-cli lib/quillmar/genrestr.txt lib/quillmar/genrenum.txt)
+quillmar_expect_link(${prefix} bin/quillmar-cli ../lib/quillmar/quillmar-cli)
 # A block with genre 13, which the shipped genre files name "Pop".
 string(REPEAT " " 125 spaces)
 file(WRITE ${prefix}/t.mp3 "0123456789TAG${spaces}")

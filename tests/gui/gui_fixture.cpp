@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "gui/fonts.h"
 #include "platform/utf8.h"
 
 namespace quillmar::testing {
@@ -73,5 +74,15 @@ bool GuiFixture::Start(const std::vector<std::filesystem::path>& paths) {
 }
 
 std::string Cp932(const std::string& utf8) { return platform::Cp932Codec().Encode(platform::FromUtf8(utf8)); }
+
+void GuiTestCase::initTestCase() { gui::RegisterFontSubstitutions(); }
+
+void GuiTestCase::init() { fx_ = std::make_unique<GuiFixture>(); }
+
+void GuiTestCase::cleanup() {
+  const QStringList problems = fx_->Boxes().Problems();
+  fx_.reset();
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
 
 }  // namespace quillmar::testing

@@ -81,6 +81,20 @@ class GuiFixture {
   bool ended_ = false;
 };
 
+/// A Qt Test class whose every test function starts with a fresh fixture in
+/// `fx_` and fails when the message boxes did not go by their script.
+class GuiTestCase : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+ protected:
+  std::unique_ptr<GuiFixture> fx_;
+};
+
 /// Code page 932 bytes of UTF-8 text, for fixture tags.
 std::string Cp932(const std::string& utf8);
 

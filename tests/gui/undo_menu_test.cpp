@@ -7,35 +7,22 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "gui/fonts.h"
 #include "gui/main_window.h"
 #include "gui_fixture.h"
 #include "platform/utf8.h"
 
 using quillmar::testing::Block;
 using quillmar::testing::Cp932;
-using quillmar::testing::GuiFixture;
 using quillmar::testing::Mp3;
 using quillmar::testing::ReadFile;
 
-class UndoMenuTest : public QObject {
+class UndoMenuTest : public quillmar::testing::GuiTestCase {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { quillmar::gui::RegisterFontSubstitutions(); }
-  void init() { fx_ = std::make_unique<GuiFixture>(); }
-  void cleanup() {
-    const QStringList problems = fx_->Boxes().Problems();
-    fx_.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-  }
-
   void editMenuStandsRightOfConvertWithItsShortcut();
   void captionAndStateFollowTheSteps();
   void ctrlAltZUndoesFromAFieldAndFromTheList();
-
- private:
-  std::unique_ptr<GuiFixture> fx_;
 };
 
 void UndoMenuTest::editMenuStandsRightOfConvertWithItsShortcut() {

@@ -15,13 +15,11 @@
 #include <memory>
 
 #include "app/form2/import_window_model.h"
-#include "gui/fonts.h"
 #include "gui/qt_text.h"
 #include "gui_fixture.h"
 
 using quillmar::testing::Block;
 using quillmar::testing::Cp932;
-using quillmar::testing::GuiFixture;
 using quillmar::testing::Mp3;
 using quillmar::testing::ReadFile;
 
@@ -69,18 +67,10 @@ void TypeText(QWidget* w, const QString& text) {
 
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public quillmar::testing::GuiTestCase {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { quillmar::gui::RegisterFontSubstitutions(); }
-  void init() { fx_ = std::make_unique<GuiFixture>(); }
-  void cleanup() {
-    const QStringList problems = fx_->Boxes().Problems();
-    fx_.reset();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-  }
-
   void controlsStandAtTheirPlacesWithTheirCaptions();
   void bothListsScrollSidewaysOverTheirExtent();
   void typingPastThirtyBytesTurnsTheIndicatorOver_data();
@@ -101,9 +91,6 @@ class WindowTest : public QObject {
   void closeBoxOfTheImportWindowClearsUseTxtFile();
   void messageBoxAnswerReachesTheModel_data();
   void messageBoxAnswerReachesTheModel();
-
- private:
-  std::unique_ptr<GuiFixture> fx_;
 };
 
 void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {

@@ -9,7 +9,7 @@
 #include "app/form1/conversion.h"
 #include "platform/utf8.h"
 #include "reliability/reliability_support.h"
-#include "support/track_scenario.h"
+#include "reliability/small_disk_scenario.h"
 
 namespace quillmar::testing {
 namespace {
@@ -26,38 +26,14 @@ struct StateHome {
   EnvVar env{"XDG_STATE_HOME", folder.path().string()};
 };
 
-/// A track scenario with a 1 MiB file system mounted on `small`.
-class FullDisk : public StateHome, public TrackScenario {
+/// The small file system, with a per-user state folder of its own.
+class FullDisk : public StateHome, public SmallDiskScenario {
  protected:
-  void SetUp() override {
-    small_ = std::make_unique<TempDir>(work());
-    mount_ = std::make_unique<SmallMount>(small_->path(), 1);
-    if (!mount_->mounted()) GTEST_SKIP() << mount_->error() << " (needs root)";
-  }
-  void TearDown() override {
-    mount_.reset();
-    small_.reset();
-  }
-  const std::filesystem::path& small() const { return small_->path(); }
-  /// Fills the small file system to its last page; false when the filler cannot be made.
-  bool FillUp() const {
-    const int fd = ::open((small() / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
-    if (fd < 0) return false;
-    const std::string page(4096, 'x');
-    while (::write(fd, page.data(), page.size()) > 0) {
-    }
-    ::close(fd);
-    return true;
-  }
-  std::u32string Text(const std::filesystem::path& p) const { return platform::FromPath(p); }
   std::uint64_t FreeBytes(const std::filesystem::path& p) const {
     struct statvfs v {};
     EXPECT_EQ(::statvfs(p.c_str(), &v), 0);
     return static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize;
   }
-
-  std::unique_ptr<TempDir> small_;
-  std::unique_ptr<SmallMount> mount_;
 };
 
 TEST_F(FullDisk, ConversionWhoseNewFileDoesNotFitLeavesTheTrackAsItWas) {

@@ -2,7 +2,6 @@
 // the track's path holds the untouched original or the finished RIFF file,
 // byte for byte, and after the next start-up no new file is left beside it.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +17,6 @@
 
 namespace quillmar::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kAudioBytes = 4 * 1024 * 1024 + 1;  // odd: the data chunk gets its pad byte
 
@@ -39,59 +36,19 @@ struct Scene {
   std::filesystem::path track;
 };
 
-struct Child {
-  pid_t pid = -1;
-  int out = -1;  // its standard output
-};
+std::vector<std::string> ChildArgs(const Scene& s, long stopAt, const char* join) {
+  return {s.program.path().string(), s.track.string(), std::to_string(stopAt), join};
+}
 
 Child Start(const Scene& s, long stopAt, const char* join) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipeFds[1], 1);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    const std::string stop = std::to_string(stopAt);
-    ::execl(QUILLMAR_CONVERT_CHILD, "convert_child", s.program.path().c_str(), s.track.c_str(), stop.c_str(), join,
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  return {pid, pipeFds[0]};
+  return StartChild(QUILLMAR_CONVERT_CHILD, ChildArgs(s, stopAt, join));
 }
 
-std::string ReadAll(int fd) {
-  std::string out;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  return out;
-}
-
-/// The bytes of a track and of its uninterrupted conversion, the number of
-/// steps the conversion takes, and how long a whole run lasts.
-struct Reference {
-  std::string original;
-  std::string finished;
-  long steps = 0;
-  Clock::duration runTime{};
-};
-
+/// A track and its uninterrupted conversion.
 Reference MakeReference(const std::filesystem::path& programParent, const char* join) {
-  Reference r;
-  r.original = Mp3(kAudioBytes, Block("Title", "Artist", "Album", "1999", "Comment", 255));
   Scene s(programParent);
-  WriteFile(s.track, r.original);
-  const auto start = Clock::now();
-  Child c = Start(s, -1, join);
-  r.steps = std::stol("0" + ReadAll(c.out));
-  int status = 0;
-  ::waitpid(c.pid, &status, 0);
-  r.runTime = Clock::now() - start;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  r.finished = Slurp(s.track);
-  return r;
+  return quillmar::testing::MakeReference(Mp3(kAudioBytes, Block("Title", "Artist", "Album", "1999", "Comment", 255)),
+                                          s.track, QUILLMAR_CONVERT_CHILD, ChildArgs(s, -1, join));
 }
 
 enum class Outcome { Original, Finished };
@@ -141,13 +98,10 @@ TEST_P(InterruptedConversion, StoppedAtEveryFileStepAndInsideTheCopy) {
   for (long stop = 1; stop <= r.steps; ++stop) {
     Scene s(parent_);
     WriteFile(s.track, r.original);
-    Child c = Start(s, stop, "pieces");
-    int status = 0;
-    ::waitpid(c.pid, &status, WUNTRACED);
+    const Child c = Start(s, stop, "pieces");
+    const int status = WaitStopped(c);
     ASSERT_TRUE(WIFSTOPPED(status)) << "step " << stop << ": status " << status;
-    ::kill(c.pid, SIGKILL);
-    ::waitpid(c.pid, &status, 0);
-    ReadAll(c.out);
+    Kill(c);
     (RecoverAndCheck(s, r, "step " + std::to_string(stop)) == Outcome::Finished ? finished : original)++;
   }
   // Kills before the rename leave the original; kills after it, the finished file.
@@ -162,12 +116,9 @@ TEST_P(InterruptedConversion, KilledAfterDelaysSpreadOverTheRun) {
     Scene s(parent_);
     WriteFile(s.track, r.original);
     const auto delay = r.runTime * i / (kPoints - 1);
-    Child c = Start(s, -1, "whole");
+    const Child c = Start(s, -1, "whole");
     std::this_thread::sleep_for(delay);
-    ::kill(c.pid, SIGKILL);
-    int status = 0;
-    ::waitpid(c.pid, &status, 0);
-    ReadAll(c.out);
+    Kill(c);
     RecoverAndCheck(s, r,
                     "killed after " +
                         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) + " us");

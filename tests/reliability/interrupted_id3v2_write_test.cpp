@@ -4,9 +4,7 @@
 // original or the finished file, byte for byte, and nothing else is left in
 // its folder (a new file killed under its hidden name is removed then).
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -22,8 +20,6 @@
 
 namespace quillmar::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kAudioBytes = 4 * 1024 * 1024 + 3;
 
@@ -49,57 +45,14 @@ struct Scene {
   std::filesystem::path track;
 };
 
-struct Child {
-  pid_t pid = -1;
-  int out = -1;
-};
-
 Child Start(const Scene& s, long stopAt) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipeFds[1], 1);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    const std::string stop = std::to_string(stopAt);
-    ::execl(QUILLMAR_ID3V2_WRITE_CHILD, "id3v2_write_child", s.program.path().c_str(), s.track.c_str(), stop.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(pipeFds[1]);
-  return {pid, pipeFds[0]};
+  return StartChild(QUILLMAR_ID3V2_WRITE_CHILD, {s.program.path().string(), s.track.string(), std::to_string(stopAt)});
 }
-
-std::string ReadAll(int fd) {
-  std::string out;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  return out;
-}
-
-struct Reference {
-  std::string original;
-  std::string finished;
-  long steps = 0;
-  Clock::duration runTime{};
-};
 
 Reference MakeReference() {
-  Reference r;
-  r.original = Original();
   Scene s;
-  WriteFile(s.track, r.original);
-  const auto start = Clock::now();
-  Child c = Start(s, -1);
-  r.steps = std::stol("0" + ReadAll(c.out));
-  int status = 0;
-  ::waitpid(c.pid, &status, 0);
-  r.runTime = Clock::now() - start;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  r.finished = Slurp(s.track);
-  return r;
+  return quillmar::testing::MakeReference(Original(), s.track, QUILLMAR_ID3V2_WRITE_CHILD,
+                                          {s.program.path().string(), s.track.string(), std::to_string(-1)});
 }
 
 enum class Outcome { Original, Finished };
@@ -138,13 +91,10 @@ TEST(InterruptedId3v2Write, StoppedAtEveryFileStepAndInsideTheCopy) {
   for (long stop = 1; stop <= r.steps; ++stop) {
     Scene s;
     WriteFile(s.track, r.original);
-    Child c = Start(s, stop);
-    int status = 0;
-    ::waitpid(c.pid, &status, WUNTRACED);
+    const Child c = Start(s, stop);
+    const int status = WaitStopped(c);
     ASSERT_TRUE(WIFSTOPPED(status)) << "step " << stop << ": status " << status;
-    ::kill(c.pid, SIGKILL);
-    ::waitpid(c.pid, &status, 0);
-    ReadAll(c.out);
+    Kill(c);
     (RestartAndCheck(s, r, "step " + std::to_string(stop)) == Outcome::Finished ? finished : original)++;
   }
   // Kills before the rename leave the original; after it, the finished file.
@@ -159,12 +109,9 @@ TEST(InterruptedId3v2Write, KilledAfterDelaysSpreadOverTheRun) {
     Scene s;
     WriteFile(s.track, r.original);
     const auto delay = r.runTime * i / (kPoints - 1);
-    Child c = Start(s, -1);
+    const Child c = Start(s, -1);
     std::this_thread::sleep_for(delay);
-    ::kill(c.pid, SIGKILL);
-    int status = 0;
-    ::waitpid(c.pid, &status, 0);
-    ReadAll(c.out);
+    Kill(c);
     RestartAndCheck(
         s, r,
         "killed after " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) + " us");

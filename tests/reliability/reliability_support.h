@@ -1,9 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace quillmar::testing {
 
@@ -45,5 +49,46 @@ class SmallMount {
   bool mounted_ = false;
   std::string error_;
 };
+
+/// A child program started with its standard output on a pipe.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // its standard output
+};
+
+/// Starts `program` with `args`; no child when the pipe cannot be made.
+Child StartChild(const char* program, const std::vector<std::string>& args);
+
+/// All that `fd` gives until its end; closes it.
+std::string ReadAll(int fd);
+
+/// A child's uninterrupted run: what it printed, its wait status and how
+/// long it took from start to end.
+struct ChildRun {
+  std::string out;
+  int status = 0;
+  std::chrono::steady_clock::duration time{};
+};
+ChildRun RunToEnd(const char* program, const std::vector<std::string>& args);
+
+/// The bytes of a track before and after an uninterrupted run of a child that
+/// prints the number of steps it took, and how long that run lasts.
+struct Reference {
+  std::string original;
+  std::string finished;
+  long steps = 0;
+  std::chrono::steady_clock::duration runTime{};
+};
+
+/// Writes `original` to `track`, runs `program` with `args` to its end (which
+/// must be a clean exit) and reads the track back.
+Reference MakeReference(std::string original, const std::filesystem::path& track, const char* program,
+                        const std::vector<std::string>& args);
+
+/// Waits until the child stops itself (or ends); its wait status.
+int WaitStopped(const Child& c);
+
+/// Kills the child with SIGKILL, reaps it and drains its output.
+void Kill(const Child& c);
 
 }  // namespace quillmar::testing

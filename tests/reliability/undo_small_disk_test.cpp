@@ -10,7 +10,7 @@
 
 #include "platform/utf8.h"
 #include "reliability/reliability_support.h"
-#include "support/track_scenario.h"
+#include "reliability/small_disk_scenario.h"
 
 namespace quillmar::testing {
 namespace {
@@ -20,23 +20,7 @@ using platform::Icon;
 
 const std::string kBlock = Block("Blue", "Art", "Alb", "1999", "Cmt");
 
-class UndoOntoSmallDisk : public TrackScenario {
- protected:
-  void SetUp() override {
-    small_ = std::make_unique<TempDir>(work());
-    mount_ = std::make_unique<SmallMount>(small_->path(), 1);
-    if (!mount_->mounted()) GTEST_SKIP() << mount_->error() << " (needs root)";
-  }
-  void TearDown() override {
-    mount_.reset();
-    small_.reset();
-  }
-  const std::filesystem::path& small() const { return small_->path(); }
-  std::u32string Text(const std::filesystem::path& p) const { return platform::FromPath(p); }
-
-  std::unique_ptr<TempDir> small_;
-  std::unique_ptr<SmallMount> mount_;
-};
+using UndoOntoSmallDisk = SmallDiskScenario;
 
 TEST_F(UndoOntoSmallDisk, CopyBackThatDoesNotFitChangesNothingAndCanBeTriedAgain) {
   const auto original = small() / "a.mp3";
@@ -55,14 +39,7 @@ TEST_F(UndoOntoSmallDisk, CopyBackThatDoesNotFitChangesNothingAndCanBeTriedAgain
   ASSERT_EQ(entered, Mp3(200 * 1024, Block("Green", "Art", "Alb", "1999", "Cmt")));
 
   // Room for less than the file: the copy back runs out of space.
-  {
-    const int fd = ::open((small() / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    const std::string page(4096, 'x');
-    std::size_t written = 0;
-    while (written < 900 * 1024 && ::write(fd, page.data(), page.size()) > 0) written += page.size();
-    ::close(fd);
-  }
+  ASSERT_TRUE(FillUp(900 * 1024));
   prompts().ExpectMsgBox({U"Cannot move " + Text(moved) + U" back to " + Text(original) +
                               U" (No space left on device).\r\nNothing was changed; the file stays at " + Text(moved) +
                               U".",

@@ -10,6 +10,7 @@
 #include "support/fake_prompts.h"
 #include "support/files_fixture.h"
 #include "support/id3v2_fixture.h"
+#include "support/id3v2_texts_fixture.h"
 
 namespace quillmar::tag {
 namespace {
@@ -24,17 +25,7 @@ using testing::WithFrame;
 
 const Id3v2Texts kRipped{U"夜明けのスキャット", U"由紀さおり", U"旧盤", U"1969", U"リマスター盤", U"Pop"};
 
-Id3v2Fields Ripped(int version) {
-  Id3v2Fields s;
-  s.version = version;
-  s.title = kRipped.Title;
-  s.artist = kRipped.Artist;
-  s.album = kRipped.Album;
-  s.year = kRipped.Year;
-  s.comment = kRipped.Comment;
-  s.genre = kRipped.Genre;
-  return s;
-}
+Id3v2Fields Ripped(int version) { return testing::FieldsOf(kRipped, version); }
 
 /// The frames of `tag` whose ID is not one of `ids`.
 std::vector<RawId3v2Frame> Others(std::string_view tag, const std::set<std::string>& ids) {

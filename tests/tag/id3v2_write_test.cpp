@@ -7,13 +7,13 @@
 
 #include "support/files_fixture.h"
 #include "support/id3v2_fixture.h"
+#include "support/id3v2_texts_fixture.h"
 #include "tag/tag_file.h"
 
 namespace quillmar::tag {
 namespace {
 
 using testing::Block;
-using testing::Id3v2Fields;
 using testing::MakeId3v2;
 using testing::Mp3;
 using testing::RawFrames;
@@ -24,16 +24,7 @@ using testing::WriteFile;
 const Id3v2Texts kOld{U"夜明けのスキャット", U"由紀さおり", U"旧盤", U"1969", U"", U"Pop"};
 const Id3v2Texts kNew{U"夜明けのスキャット", U"由紀さおり", U"新盤", U"1969", U"", U"Pop"};
 
-std::string OldTag(int version = 3) {
-  Id3v2Fields s;
-  s.version = version;
-  s.title = kOld.Title;
-  s.artist = kOld.Artist;
-  s.album = kOld.Album;
-  s.year = kOld.Year;
-  s.genre = kOld.Genre;
-  return MakeId3v2(s);
-}
+std::string OldTag(int version = 3) { return MakeId3v2(testing::FieldsOf(kOld, version)); }
 
 const std::string kOldBlock = Block("old");
 const std::string kNewBlock = Block("new");

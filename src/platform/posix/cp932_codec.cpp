@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "platform/posix/cp932_bytes.h"
+
 namespace quillmar::platform {
 namespace {
 
@@ -11,22 +13,9 @@ constexpr std::uint8_t kDoubleByte[0x10000 / 8] = {
 #include "cp932_double_byte.inc"
 };
 
-constexpr char32_t kUndecodable = 0x30FB;
-
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
-bool AllAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-bool AllAscii(std::u32string_view s) {
-  for (char32_t c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
+using cp932::AllAscii;
+using cp932::kUndecodable;
+using cp932::UndecodableLength;
 
 iconv_t Open(const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
@@ -108,9 +97,7 @@ std::u32string Cp932Codec::Decode(std::string_view bytes) const {
   while (inleft > 0) {
     if (iconv(from932_, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1)) break;
     if (errno != EILSEQ && errno != EINVAL) break;
-    const auto b = static_cast<unsigned char>(inp[0]);
-    std::size_t skip = 1;
-    if (IsLeadByte(b) && inleft >= 2 && IsTrailByte(static_cast<unsigned char>(inp[1]))) skip = 2;
+    const std::size_t skip = UndecodableLength(std::string_view(inp, inleft));
     put(kUndecodable);
     inp += skip;
     inleft -= skip;

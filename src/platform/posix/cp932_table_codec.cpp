@@ -2,28 +2,18 @@
 
 #include <cstdint>
 
+#include "platform/posix/cp932_bytes.h"
+
 namespace quillmar::platform {
 namespace {
 
 #include "cp932_maps.inc"
 
-constexpr char32_t kUndecodable = 0x30FB;
 constexpr std::uint16_t kDropped = 0xFFFF;
 
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
-bool AllAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-bool AllAscii(std::u32string_view s) {
-  for (char32_t c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
+using cp932::AllAscii;
+using cp932::kUndecodable;
+using cp932::UndecodableLength;
 
 }  // namespace
 
@@ -83,7 +73,7 @@ std::u32string Cp932TableCodec::Decode(std::string_view bytes) const {
     }
     // Where iconv stops: one character for the byte, or for the pair it starts.
     text.push_back(kUndecodable);
-    i += (IsLeadByte(b) && more && IsTrailByte(t)) ? 2 : 1;
+    i += UndecodableLength(bytes.substr(i));
   }
   return text;
 }

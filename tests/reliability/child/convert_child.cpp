@@ -9,65 +9,20 @@
 // audio's copy); at step STOP_AT the program stops itself with SIGSTOP so
 // that its parent can kill it there. STOP_AT -1 never stops, and the number
 // of steps taken is printed at the end. JOIN "whole" copies as the program does.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/form1/main_window_model.h"
 #include "platform/posix/cp932_codec.h"
-#include "platform/posix/posix_files.h"
 #include "platform/utf8.h"
+#include "stepped_files.h"
 
 namespace {
 
 namespace platform = quillmar::platform;
-
-class Steps {
- public:
-  explicit Steps(long stopAt) : stopAt_(stopAt) {}
-  void Take() {
-    if (++taken_ == stopAt_) std::raise(SIGSTOP);
-  }
-  long taken() const { return taken_; }
-
- private:
-  long stopAt_;
-  long taken_ = 0;
-};
-
-class SteppedFiles : public platform::PosixFiles {
- public:
-  SteppedFiles(Steps& steps, bool pieces) : steps_(steps), pieces_(pieces) {}
-
-  std::error_code ReplaceFile(const std::filesystem::path& target, const platform::FileIdentity& expected,
-                              const platform::ReplaceWriter& write, const platform::ReplaceOptions& options) override {
-    platform::ReplaceOptions stepped = options;
-    stepped.onStep = [this] { steps_.Take(); };
-    steps_.Take();
-    auto ec = PosixFiles::ReplaceFile(target, expected, write, stepped);
-    steps_.Take();
-    return ec;
-  }
-
-  std::error_code CopyRange(int srcFd, std::uint64_t srcOffset, std::uint64_t length, int dstFd,
-                            std::uint64_t dstOffset) override {
-    if (!pieces_) return PosixFiles::CopyRange(srcFd, srcOffset, length, dstFd, dstOffset);
-    // The copy one 128 KiB piece at a time, a step after each.
-    constexpr std::uint64_t kPiece = 128 * 1024;
-    for (std::uint64_t done = 0; done < length;) {
-      const std::uint64_t n = length - done < kPiece ? length - done : kPiece;
-      if (auto ec = PosixFiles::CopyRange(srcFd, srcOffset + done, n, dstFd, dstOffset + done)) return ec;
-      done += n;
-      steps_.Take();
-    }
-    return {};
-  }
-
- private:
-  Steps& steps_;
-  bool pieces_;
-};
+using quillmar::testing::Steps;
+using quillmar::testing::SteppedFiles;
 
 /// Answers every question as a user who wants the conversion would.
 class AgreeingPrompts : public platform::Prompts {
@@ -104,7 +59,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Steps steps(std::strtol(argv[3], nullptr, 10));
-  SteppedFiles files(steps, std::string(argv[4]) == "pieces");
+  SteppedFiles files(steps, std::string(argv[4]) == "pieces" ? 128 * 1024 : 0, true);
   AgreeingPrompts prompts(steps);
   const platform::Cp932Codec codec;
   quillmar::app::MainWindowModel model({prompts, files, codec}, argv[1], U"/");

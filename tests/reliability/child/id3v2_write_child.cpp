@@ -7,62 +7,20 @@
 // of the audio's copy; at step STOP_AT the program stops itself with SIGSTOP
 // so that its parent can kill it there. STOP_AT -1 never stops, and the
 // number of steps taken is printed at the end.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/form1/main_window_model.h"
 #include "platform/posix/cp932_codec.h"
-#include "platform/posix/posix_files.h"
 #include "platform/utf8.h"
+#include "stepped_files.h"
 
 namespace {
 
 namespace platform = quillmar::platform;
-
-class Steps {
- public:
-  explicit Steps(long stopAt) : stopAt_(stopAt) {}
-  void Take() {
-    if (++taken_ == stopAt_) std::raise(SIGSTOP);
-  }
-  long taken() const { return taken_; }
-
- private:
-  long stopAt_;
-  long taken_ = 0;
-};
-
-class SteppedFiles : public platform::PosixFiles {
- public:
-  explicit SteppedFiles(Steps& steps) : steps_(steps) {}
-
-  std::error_code ReplaceFile(const std::filesystem::path& target, const platform::FileIdentity& expected,
-                              const platform::ReplaceWriter& write, const platform::ReplaceOptions& options) override {
-    platform::ReplaceOptions stepped = options;
-    stepped.onStep = [this, inner = options.onStep] {
-      steps_.Take();
-      if (inner) inner();
-    };
-    return PosixFiles::ReplaceFile(target, expected, write, stepped);
-  }
-
-  std::error_code CopyRange(int srcFd, std::uint64_t srcOffset, std::uint64_t length, int dstFd,
-                            std::uint64_t dstOffset) override {
-    constexpr std::uint64_t kPiece = 256 * 1024;
-    for (std::uint64_t done = 0; done < length;) {
-      const std::uint64_t n = std::min(kPiece, length - done);
-      if (auto ec = PosixFiles::CopyRange(srcFd, srcOffset + done, n, dstFd, dstOffset + done)) return ec;
-      done += n;
-      steps_.Take();
-    }
-    return {};
-  }
-
- private:
-  Steps& steps_;
-};
+using quillmar::testing::Steps;
+using quillmar::testing::SteppedFiles;
 
 /// No message is expected: any is a failure here.
 class SilentPrompts : public platform::Prompts {
@@ -85,7 +43,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Steps steps(std::strtol(argv[3], nullptr, 10));
-  SteppedFiles files(steps);
+  SteppedFiles files(steps, 256 * 1024, false);
   SilentPrompts prompts;
   const platform::Cp932Codec codec;
   quillmar::app::MainWindowModel model({prompts, files, codec}, argv[1], U"/");
