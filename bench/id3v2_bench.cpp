@@ -14,11 +14,11 @@
 
 #include "app/form1/main_window_model.h"
 #include "bench_support.h"
-#include "session.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/posix/posix_files.h"
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
+#include "session.h"
 
 namespace {
 

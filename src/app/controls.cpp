@@ -34,7 +34,6 @@ void Label::SetToolTip(std::u32string text) {
   Changed.Emit();
 }
 
-
 void MenuItem::Set(std::u32string caption, bool enabled) {
   if (caption == caption_ && enabled == enabled_) return;
   caption_ = std::move(caption);

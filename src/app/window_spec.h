@@ -33,7 +33,7 @@ struct MenuItemSpec {
   std::u32string caption;
   std::string name;
   bool visible = true;
-  std::string shortcut;  // portable key text, "Ctrl+Alt+Z"; empty for none
+  std::string shortcut;    // portable key text, "Ctrl+Alt+Z"; empty for none
   bool checkable = false;  // a tick that the model's CheckBox of the same name holds
 };
 

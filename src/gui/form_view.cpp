@@ -209,8 +209,7 @@ void FormView::Detach() {
 QWidget* FormView::Build(const app::ControlSpec& c, const ControlRef& ref) {
   using app::ControlKind;
   switch (c.kind) {
-    case ControlKind::Line:
-      return new LineWidget(this);
+    case ControlKind::Line: return new LineWidget(this);
     case ControlKind::Button: {
       auto* w = new QPushButton(ToQString(c.caption), this);
       w->setAutoDefault(false);

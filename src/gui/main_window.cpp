@@ -36,8 +36,7 @@ QAction* MainWindow::MenuAction(const std::string& name) const {
 }
 
 MainWindow::MainWindow(app::MainWindowModel& model)
-    : model_(model),
-      view_(new FormView(app::MainWindowModel::Definition(), Form1Wiring(model), this)) {
+    : model_(model), view_(new FormView(app::MainWindowModel::Definition(), Form1Wiring(model), this)) {
   const app::WindowSpec& table = app::MainWindowModel::Definition();
   setObjectName(QStringLiteral("Form1"));
   if (!table.sizable) {

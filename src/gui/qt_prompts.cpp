@@ -110,8 +110,9 @@ platform::Answer QtPrompts::MsgBox(const platform::Message& message) {
 
 std::u32string QtPrompts::BrowseForFolder(const std::u32string& title) {
   ArrowWhileAsking arrow(busy_ > 0);
-  const QString folder = QFileDialog::getExistingDirectory(Owner(platform::Window::Form1), ToQString(title), QString(),
-                                                           QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  const QString folder =
+      QFileDialog::getExistingDirectory(Owner(platform::Window::Form1), ToQString(title), QString(),
+                                        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   return folder.isEmpty() ? std::u32string() : FromLocalPath(QFile::encodeName(folder));
 }
 

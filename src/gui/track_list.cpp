@@ -106,8 +106,7 @@ void TrackList::Apply(const app::ListBox::Event& e) {
       case Change::EntryChanged:
         for (int i = e.index; i < e.index + e.count; ++i) item(i)->setText(ToQString(box_->List(i)));
         break;
-      case Change::Selection:
-        break;
+      case Change::Selection: break;
       case Change::Visibility:
         // Hiding a focused list would hand the focus on for good.
         if (!box_->Visible()) refocus_ = hasFocus();

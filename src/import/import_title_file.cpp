@@ -8,7 +8,8 @@ ImportTitleFile ParseImportTitleFile(const platform::Codec& codec, std::string_v
   std::vector<std::u32string> lines = platform::DecodeTextLines(codec, bytes);
   if (lines.size() > 0) file.artist = std::move(lines[0]);
   if (lines.size() > 1) file.album = std::move(lines[1]);
-  if (lines.size() > 2) file.titles.assign(std::make_move_iterator(lines.begin() + 2), std::make_move_iterator(lines.end()));
+  if (lines.size() > 2)
+    file.titles.assign(std::make_move_iterator(lines.begin() + 2), std::make_move_iterator(lines.end()));
   return file;
 }
 

@@ -140,8 +140,7 @@ std::error_code clsFile::FileCopy(const std::u32string& destination) {
   if (destination.empty() || destination.find(U'\0') != std::u32string::npos)
     return std::make_error_code(std::errc::invalid_argument);
   std::error_code ec;
-  std::filesystem::copy_file(Path(), platform::ToPath(TargetIn(destination)), std::filesystem::copy_options::none,
-                             ec);
+  std::filesystem::copy_file(Path(), platform::ToPath(TargetIn(destination)), std::filesystem::copy_options::none, ec);
   return ec;
 }
 

@@ -25,8 +25,8 @@ class FileNotFound : public std::runtime_error {
 /// What became of a move; the caller rewrites its list entry only on Moved.
 struct MoveResult {
   enum class Outcome { Moved, Declined, Failed } outcome = Outcome::Failed;
-  std::error_code error;        // Failed
-  std::u32string destination;   // the file's new full path, on Moved
+  std::error_code error;       // Failed
+  std::u32string destination;  // the file's new full path, on Moved
 };
 
 /// Operations on the one file that FileName names.

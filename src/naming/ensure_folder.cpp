@@ -27,8 +27,8 @@ bool EnsureFolder(platform::Prompts& prompts, const std::u32string& folder) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return true;
 
-  const auto answer = prompts.MsgBox({U"そのフォルダはないみたいだけど、作る？", platform::Buttons::OkCancel,
-                                      platform::Icon::None, U"おおっと！"});
+  const auto answer = prompts.MsgBox(
+      {U"そのフォルダはないみたいだけど、作る？", platform::Buttons::OkCancel, platform::Icon::None, U"おおっと！"});
   if (answer != platform::Answer::Ok) {
     prompts.MsgBox({U"ファイルの移動を中止します", platform::Buttons::Ok, platform::Icon::None, U""});
     return false;

@@ -54,7 +54,6 @@ bool LocalPathPart(std::string_view uri, std::string_view& path) {
   return true;
 }
 
-
 template <typename Take>
 void ForEachLocalPath(std::string_view list, Take take) {
   std::string path;
@@ -88,7 +87,6 @@ void ForEachLocalPath(std::string_view list, Take take) {
     take(path);
   }
 }
-
 
 }  // namespace
 

@@ -47,8 +47,7 @@ std::error_code RestoreOriginal(const std::filesystem::path& path, std::int64_t 
   return f.Close();
 }
 
-std::string ReadBytes(const std::filesystem::path& path, std::int64_t offset, std::size_t count,
-                      std::error_code& ec) {
+std::string ReadBytes(const std::filesystem::path& path, std::int64_t offset, std::size_t count, std::error_code& ec) {
   ec.clear();
   std::string out;
   platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
@@ -61,8 +60,8 @@ std::string ReadBytes(const std::filesystem::path& path, std::int64_t offset, st
   out.resize(count);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t r = ::pread(f.get(), out.data() + done, count - done,
-                              static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    const ssize_t r =
+        ::pread(f.get(), out.data() + done, count - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       ec = LastError();

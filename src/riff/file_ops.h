@@ -14,8 +14,7 @@ namespace quillmar::riff {
 std::error_code RestoreOriginal(const std::filesystem::path& path, std::int64_t length, std::string_view block);
 
 /// Up to `count` bytes from `offset` of the regular file `path`, read without following a link.
-std::string ReadBytes(const std::filesystem::path& path, std::int64_t offset, std::size_t count,
-                      std::error_code& ec);
+std::string ReadBytes(const std::filesystem::path& path, std::int64_t offset, std::size_t count, std::error_code& ec);
 
 /// Length of the regular file `path` (not a link); -1 when there is none.
 std::int64_t RegularFileLength(const std::filesystem::path& path);

@@ -75,8 +75,8 @@ std::string ListChunkHead(std::int64_t sourceLength, std::string_view body) {
 
 std::int64_t FinishedLength(std::int64_t sourceLength, std::size_t bodyLength) {
   const std::int64_t audio = sourceLength - tag::kBlockSize;
-  return static_cast<std::int64_t>(kRiffHeaderSize) + audio + (audio % 2) + 12 +
-         static_cast<std::int64_t>(bodyLength) + tag::kBlockSize;
+  return static_cast<std::int64_t>(kRiffHeaderSize) + audio + (audio % 2) + 12 + static_cast<std::int64_t>(bodyLength) +
+         tag::kBlockSize;
 }
 
 std::string RiffFileHeader(std::uint32_t riffSize, std::uint32_t dataSize) {

@@ -31,5 +31,4 @@ bool IsWritableFolder(const std::filesystem::path& folder);
 /// folder, created with mode 0700 when missing. Sets `ec` when neither will do.
 std::filesystem::path ChooseTempFolder(const std::filesystem::path& programFolder, std::error_code& ec);
 
-
 }  // namespace quillmar::riff

@@ -71,24 +71,23 @@ const std::string kKanji15 = [] {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, TagWrite,
-    ::testing::Values(
-        WriteCase{"TitleEdited", kOldBlock, U"Blue", U"Art", U"Alb", U"1999", U"Cmt",
-                  Block("Blue", "Art", "Alb", "1999", "Cmt")},
-        WriteCase{"FifteenKanjiWrittenWhole", kOldBlock, U"漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢", U"Art", U"Alb", U"1999",
-                  U"Cmt", Block(kKanji15, "Art", "Alb", "1999", "Cmt")},
-        WriteCase{"ThirtyAsciiWrittenWhole", kOldBlock, std::u32string(30, U'x'), U"Art", U"Alb", U"1999", U"Cmt",
-                  Block(std::string(30, 'x'), "Art", "Alb", "1999", "Cmt")},
-        WriteCase{"HalfWidthKatakanaOneByteEach", kOldBlock, U"ｱｲｳ", U"Art", U"Alb", U"1999", U"Cmt",
-                  Block("\xB1\xB2\xB3", "Art", "Alb", "1999", "Cmt")},
-        WriteCase{"CommentLosesLeadingAndTrailingSpaces", kOldBlock, U"Old", U"Art", U"Alb", U"1999", U"  two  ",
-                  Block("Old", "Art", "Alb", "1999", "two")},
-        WriteCase{"EmptyCommentIsThirtySpaces", kOldBlock, U"Old", U"Art", U"Alb", U"1999", U"",
-                  Block("Old", "Art", "Alb", "1999", "")},
-        WriteCase{"TwoDigitYearFilledWithSpaces", kOldBlock, U"Old", U"Art", U"Alb", U"99", U"Cmt",
-                  Block("Old", "Art", "Alb", "99", "Cmt")},
-        // Fields another program ended with zero bytes come back space-filled.
-        WriteCase{"ZeroFilledFieldsRewritten", Block("Old", "Art", "Alb", "99", "Cmt", 255, '\0'), U"Blue", U"Art",
-                  U"Alb", U"99", U"Cmt", Block("Blue", "Art", "Alb", "99", "Cmt")}),
+    ::testing::Values(WriteCase{"TitleEdited", kOldBlock, U"Blue", U"Art", U"Alb", U"1999", U"Cmt",
+                                Block("Blue", "Art", "Alb", "1999", "Cmt")},
+                      WriteCase{"FifteenKanjiWrittenWhole", kOldBlock, U"漢漢漢漢漢漢漢漢漢漢漢漢漢漢漢", U"Art",
+                                U"Alb", U"1999", U"Cmt", Block(kKanji15, "Art", "Alb", "1999", "Cmt")},
+                      WriteCase{"ThirtyAsciiWrittenWhole", kOldBlock, std::u32string(30, U'x'), U"Art", U"Alb", U"1999",
+                                U"Cmt", Block(std::string(30, 'x'), "Art", "Alb", "1999", "Cmt")},
+                      WriteCase{"HalfWidthKatakanaOneByteEach", kOldBlock, U"ｱｲｳ", U"Art", U"Alb", U"1999", U"Cmt",
+                                Block("\xB1\xB2\xB3", "Art", "Alb", "1999", "Cmt")},
+                      WriteCase{"CommentLosesLeadingAndTrailingSpaces", kOldBlock, U"Old", U"Art", U"Alb", U"1999",
+                                U"  two  ", Block("Old", "Art", "Alb", "1999", "two")},
+                      WriteCase{"EmptyCommentIsThirtySpaces", kOldBlock, U"Old", U"Art", U"Alb", U"1999", U"",
+                                Block("Old", "Art", "Alb", "1999", "")},
+                      WriteCase{"TwoDigitYearFilledWithSpaces", kOldBlock, U"Old", U"Art", U"Alb", U"99", U"Cmt",
+                                Block("Old", "Art", "Alb", "99", "Cmt")},
+                      // Fields another program ended with zero bytes come back space-filled.
+                      WriteCase{"ZeroFilledFieldsRewritten", Block("Old", "Art", "Alb", "99", "Cmt", 255, '\0'),
+                                U"Blue", U"Art", U"Alb", U"99", U"Cmt", Block("Blue", "Art", "Alb", "99", "Cmt")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ApplyGuards : public TrackScenario {};
@@ -122,8 +121,8 @@ TEST_F(ApplyGuards, OverLongFieldOfRiffFileIsRefused) {
   Model().List1.AddItem(WorkPath("r.mp3"));
   Select(0);
   Model().Text4.SetText(std::u32string(31, U'y'));
-  prompts().ExpectMsgBox({U"すまん、RIFFはまだ書き換えられないのよ。\r\n次バージョンに期待してちょ。", Buttons::Ok,
-                          Icon::Critical, U""});
+  prompts().ExpectMsgBox(
+      {U"すまん、RIFFはまだ書き換えられないのよ。\r\n次バージョンに期待してちょ。", Buttons::Ok, Icon::Critical, U""});
   Enter();
   EXPECT_EQ(Disk("r.mp3"), riff);
   EXPECT_EQ(Model().State.Signature, "RIFF");
@@ -206,22 +205,22 @@ TEST_P(NameChecks, RefusesOnlyTheTestedTexts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, NameChecks,
-    ::testing::Values(
-        NameCheckCase{"TitleUnderOption1", "Check2", "Text2", U"a?b", "", ""},
-        NameCheckCase{"TitleWithNoOption", "", "Text2", U"a?b", "a.mp3", Block("a?b", "Art", "Alb", "1999", "Cmt")},
-        NameCheckCase{"ArtistUnderOption2", "Check7", "Text3", U"a*", "", ""},
-        NameCheckCase{"AlbumNotTestedByOption2", "Check7", "Text4", U"a*", "(Art)Blue.mp3",
-                      Block("Blue", "Art", "a*", "1999", "Cmt")},
-        NameCheckCase{"AlbumUnderOption3", "Check11", "Text4", U"a<", "", ""},
-        NameCheckCase{"PrefixUnderOption4", "Check1", "Text7", U"(:", "", ""},
-        NameCheckCase{"PrefixNotTestedByOption3", "Check11", "Text7", U"(:", "(Alb(:01))Blue.mp3",
-                      Block("Blue", "Art", "Alb", "1999", "Cmt")},
-        NameCheckCase{"SeparatorInPrefixUnderOption3", "Check11", "Text7", U"(T/", "", ""},
-        NameCheckCase{"SeparatorInSuffixUnderOption3", "Check11", "Text9", U"/)", "", ""},
-        NameCheckCase{"SuffixUnderOption4", "Check1", "Text9", U">", "", ""},
-        NameCheckCase{"NumberUnderOption4", "Check1", "Text8", U"0/1", "", ""},
-        NameCheckCase{"NumberUnderOption3", "Check11", "Text8", U"0/1", "", ""},
-        NameCheckCase{"NameBoxUnderOption5", "Check15", "Text1", U"a|b.mp3", "", ""}),
+    ::testing::Values(NameCheckCase{"TitleUnderOption1", "Check2", "Text2", U"a?b", "", ""},
+                      NameCheckCase{"TitleWithNoOption", "", "Text2", U"a?b", "a.mp3",
+                                    Block("a?b", "Art", "Alb", "1999", "Cmt")},
+                      NameCheckCase{"ArtistUnderOption2", "Check7", "Text3", U"a*", "", ""},
+                      NameCheckCase{"AlbumNotTestedByOption2", "Check7", "Text4", U"a*", "(Art)Blue.mp3",
+                                    Block("Blue", "Art", "a*", "1999", "Cmt")},
+                      NameCheckCase{"AlbumUnderOption3", "Check11", "Text4", U"a<", "", ""},
+                      NameCheckCase{"PrefixUnderOption4", "Check1", "Text7", U"(:", "", ""},
+                      NameCheckCase{"PrefixNotTestedByOption3", "Check11", "Text7", U"(:", "(Alb(:01))Blue.mp3",
+                                    Block("Blue", "Art", "Alb", "1999", "Cmt")},
+                      NameCheckCase{"SeparatorInPrefixUnderOption3", "Check11", "Text7", U"(T/", "", ""},
+                      NameCheckCase{"SeparatorInSuffixUnderOption3", "Check11", "Text9", U"/)", "", ""},
+                      NameCheckCase{"SuffixUnderOption4", "Check1", "Text9", U">", "", ""},
+                      NameCheckCase{"NumberUnderOption4", "Check1", "Text8", U"0/1", "", ""},
+                      NameCheckCase{"NumberUnderOption3", "Check11", "Text8", U"0/1", "", ""},
+                      NameCheckCase{"NameBoxUnderOption5", "Check15", "Text1", U"a|b.mp3", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ReadOnlyQuestion : public TrackScenario {};
@@ -287,9 +286,9 @@ TEST_P(ChangedUnderUs, NothingIsWritten) {
   Model().Check2.SetValue(1);
   Model().Text2.SetText(U"Blue");
   c.change(work() / "a.mp3");
-  prompts().ExpectMsgBox({U"Cannot write the tag of " + WorkPath("a.mp3") + U" (" + c.reason +
-                              U").\r\nThe file was not changed.",
-                          Buttons::Ok, Icon::Critical, U""});
+  prompts().ExpectMsgBox(
+      {U"Cannot write the tag of " + WorkPath("a.mp3") + U" (" + c.reason + U").\r\nThe file was not changed.",
+       Buttons::Ok, Icon::Critical, U""});
   Enter();
   if (!c.after.empty()) {
     EXPECT_EQ(Disk("a.mp3"), c.after);
@@ -371,9 +370,10 @@ TEST_F(ConversionPath, ConvertedTrackIsNeitherRenamedNorMoved) {
   m.Combo2.SetText(WorkPath("Music"));
   m.Text2.SetText(std::u32string(31, U'x'));
   prompts().ExpectMsgBox(kThirtyBytes, Answer::Yes);
-  prompts().ExpectMsgBox({U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
-                              U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
-                              Buttons::Ok, Icon::None, U"リロードします！！"});
+  prompts().ExpectMsgBox(
+      {U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+       U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+       Buttons::Ok, Icon::None, U"リロードします！！"});
   Enter();
   const std::string out = Disk("a.mp3");
   EXPECT_EQ(out.substr(0, 4), "RIFF");
@@ -417,9 +417,9 @@ TEST_F(ApplyGuards, FileThatCannotBeOpenedForWritingIsToldAndKept) {
   Model().Text2.SetText(U"Blue");
   Immutable lock(work() / "a.mp3");
   if (!lock.set()) GTEST_SKIP() << "cannot make a file immutable here (needs CAP_LINUX_IMMUTABLE and ext4 or similar)";
-  prompts().ExpectMsgBox({U"Cannot write the tag of " + WorkPath("a.mp3") +
-                              U" (Operation not permitted).\r\nThe file was not changed.",
-                          Buttons::Ok, Icon::Critical, U""});
+  prompts().ExpectMsgBox(
+      {U"Cannot write the tag of " + WorkPath("a.mp3") + U" (Operation not permitted).\r\nThe file was not changed.",
+       Buttons::Ok, Icon::Critical, U""});
   Enter();
   EXPECT_EQ(Disk("a.mp3"), TrackBytes(kOldBlock));
   EXPECT_FALSE(Exists("Blue.mp3"));

@@ -86,10 +86,12 @@ TEST(MainWindowSpec, ModelControlsMatchTheirInitialTexts) {
     switch (c.kind) {
       case ControlKind::Button:
       case ControlKind::Line: EXPECT_TRUE(std::holds_alternative<std::monostate>(ref)) << c.name; break;
-      case ControlKind::EditBox: ASSERT_TRUE(std::holds_alternative<EditBox*>(ref)) << c.name;
+      case ControlKind::EditBox:
+        ASSERT_TRUE(std::holds_alternative<EditBox*>(ref)) << c.name;
         EXPECT_EQ(Utf8(std::get<EditBox*>(ref)->Text()), Utf8(c.caption)) << c.name;
         break;
-      case ControlKind::Label: ASSERT_TRUE(std::holds_alternative<Label*>(ref)) << c.name;
+      case ControlKind::Label:
+        ASSERT_TRUE(std::holds_alternative<Label*>(ref)) << c.name;
         EXPECT_EQ(Utf8(std::get<Label*>(ref)->Caption()), Utf8(c.caption)) << c.name;
         break;
       case ControlKind::CheckBox: EXPECT_TRUE(std::holds_alternative<CheckBox*>(ref)) << c.name; break;

@@ -44,8 +44,7 @@ class HookedFiles : public RecordingFiles {
   enum class Op { Move, Replace, Copy };
   std::function<std::error_code(Op, const std::filesystem::path& from, const std::filesystem::path& to)> hook;
 
-  std::error_code MoveFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                           bool replace) override {
+  std::error_code MoveFile(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) override {
     if (hook)
       if (auto ec = hook(Op::Move, from, to)) return ec;
     return PosixFiles::MoveFile(from, to, replace);

@@ -12,9 +12,10 @@ using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
 
-const platform::Message kDone{U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
-                              U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
-                              Buttons::Ok, Icon::None, U"リロードします！！"};
+const platform::Message kDone{
+    U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+    U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+    Buttons::Ok, Icon::None, U"リロードします！！"};
 
 class ConvertCommandsTest : public ConversionFixture {};
 
@@ -33,7 +34,9 @@ TEST_F(ConvertCommandsTest, ConvertToId3ReportsOnlyAnMpegFrameStart) {
   m().State.Signature = "ABCD";
   prompts().ExpectMsgBox(Critical(U"既にID3じゃん。"));
   m().ConvertToId3();
-  EXPECT_EQ(m().State.Signature, "\xFF\xFB" "CD"s);
+  EXPECT_EQ(m().State.Signature,
+            "\xFF\xFB"
+            "CD"s);
 
   const std::string other = "ID3x" + Mp3(900, Block("Other"));
   const auto track = Select("other.mp3", other);
@@ -57,7 +60,8 @@ TEST_F(ConvertCommandsTest, WithNoEntrySelectedBothDoNothing) {
 TEST_F(ConvertCommandsTest, UnreadableFileIsNamedInAMessage) {
   const auto track = Select("a.mp3", Mp3(900, Block("Gone")));
   std::filesystem::remove(track);
-  const std::u32string text = U"Cannot read " + U(track) + U" (No such file or directory).\r\nThe file was not changed.";
+  const std::u32string text =
+      U"Cannot read " + U(track) + U" (No such file or directory).\r\nThe file was not changed.";
   prompts().ExpectMsgBox(Critical(text));
   m().ConvertToRiff();
   prompts().ExpectMsgBox(Critical(text));
@@ -69,7 +73,11 @@ TEST_F(ConvertCommandsTest, UnreadableFileIsNamedInAMessage) {
 TEST_F(ConvertCommandsTest, MenuCommandConvertsAndTheReloadedTrackStillShowsItsTag) {
   const std::string original = Mp3(1000 - 128, Block("Old"));
   const auto track = Select("a.mp3", original);
-  const std::u32string title = U"0123456789" U"0123456789" U"0123456789" U"0123456789";  // 40 bytes
+  const std::u32string title =
+      U"0123456789"
+      U"0123456789"
+      U"0123456789"
+      U"0123456789";  // 40 bytes
   m().Text2.SetText(title);
   m().Text3.SetText(U"アーティスト");
   m().Combo1.SetText(U"My Own Genre");
@@ -97,7 +105,8 @@ TEST_F(ConvertCommandsTest, MenuCommandConvertsAndTheReloadedTrackStillShowsItsT
 TEST_F(ConvertCommandsTest, OverLongTitleAcceptedForConversionOnEnter) {
   const auto track = Select("a.mp3", Mp3(1001 - 128, Block("Old")));
   m().Text2.SetText(std::u32string(31, U'x'));
-  prompts().ExpectMsgBox({U"30BYTEまでだよ!\r\nRIFF MP3にする？", Buttons::YesNo, Icon::None, U"おおっと"}, Answer::Yes);
+  prompts().ExpectMsgBox({U"30BYTEまでだよ!\r\nRIFF MP3にする？", Buttons::YesNo, Icon::None, U"おおっと"},
+                         Answer::Yes);
   prompts().ExpectMsgBox(kDone);
   m().KeyDown("Text2", app::keys::Enter, 0);
   const std::string out = ReadFile(track);
@@ -117,8 +126,9 @@ TEST_F(ConvertCommandsTest, RefusedConversionLeavesFileAndModeClear) {
   ASSERT_TRUE(first.held());
   m().Startup({});
   const auto track = Select("a.mp3", original);
-  prompts().ExpectMsgBox(Critical(U"Cannot convert " + U(track) + U": another Quillmar that is running holds the folder " +
-                                  U(program()) + U".\r\nThe file was not changed."));
+  prompts().ExpectMsgBox(Critical(U"Cannot convert " + U(track) +
+                                  U": another Quillmar that is running holds the folder " + U(program()) +
+                                  U".\r\nThe file was not changed."));
   m().ConvertToRiff();
   EXPECT_EQ(m().State.ConvertMode, 0);
   EXPECT_EQ(ReadFile(track), original);

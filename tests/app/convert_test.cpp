@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "conversion_fixture.h"
 #include "app/form1/conversion.h"
+#include "conversion_fixture.h"
 #include "riff_reader.h"
 
 namespace quillmar::testing {
@@ -313,9 +313,9 @@ TEST_F(ConvertTest, NoWritableFolderForTheTemporaryFiles) {
   Recreate();
   m().Startup({});
   const auto track = Select("a.mp3", original);
-  prompts().ExpectMsgBox(Critical(Refusal(track, U"there is no writable folder for Quillmar's state (" +
-                                                     U(program()) + U" is not writable, and " +
-                                                     U(notAFolder / "quillmar") + U": Not a directory)")));
+  prompts().ExpectMsgBox(
+      Critical(Refusal(track, U"there is no writable folder for Quillmar's state (" + U(program()) +
+                                  U" is not writable, and " + U(notAFolder / "quillmar") + U": Not a directory)")));
   EXPECT_FALSE(app::CanConvertSelectedTrack(m()));
   EXPECT_EQ(ReadFile(track), original);
 }

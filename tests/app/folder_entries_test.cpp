@@ -51,10 +51,10 @@ TEST_P(ExpandFoldersTable, FilesStayFoldersGiveTheirMp3FilesTheRestIsLeftOutWith
   for (int i = 0; i < GetParam().fillers; ++i) testing::WriteFile(d / ("filler" + std::to_string(i)), "");
 
   const auto p = [&](const std::string& name) { return platform::FromPath(d / name); };
-  std::vector<std::u32string> paths{p("link.mp3"), p("Album"), p("pipe.mp3"), p("gone.mp3"), p("link to album"),
-                                    p("Locked")};
-  std::vector<std::u32string> want{p("link.mp3"), p("Album/A.MP3"), p("Album/b.mp3"), p("gone.mp3"),
-                                   p("link to album/A.MP3"), p("link to album/b.mp3")};
+  std::vector<std::u32string> paths{p("link.mp3"), p("Album"),         p("pipe.mp3"),
+                                    p("gone.mp3"), p("link to album"), p("Locked")};
+  std::vector<std::u32string> want{p("link.mp3"), p("Album/A.MP3"),         p("Album/b.mp3"),
+                                   p("gone.mp3"), p("link to album/A.MP3"), p("link to album/b.mp3")};
   for (int i = 0; i < GetParam().tracks; ++i) {
     const std::string name = "track " + std::to_string(i) + ".mp3";
     testing::WriteFile(d / name, "x");
@@ -72,9 +72,10 @@ TEST_P(ExpandFoldersTable, FilesStayFoldersGiveTheirMp3FilesTheRestIsLeftOutWith
   for (const auto& e : entries) got.push_back(Utf8(e));
   for (const auto& e : want) wanted.push_back(Utf8(e));
   EXPECT_EQ(got, wanted);
-  EXPECT_EQ(err.str(), "Quillmar: " + (d / "pipe.mp3").string() + " is neither a file nor a folder; it was not added.\n"
-                       "Quillmar: cannot list the folder " + (d / "Locked").string() +
-                       " (Permission denied); it was not added.\n");
+  EXPECT_EQ(err.str(), "Quillmar: " + (d / "pipe.mp3").string() +
+                           " is neither a file nor a folder; it was not added.\n"
+                           "Quillmar: cannot list the folder " +
+                           (d / "Locked").string() + " (Permission denied); it was not added.\n");
 }
 INSTANTIATE_TEST_SUITE_P(Runs, ExpandFoldersTable,
                          ::testing::Values(ExpandCase{"AFewPathsEachLookedAt", 3, 0},

@@ -83,7 +83,8 @@ TEST_F(ImportWindowTest, WindowSpecGivesCaptionSizeFontsAndControls) {
     EXPECT_EQ(c.name, r.name);
     EXPECT_EQ(c.kind, r.kind);
     EXPECT_EQ(Utf8(c.caption), Utf8(r.caption));
-    EXPECT_EQ((std::vector<int>{c.left, c.top, c.width, c.height}), (std::vector<int>{r.left, r.top, r.width, r.height}));
+    EXPECT_EQ((std::vector<int>{c.left, c.top, c.width, c.height}),
+              (std::vector<int>{r.left, r.top, r.width, r.height}));
     if (r.mincho) {
       ASSERT_TRUE(c.font.has_value());
       EXPECT_EQ(*c.font, (app::FontSpec{U"ＭＳ 明朝", 9, true}));
@@ -238,8 +239,8 @@ TEST_P(UnreadableTitleFileTest, ShowsAMessageAndChangesNothing) {
   GetParam().make(path);
   const std::u32string text = platform::FromPath(path);
   fx.prompts().ExpectOpenFile(Window::Form2, kTextFilter, WorkFolder(), text);
-  fx.prompts().ExpectMsgBox({U"Cannot read the title file \"" + text + U"\": " +
-                                 platform::FromUtf8(GetParam().reason) + U". Nothing was changed.",
+  fx.prompts().ExpectMsgBox({U"Cannot read the title file \"" + text + U"\": " + platform::FromUtf8(GetParam().reason) +
+                                 U". Nothing was changed.",
                              Buttons::Ok, Icon::Critical, U""});
   form2().ClickLoad();
 
@@ -252,7 +253,8 @@ TEST_P(UnreadableTitleFileTest, ShowsAMessageAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, UnreadableTitleFileTest,
     ::testing::Values(UnreadableCase{"Gone", [](const std::filesystem::path&) {}, "it does not exist"},
-                      UnreadableCase{"Folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+                      UnreadableCase{"Folder",
+                                     [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
                                      "it is a folder"},
                       UnreadableCase{"Pipe", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0600); },
                                      "it is not a regular file"},
@@ -264,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      "it is larger than 64 MiB"},
                       UnreadableCase{"TooManyTitles",
                                      [](const std::filesystem::path& p) {
-                                       testing::WriteFile(p, "Artist\r\nAlbum\r\n" + std::string(import::kMaxTitles + 1, '\n'));
+                                       testing::WriteFile(
+                                           p, "Artist\r\nAlbum\r\n" + std::string(import::kMaxTitles + 1, '\n'));
                                      },
                                      "it holds more than 1,000,000 titles"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -72,13 +72,12 @@ TEST_P(TitleDisplay, EndsAtTheFirstZeroAndDropsTrailingSpaces) {
   Select("t.mp3", Mp3(300, block));
   EXPECT_EQ(Utf8(m().Text2.Text()), GetParam().shown);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Fields, TitleDisplay,
-    ::testing::Values(FieldCase{"WordThenZeros", "Word" + std::string(26, '\0'), "Word"},
-                      FieldCase{"WordSpacesZeros", "Word  " + std::string(24, '\0'), "Word  "},
-                      FieldCase{"WordThenSpaces", "Word" + std::string(26, ' '), "Word"},
-                      FieldCase{"AllZeros", std::string(30, '\0'), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, TitleDisplay,
+                         ::testing::Values(FieldCase{"WordThenZeros", "Word" + std::string(26, '\0'), "Word"},
+                                           FieldCase{"WordSpacesZeros", "Word  " + std::string(24, '\0'), "Word  "},
+                                           FieldCase{"WordThenSpaces", "Word" + std::string(26, ' '), "Word"},
+                                           FieldCase{"AllZeros", std::string(30, '\0'), ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Fifteen kanji need their code page 932 bytes, made here from the codec.
 class KanjiTitle : public LoadSelectedTrackTest {};
@@ -108,17 +107,16 @@ TEST_P(TrackNumber, FollowsThePositionOrGoesOnFromText8) {
   EXPECT_EQ(Utf8(m().Text8.Text()), c.after);
   EXPECT_EQ(Utf8(m().Text2.Text()), "x");  // the track loads either way
 }
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, TrackNumber,
-    ::testing::Values(NumberCase{false, U"55", 2, "03"}, NumberCase{false, U"01", 8, "09"},
-                      NumberCase{false, U"01", 9, "10"}, NumberCase{false, U"01", 11, "12"},
-                      NumberCase{true, U"01", 5, "02"}, NumberCase{true, U"09", 0, "10"},
-                      NumberCase{true, U"99", 0, "100"}, NumberCase{true, U"0", 0, "01"},
-                      NumberCase{true, U" 7 ", 0, "08"},
-                      // Not a number to go on from: Text8 stays as typed.
-                      NumberCase{true, U"abc", 3, "abc"}, NumberCase{true, U"", 0, ""},
-                      NumberCase{true, U"-3", 0, "-3"}, NumberCase{true, U"32767", 0, "32767"},
-                      NumberCase{true, U"１２", 0, "１２"}, NumberCase{true, U"1.5", 0, "1.5"}));
+INSTANTIATE_TEST_SUITE_P(Numbers, TrackNumber,
+                         ::testing::Values(NumberCase{false, U"55", 2, "03"}, NumberCase{false, U"01", 8, "09"},
+                                           NumberCase{false, U"01", 9, "10"}, NumberCase{false, U"01", 11, "12"},
+                                           NumberCase{true, U"01", 5, "02"}, NumberCase{true, U"09", 0, "10"},
+                                           NumberCase{true, U"99", 0, "100"}, NumberCase{true, U"0", 0, "01"},
+                                           NumberCase{true, U" 7 ", 0, "08"},
+                                           // Not a number to go on from: Text8 stays as typed.
+                                           NumberCase{true, U"abc", 3, "abc"}, NumberCase{true, U"", 0, ""},
+                                           NumberCase{true, U"-3", 0, "-3"}, NumberCase{true, U"32767", 0, "32767"},
+                                           NumberCase{true, U"１２", 0, "１２"}, NumberCase{true, U"1.5", 0, "1.5"}));
 
 TEST_F(LoadSelectedTrackTest, RefusesFilesOf128BytesOrLessAndKeepsTheBoxes) {
   Select("good.mp3", Mp3(300, Block("Kept", "Artist")));
@@ -206,9 +204,8 @@ TEST_F(LoadSelectedTrackTest, AGoneFileGetsAMessageAndTheProgramGoesOn) {
   Select("kept.mp3", Mp3(300, Block("Kept")));
   const std::u32string gone = platform::FromPath(Work("gone.mp3"));
   m().List1.AddItem(gone);
-  prompts().ExpectMsgBox(
-      {U"Cannot read " + gone + U" (No such file or directory).\r\nThe file was not changed.", Buttons::Ok,
-       Icon::Critical, U""});
+  prompts().ExpectMsgBox({U"Cannot read " + gone + U" (No such file or directory).\r\nThe file was not changed.",
+                          Buttons::Ok, Icon::Critical, U""});
   m().List1.SetListIndex(1);
   EXPECT_EQ(Utf8(m().Text2.Text()), "Kept");
   EXPECT_FALSE(std::filesystem::exists(Work("gone.mp3")));
@@ -220,9 +217,8 @@ TEST_F(LoadSelectedTrackTest, AFolderGetsAMessage) {
   std::filesystem::create_directory(Work("album.mp3"));
   const std::u32string folder = platform::FromPath(Work("album.mp3"));
   m().List1.AddItem(folder);
-  prompts().ExpectMsgBox(
-      {U"Cannot read " + folder + U" (it is not a regular file).\r\nThe file was not changed.", Buttons::Ok,
-       Icon::Critical, U""});
+  prompts().ExpectMsgBox({U"Cannot read " + folder + U" (it is not a regular file).\r\nThe file was not changed.",
+                          Buttons::Ok, Icon::Critical, U""});
   m().List1.SetListIndex(0);
   EXPECT_TRUE(std::filesystem::is_directory(Work("album.mp3")));
 }

@@ -81,8 +81,8 @@ TEST_F(Moving, CancelKeepsTheRenamedFileAndTheSelection) {
 
 TEST_F(Moving, EmptyDestinationIsToldAndTheFileStays) {
   Prepare(U"");
-  prompts().ExpectMsgBox({U"No destination folder is given, so " + WorkPath("a.mp3") + U" was not moved.",
-                          Buttons::Ok, Icon::Critical, U""});
+  prompts().ExpectMsgBox({U"No destination folder is given, so " + WorkPath("a.mp3") + U" was not moved.", Buttons::Ok,
+                          Icon::Critical, U""});
   Enter();
   ExpectStayed();
 }
@@ -91,9 +91,9 @@ TEST_F(Moving, FolderWithMissingParentIsNotMade) {
   const std::u32string destination = U(work() / "no" / "such");
   Prepare(destination);
   prompts().ExpectMsgBox(kCreate, Answer::Ok);
-  prompts().ExpectMsgBox({U"Cannot create the folder \"" + destination +
-                              U"\" (No such file or directory).\r\nNo file was moved.",
-                          Buttons::Ok, Icon::Critical, U""});
+  prompts().ExpectMsgBox(
+      {U"Cannot create the folder \"" + destination + U"\" (No such file or directory).\r\nNo file was moved.",
+       Buttons::Ok, Icon::Critical, U""});
   Enter();
   ExpectStayed();
   EXPECT_FALSE(Exists("no"));
@@ -116,9 +116,9 @@ TEST_F(Moving, ReplacingAFileOfTheSameNameIsAsked) {
   testing::WriteFile(work() / "Music" / "a.mp3", "older");
   const std::u32string destination = U(work() / "Music");
   Prepare(destination);
-  const Message question{U"A file named a.mp3 is already in " + destination + U".\r\nReplace it with " +
-                             WorkPath("a.mp3") + U"?",
-                         Buttons::YesNo, Icon::Critical, U""};
+  const Message question{
+      U"A file named a.mp3 is already in " + destination + U".\r\nReplace it with " + WorkPath("a.mp3") + U"?",
+      Buttons::YesNo, Icon::Critical, U""};
   prompts().ExpectMsgBox(question, Answer::No);
   Enter();
   ExpectStayed();

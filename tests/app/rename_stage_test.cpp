@@ -66,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamingCase{"Option1KeepsTrailingSpaces", "Check2", U"Blue  ", U"Art", U"Alb", U"", "Blue  .mp3"},
         NamingCase{"Option2", "Check7", U"Blue", U"Sky", U"Alb", U"", "(Sky)Blue.mp3"},
         NamingCase{"Option2DropsHalfWidthTrailingSpaces", "Check7", U"Blue  ", U"Sky", U"Alb", U"", "(Sky)Blue.mp3"},
-        NamingCase{"Option2KeepsFullWidthSpace", "Check7", U"Blue\u3000 ", U"Sky", U"Alb", U"",
-                   "(Sky)Blue\u3000.mp3"},
+        NamingCase{"Option2KeepsFullWidthSpace", "Check7", U"Blue\u3000 ", U"Sky", U"Alb", U"", "(Sky)Blue\u3000.mp3"},
         NamingCase{"Option3", "Check11", U"Blue", U"Art", U"Sky", U"", "(Sky(T01))Blue.mp3"},
         NamingCase{"Option3DropsTrailingSpaces", "Check11", U"Blue ", U"Art", U"Sky", U"", "(Sky(T01))Blue.mp3"},
         NamingCase{"Option4", "Check1", U"Blue", U"Art", U"Alb", U"", "(T01)Blue.mp3"},
@@ -150,9 +149,10 @@ TEST(RenameRetry, TwentyTriesWithPausesBetweenThenAMessage) {
   model.List1.SetListIndex(0);
   model.Check2.SetValue(1);
   model.Text2.SetText(U"Blue");
-  prompts.ExpectMsgBox({U"Cannot rename " + path +
-                            U" to Blue.mp3 (Device or resource busy).\r\nThe new tag is written; the file keeps its name.",
-                        Buttons::Ok, Icon::Critical, U""});
+  prompts.ExpectMsgBox(
+      {U"Cannot rename " + path +
+           U" to Blue.mp3 (Device or resource busy).\r\nThe new tag is written; the file keeps its name.",
+       Buttons::Ok, Icon::Critical, U""});
   model.KeyDown("Text2", app::keys::Enter, 0);
   EXPECT_EQ(files.renames, 20);
   EXPECT_EQ(files.sleeps, std::vector<std::chrono::milliseconds>(19, std::chrono::milliseconds(100)));

@@ -15,9 +15,9 @@ struct RiffChunk {
 struct RiffRead {
   std::string error;  // empty when the file is well formed
   std::string form;
-  std::vector<RiffChunk> chunks;      // top level: data, LIST
-  std::string listType;               // "INFO"
-  std::vector<RiffChunk> subChunks;   // inside LIST
+  std::vector<RiffChunk> chunks;     // top level: data, LIST
+  std::string listType;              // "INFO"
+  std::vector<RiffChunk> subChunks;  // inside LIST
 };
 
 inline std::uint32_t Le32At(const std::string& b, std::size_t at) {

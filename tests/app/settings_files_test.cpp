@@ -40,7 +40,9 @@ TEST(SplitLines, TakesNoMoreThanAsked) {
 }
 
 TEST(ParseConfig, OnlyAOneTicksAndOnlyTheFirstLineCounts) {
-  const ConfigTicks t = ParseConfig(Codec(), "1x 1\x82\x50" "0000000111\r\n11111111111111\r\n");
+  const ConfigTicks t = ParseConfig(Codec(),
+                                    "1x 1\x82\x50"
+                                    "0000000111\r\n11111111111111\r\n");
   const ConfigTicks want{true, false, false, true, false, false, false, false, false, false, false, false, true, true};
   EXPECT_EQ(t, want);
   EXPECT_EQ(ParseConfig(Codec(), ""), ConfigTicks{});

@@ -28,8 +28,7 @@ class StartupTest : public ::testing::Test, protected testing::ModelFixture {
   std::string Ticks() {
     std::string s;
     for (CheckBox* b : {&m().Check8, &m().Check3, &m().Check4, &m().Check5, &m().Check9, &m().Check13, &m().Check2,
-                        &m().Check7, &m().Check11, &m().Check1, &m().Check15, &m().Check6, &m().Check14,
-                        &m().Check12})
+                        &m().Check7, &m().Check11, &m().Check1, &m().Check15, &m().Check6, &m().Check14, &m().Check12})
       s += std::to_string(b->Value());
     return s;
   }
@@ -55,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConfigCase{"HoldTitleArtistOption3Move", "11000000100010\r\n", "11000000100010"},
                       ConfigCase{"Options1To5LeaveOnly5", "00000011111000\r\n", "00000000001000"},
                       ConfigCase{"Options1And2LeaveOnly2", "00000011000000", "00000001000000"},
-                      ConfigCase{"ShortLine", "1", "10000000000000"},
-                      ConfigCase{"EmptyFile", "", "00000000000000"},
+                      ConfigCase{"ShortLine", "1", "10000000000000"}, ConfigCase{"EmptyFile", "", "00000000000000"},
                       ConfigCase{"OtherCharactersClear", "2y1 \t000000011", "00100000000011"},
                       ConfigCase{"PastPosition14Ignored", "00000000000000111", "00000000000000"},
                       ConfigCase{"LoneCrEndsTheFirstLine", "1\r11111111111111", "10000000000000"}),
@@ -120,14 +118,21 @@ TEST_F(StartupTest, MissingOrUnreadableSettingsFilesStartWithTheDefaultsAndSaySo
   m().Startup({});
   const std::string err = ::testing::internal::GetCapturedStderr();
   const std::string folder = programFolder().string();
-  EXPECT_EQ(err, "Quillmar: cannot read " + folder + "/genrestr.txt (No such file or directory); starting with the "
-                 "built-in default.\n"
-                 "Quillmar: cannot read " + folder + "/genrenum.txt (No such file or directory); starting with the "
-                 "built-in default.\n"
-                 "Quillmar: cannot read " + folder + "/Move2.txt (No such file or directory); starting with the "
-                 "built-in default.\n"
-                 "Quillmar: cannot read " + folder + "/config.txt (Is a directory); starting with the built-in "
-                 "default.\n");
+  EXPECT_EQ(err, "Quillmar: cannot read " + folder +
+                     "/genrestr.txt (No such file or directory); starting with the "
+                     "built-in default.\n"
+                     "Quillmar: cannot read " +
+                     folder +
+                     "/genrenum.txt (No such file or directory); starting with the "
+                     "built-in default.\n"
+                     "Quillmar: cannot read " +
+                     folder +
+                     "/Move2.txt (No such file or directory); starting with the "
+                     "built-in default.\n"
+                     "Quillmar: cannot read " +
+                     folder +
+                     "/config.txt (Is a directory); starting with the built-in "
+                     "default.\n");
   EXPECT_TRUE(m().State.Genres == tag::DefaultGenreTable());
   EXPECT_EQ(Ticks(), "00000000000000");
   EXPECT_EQ(m().Combo2.ListCount(), 1);
@@ -241,8 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {U"\"C:\\a.mp3\"", U"C:\\b.mp3"},
                         U"\"C:\\b.mp3\""},
         CommandLineCase{"UnclosedQuoteLast", U"\"x.y", {U"x."}, U"\"x.y"},
-        CommandLineCase{"SpaceBeforeTheFirstDot", U"C:\\Music C:\\a.mp3", {U"C:\\Music C:\\a.mp3"},
-                        U"C:\\Music C:\\a.mp3"}),
+        CommandLineCase{
+            "SpaceBeforeTheFirstDot", U"C:\\Music C:\\a.mp3", {U"C:\\Music C:\\a.mp3"}, U"C:\\Music C:\\a.mp3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

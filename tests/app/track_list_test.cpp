@@ -33,9 +33,7 @@ class TrackListTest : public ::testing::Test, protected testing::ModelFixture {
     return out;
   }
   /// A track file whose title is its name without ".mp3".
-  std::u32string Track(const std::string& name) {
-    return AddFile(name + ".mp3", Mp3(200, Block(name)));
-  }
+  std::u32string Track(const std::string& name) { return AddFile(name + ".mp3", Mp3(200, Block(name))); }
   std::string W(const std::string& name) { return Utf8(platform::FromPath(work() / name)); }
 
   std::vector<std::string> loaded;  // entries, as each selection loads one
@@ -48,8 +46,8 @@ TEST_F(TrackListTest, DropAppendsInOneGoAndLoadsTheFirstEntryOfTheWholeList) {
   m().List1.AddItem(Track("old2"));
   inserts.clear();
   m().Drop({Track("new1"), Track("new2"), Track("new3")});
-  EXPECT_EQ(Entries(), (std::vector<std::string>{W("old1.mp3"), W("old2.mp3"), W("new1.mp3"), W("new2.mp3"),
-                                                 W("new3.mp3")}));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{W("old1.mp3"), W("old2.mp3"), W("new1.mp3"), W("new2.mp3"), W("new3.mp3")}));
   EXPECT_EQ(inserts, std::vector<int>{3});
   EXPECT_EQ(visibility, (std::vector<bool>{false, true}));
   EXPECT_EQ(loaded, std::vector<std::string>{W("old1.mp3")});
@@ -129,9 +127,9 @@ TEST_F(AddFolderTest, ACancelledDialogOrAFolderWithoutMp3FilesAddsNothing) {
 TEST_F(AddFolderTest, AFolderThatCannotBeListedGetsAMessage) {
   const std::u32string gone = folder + U"/gone";
   prompts().ExpectBrowseForFolder(U"ﾌｫﾙﾀﾞを選択してください", gone);
-  prompts().ExpectMsgBox({U"Cannot list the folder " + gone +
-                              U" (No such file or directory).\r\nThe track list was left unchanged.",
-                          Buttons::Ok, Icon::Critical, U""});
+  prompts().ExpectMsgBox(
+      {U"Cannot list the folder " + gone + U" (No such file or directory).\r\nThe track list was left unchanged.",
+       Buttons::Ok, Icon::Critical, U""});
   m().ClickAddFolder();
   EXPECT_EQ(m().List1.ListCount(), 0);
 }
@@ -141,8 +139,8 @@ TEST_F(AddFolderTest, ADroppedFolderAddsItsMp3FilesInItsPlaceInOneGo) {
   inserts.clear();
   m().Drop({before, folder, after});
   const std::string f = Utf8(folder);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{W("before.mp3"), f + "/a.mp3", f + "/b.MP3", f + "/C.Mp3",
-                                                 W("after.mp3")}));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{W("before.mp3"), f + "/a.mp3", f + "/b.MP3", f + "/C.Mp3", W("after.mp3")}));
   EXPECT_EQ(inserts, std::vector<int>{5});
   EXPECT_EQ(loaded, std::vector<std::string>{W("before.mp3")});
 }
@@ -183,8 +181,9 @@ TEST_F(AddFolderTest, WhatIsNeitherFileNorFolderIsLeftOutWithOneLineAndAMissingP
   ::testing::internal::CaptureStderr();
   m().Drop({platform::FromPath(pipe), gone, empty, platform::FromPath(std::filesystem::path("/dev/null"))});
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Quillmar: " + pipe.string() + " is neither a file nor a folder; it was not added.\n"
-            "Quillmar: /dev/null is neither a file nor a folder; it was not added.\n");
+            "Quillmar: " + pipe.string() +
+                " is neither a file nor a folder; it was not added.\n"
+                "Quillmar: /dev/null is neither a file nor a folder; it was not added.\n");
   // The missing path is selected and says what is wrong with it, as any entry would.
   EXPECT_EQ(Entries(), std::vector<std::string>{Utf8(gone)});
 }
@@ -202,9 +201,7 @@ TEST_F(TrackListTest, ListClearEmptiesTheListAndKeepsTheFields) {
 
 class ListKeysTest : public TrackListTest {
  protected:
-  ListKeysTest() {
-    m().List1.AddItems({Track("a"), Track("b"), Track("c")});
-  }
+  ListKeysTest() { m().List1.AddItems({Track("a"), Track("b"), Track("c")}); }
   void Select(int i) {
     m().List1.SetListIndex(i);
     loaded.clear();

@@ -78,9 +78,12 @@ TEST_F(UserSettingsTest, AnUnreadableFileOfTheUsersIsNamedAndTheDefaultTakesItsP
   Start();
   const std::string mine = (user.path() / "quillmar").string();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Quillmar: cannot read " + mine + "/Move2.txt (Is a directory); starting with the built-in default.\n"
-            "Quillmar: cannot read " + mine + "/config.txt (No such file or directory); starting with the built-in "
-            "default.\n");
+            "Quillmar: cannot read " + mine +
+                "/Move2.txt (Is a directory); starting with the built-in default.\n"
+                "Quillmar: cannot read " +
+                mine +
+                "/config.txt (No such file or directory); starting with the built-in "
+                "default.\n");
   EXPECT_EQ(Combo2Items(), std::vector<std::string>{""});
   EXPECT_EQ(Ticks(), "00000000000000");
 }
@@ -125,13 +128,13 @@ TEST_P(SettingsEncoding, GivesTheSameEntriesEitherWay) {
 const std::string kBom = "\xEF\xBB\xBF";
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsEncoding,
-    ::testing::Values(
-        EncodedSettings{"Cp932", "/\x89\xb9\x8a\x79/\x8d\xcf\x82\xdd\r\n\r\n/\xb1\xd9\xca\xde\xd1\r\n",
-                        "110000001000101\r\n", "\x89\x89\x89\xcc\r\n\xb1\xc6\xd2\r\n", "200\r\n201\r\n"},
-        EncodedSettings{"Utf8", "/音楽/済み\n\n/ｱﾙﾊﾞﾑ\n", "110000001000101\n", "演歌\nｱﾆﾒ\n", "200\n201\n"},
-        // A mark before config.txt's first position takes none of the 15.
-        EncodedSettings{"Utf8WithMark", kBom + "/音楽/済み\r\n\r\n/ｱﾙﾊﾞﾑ\r\n", kBom + "110000001000101\r\n",
-                        kBom + "演歌\r\nｱﾆﾒ\r\n", kBom + "200\r\n201\r\n"}),
+    ::testing::Values(EncodedSettings{"Cp932", "/\x89\xb9\x8a\x79/\x8d\xcf\x82\xdd\r\n\r\n/\xb1\xd9\xca\xde\xd1\r\n",
+                                      "110000001000101\r\n", "\x89\x89\x89\xcc\r\n\xb1\xc6\xd2\r\n", "200\r\n201\r\n"},
+                      EncodedSettings{"Utf8", "/音楽/済み\n\n/ｱﾙﾊﾞﾑ\n", "110000001000101\n", "演歌\nｱﾆﾒ\n",
+                                      "200\n201\n"},
+                      // A mark before config.txt's first position takes none of the 15.
+                      EncodedSettings{"Utf8WithMark", kBom + "/音楽/済み\r\n\r\n/ｱﾙﾊﾞﾑ\r\n",
+                                      kBom + "110000001000101\r\n", kBom + "演歌\r\nｱﾆﾒ\r\n", kBom + "200\r\n201\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

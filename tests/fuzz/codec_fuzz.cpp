@@ -11,7 +11,8 @@
 namespace {
 
 // Names the broken invariant, then stops the run.
-#define Check(ok) ((ok) ? (void)0 : (std::fprintf(stderr, "invariant broken: %s (line %d)\n", #ok, __LINE__), std::abort()))
+#define Check(ok) \
+  ((ok) ? (void)0 : (std::fprintf(stderr, "invariant broken: %s (line %d)\n", #ok, __LINE__), std::abort()))
 
 /// Characters from the input: two bytes each (the whole of the BMP, where
 /// code page 932 lives), or, when the first byte is odd, three bytes each so

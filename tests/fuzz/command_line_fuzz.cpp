@@ -16,7 +16,8 @@
 
 namespace {
 
-#define Check(ok) ((ok) ? (void)0 : (std::fprintf(stderr, "invariant broken: %s (line %d)\n", #ok, __LINE__), std::abort()))
+#define Check(ok) \
+  ((ok) ? (void)0 : (std::fprintf(stderr, "invariant broken: %s (line %d)\n", #ok, __LINE__), std::abort()))
 
 namespace platform = quillmar::platform;
 
@@ -78,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static platform::PosixFiles files;
   static SilentPrompts prompts;
   static quillmar::app::MainWindowModel model({prompts, files, codec},
-                                              std::filesystem::temp_directory_path() / "quillmar-fuzz-none",
-                                              U"/");
+                                              std::filesystem::temp_directory_path() / "quillmar-fuzz-none", U"/");
   model.List1.Clear();
   const std::u32string arguments = Text(data, size);
   const std::u32string leftOver = model.AddCommandLineFiles(arguments);

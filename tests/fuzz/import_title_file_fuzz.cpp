@@ -16,7 +16,8 @@
 
 namespace {
 
-#define Check(ok) ((ok) ? (void)0 : (std::fprintf(stderr, "invariant broken: %s (line %d)\n", #ok, __LINE__), std::abort()))
+#define Check(ok) \
+  ((ok) ? (void)0 : (std::fprintf(stderr, "invariant broken: %s (line %d)\n", #ok, __LINE__), std::abort()))
 
 bool HoldsLineEnd(const std::u32string& s) { return s.find_first_of(U"\r\n") != std::u32string::npos; }
 

@@ -15,7 +15,8 @@
 
 namespace {
 
-#define Check(ok) ((ok) ? (void)0 : (std::fprintf(stderr, "invariant broken: %s (line %d)\n", #ok, __LINE__), std::abort()))
+#define Check(ok) \
+  ((ok) ? (void)0 : (std::fprintf(stderr, "invariant broken: %s (line %d)\n", #ok, __LINE__), std::abort()))
 
 namespace riff = quillmar::riff;
 
@@ -62,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The file is the 20-byte header, the audio, then `head` and the block.
   Check(finished == 20 + audio + static_cast<std::int64_t>(head.size()) + 128);
-  const std::string header = riff::RiffFileHeader(static_cast<std::uint32_t>(finished - 8),
-                                                  static_cast<std::uint32_t>(audio));
+  const std::string header =
+      riff::RiffFileHeader(static_cast<std::uint32_t>(finished - 8), static_cast<std::uint32_t>(audio));
   Check(header.size() == 20);
   Check(header.substr(0, 4) == "RIFF" && header.substr(8, 8) == "RMP3data");
   Check(Le32(header, 4) == static_cast<std::uint32_t>(finished - 8));
@@ -85,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(listSize % 2 == 0);
   at += 12;
 
-  const std::u32string* textOf[] = {&texts.title, &texts.artist, &texts.album, &texts.comment, &texts.genre,
-                                    &texts.year};
+  const std::u32string* textOf[] = {&texts.title,   &texts.artist, &texts.album,
+                                    &texts.comment, &texts.genre,  &texts.year};
   const std::string_view textIds[] = {"INAM", "IART", "IPRD", "ICMT", "IGNR", "ICRD"};
   std::size_t chunks = 0;
   while (at < head.size()) {

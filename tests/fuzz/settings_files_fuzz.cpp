@@ -3,14 +3,14 @@
 // page 932 as the lines used show, each position of
 // config.txt ticks its box exactly when it holds "1", and every genre
 // number reads as a decimal number would.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +22,8 @@
 
 namespace {
 
-#define Check(ok) ((ok) ? (void)0 : (std::fprintf(stderr, "invariant broken: %s (line %d)\n", #ok, __LINE__), std::abort()))
+#define Check(ok) \
+  ((ok) ? (void)0 : (std::fprintf(stderr, "invariant broken: %s (line %d)\n", #ok, __LINE__), std::abort()))
 
 namespace app = quillmar::app;
 namespace tag = quillmar::tag;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/split_lines.h"
 #include "platform/codec.h"
+#include "platform/split_lines.h"
 #include "platform/utf8.h"
 
 namespace quillmar::fuzz {

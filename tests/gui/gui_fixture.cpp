@@ -16,8 +16,8 @@ MessageBoxScript::MessageBoxScript() {
 
 MessageBoxScript::~MessageBoxScript() = default;
 
-void MessageBoxScript::Expect(QString text, QString title, QMessageBox::StandardButtons buttons,
-                              QMessageBox::Icon icon, QMessageBox::StandardButton click) {
+void MessageBoxScript::Expect(QString text, QString title, QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                              QMessageBox::StandardButton click) {
   script_.push_back({std::move(text), std::move(title), buttons, icon, click});
 }
 
@@ -37,7 +37,8 @@ void MessageBoxScript::Poll() {
   }
   const Step step = script_.front();
   script_.pop_front();
-  if (box->text() != step.text) problems_ << QStringLiteral("text: ") + box->text() + QStringLiteral(" != ") + step.text;
+  if (box->text() != step.text)
+    problems_ << QStringLiteral("text: ") + box->text() + QStringLiteral(" != ") + step.text;
   if (box->windowTitle() != step.title)
     problems_ << QStringLiteral("title: ") + box->windowTitle() + QStringLiteral(" != ") + step.title;
   if (box->standardButtons() != step.buttons) problems_ << QStringLiteral("buttons differ for ") + step.text;

@@ -76,8 +76,8 @@ void PromptsTest::filterPairsBecomeQtFilters_data() {
                               << QStringList{QString::fromUtf8("ﾃｷｽﾄﾌｧｲﾙ(*.TXT)")};
   QTest::newRow("a description with other parentheses")
       << Items({"Music (all)", "*.mp3"}) << QStringList{"Music (all) (*.mp3)"};
-  QTest::newRow("two pairs, two patterns") << Items({"Audio", "*.mp3;*.wav", "All", "*.*"})
-                                           << QStringList{"Audio (*.mp3 *.wav)", "All (*.*)"};
+  QTest::newRow("two pairs, two patterns")
+      << Items({"Audio", "*.mp3;*.wav", "All", "*.*"}) << QStringList{"Audio (*.mp3 *.wav)", "All (*.*)"};
   QTest::newRow("a description without its pattern") << Items({"Audio"}) << QStringList{};
 }
 
@@ -98,18 +98,29 @@ void PromptsTest::messageBoxShowsTheMessageAndReturnsTheAnswer_data() {
   QTest::addColumn<int>("press");  // a standard button, or 0 for Esc
   QTest::addColumn<int>("answer");
   const int ok = QMessageBox::Ok, cancel = QMessageBox::Cancel, yes = QMessageBox::Yes, no = QMessageBox::No;
-  QTest::newRow("OK, no title") << int(Buttons::Ok) << int(Icon::None) << "" << "これは違う？"
-                                << "Quillmar" << "これは違う？" << ok << ok << int(Answer::Ok);
+  QTest::newRow("OK, no title") << int(Buttons::Ok) << int(Icon::None) << ""
+                                << "これは違う？"
+                                << "Quillmar"
+                                << "これは違う？" << ok << ok << int(Answer::Ok);
   QTest::newRow("OK/Cancel, Cancel") << int(Buttons::OkCancel) << int(Icon::Critical) << "Title"
-                                     << "line one\r\nline two" << "Title" << "line one\nline two" << (ok | cancel)
-                                     << cancel << int(Answer::Cancel);
-  QTest::newRow("OK/Cancel, Esc") << int(Buttons::OkCancel) << int(Icon::None) << "" << "x" << "Quillmar" << "x"
-                                  << (ok | cancel) << 0 << int(Answer::Cancel);
-  QTest::newRow("Yes/No, Yes") << int(Buttons::YesNo) << int(Icon::Critical) << "?" << "Add TAG?" << "?"
+                                     << "line one\r\nline two"
+                                     << "Title"
+                                     << "line one\nline two" << (ok | cancel) << cancel << int(Answer::Cancel);
+  QTest::newRow("OK/Cancel, Esc") << int(Buttons::OkCancel) << int(Icon::None) << ""
+                                  << "x"
+                                  << "Quillmar"
+                                  << "x" << (ok | cancel) << 0 << int(Answer::Cancel);
+  QTest::newRow("Yes/No, Yes") << int(Buttons::YesNo) << int(Icon::Critical) << "?"
+                               << "Add TAG?"
+                               << "?"
                                << "Add TAG?" << (yes | no) << yes << int(Answer::Yes);
-  QTest::newRow("Yes/No, Esc") << int(Buttons::YesNo) << int(Icon::Critical) << "?" << "Add TAG?" << "?"
+  QTest::newRow("Yes/No, Esc") << int(Buttons::YesNo) << int(Icon::Critical) << "?"
+                               << "Add TAG?"
+                               << "?"
                                << "Add TAG?" << (yes | no) << 0 << int(Answer::No);
-  QTest::newRow("markup stays text") << int(Buttons::Ok) << int(Icon::None) << "" << "<b>a.mp3</b>" << "Quillmar"
+  QTest::newRow("markup stays text") << int(Buttons::Ok) << int(Icon::None) << ""
+                                     << "<b>a.mp3</b>"
+                                     << "Quillmar"
                                      << "<b>a.mp3</b>" << ok << 0 << int(Answer::Ok);
 }
 
@@ -141,8 +152,8 @@ void PromptsTest::messageBoxShowsTheMessageAndReturnsTheAnswer() {
     else QTest::keyClick(box, Qt::Key_Escape);
   });
   QtPrompts prompts;
-  const Answer got = prompts.MsgBox(
-      Message{text.toStdU32String(), Buttons(buttons), Icon(icon), title.toStdU32String()});
+  const Answer got =
+      prompts.MsgBox(Message{text.toStdU32String(), Buttons(buttons), Icon(icon), title.toStdU32String()});
   QCOMPARE(int(got), answer);
   QCOMPARE(seenTitle, shownTitle);
   QCOMPARE(seenText, shownText);
@@ -179,8 +190,8 @@ void PromptsTest::openDialogStartsInTheFolderAndMatchesWhateverTheCase() {
     d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("B.MP3"));
     static_cast<QDialog*>(d)->accept();
   });
-  const std::u32string chosen = prompts.ShowOpenFileDialog(Window::Form2, U"mp3(*.mp3)\0*.mp3\0"s,
-                                                           quillmar::platform::FromPath(dir.path()));
+  const std::u32string chosen =
+      prompts.ShowOpenFileDialog(Window::Form2, U"mp3(*.mp3)\0*.mp3\0"s, quillmar::platform::FromPath(dir.path()));
   QCOMPARE(quillmar::gui::ToQString(chosen), Str(dir / "B.MP3"));
   QCOMPARE(parent, &owner);
   QCOMPARE(folder, Str(dir.path()));

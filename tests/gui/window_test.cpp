@@ -112,8 +112,8 @@ void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
       bottom = std::max(bottom, r.bottom() + 1);
       continue;
     }
-    QCOMPARE(w->geometry(), QRect(qRound(c.left / 15.0), qRound(c.top / 15.0), qRound(c.width / 15.0),
-                                  qRound(c.height / 15.0)));
+    QCOMPARE(w->geometry(),
+             QRect(qRound(c.left / 15.0), qRound(c.top / 15.0), qRound(c.width / 15.0), qRound(c.height / 15.0)));
     right = std::max(right, w->geometry().right() + 1);
     bottom = std::max(bottom, w->geometry().bottom() + 1);
     const auto font = c.font.value_or(table.font);
@@ -406,7 +406,8 @@ void WindowTest::keysOfTheGenreBoxReachItsReactionOnce() {
 void WindowTest::enterInTheTitleWritesTheTagAndSelectsTheNextEntry() {
   const std::string first = Mp3(600, Block("Old title", "Artist", "Album", "1999", "", 17));
   const auto a = fx_->AddFile("a.mp3", first);
-  const auto b = fx_->AddFile("b.mp3", Mp3(300, Block(Cp932("夜明けのスキャット"), Cp932("由紀さおり"), "", "1969", "", 17)));
+  const auto b =
+      fx_->AddFile("b.mp3", Mp3(300, Block(Cp932("夜明けのスキャット"), Cp932("由紀さおり"), "", "1969", "", 17)));
   QVERIFY(fx_->Start({a, b}));
   QLineEdit* title = fx_->Widget<QLineEdit>("Text2");
   QCOMPARE(title->text(), QStringLiteral("Old title"));

@@ -134,9 +134,9 @@ TEST_F(FileControl, MoveAsksBeforeReplacing) {
   Point("a.mp3", "new");
   std::filesystem::create_directory(dir / "to");
   testing::WriteFile(dir / "to" / "a.mp3", "old");
-  const platform::Message question{U"A file named a.mp3 is already in " + U(dir / "to") + U".\r\nReplace it with " +
-                                       U(dir / "a.mp3") + U"?",
-                                   Buttons::YesNo, Icon::Critical, U""};
+  const platform::Message question{
+      U"A file named a.mp3 is already in " + U(dir / "to") + U".\r\nReplace it with " + U(dir / "a.mp3") + U"?",
+      Buttons::YesNo, Icon::Critical, U""};
   prompts.ExpectMsgBox(question, Answer::No);
   EXPECT_EQ(file.Move(U(dir / "to")).outcome, MoveResult::Outcome::Declined);
   EXPECT_EQ(testing::ReadFile(dir / "to" / "a.mp3"), "old");
@@ -170,8 +170,8 @@ TEST_F(FileControl, MoveAcrossFileSystemsButFirstMoveRefuses) {
   if (other.path().empty()) GTEST_SKIP() << "/dev/shm is missing or on the same file system as " << dir.path();
   const auto from = Point("a.mp3", "audio");
 
-  prompts.ExpectMsgBox({U"移動元と移動先のﾄﾞﾗｲﾌﾞは同じである必用があります", Buttons::Ok, Icon::None,
-                        U"ﾌｧｲﾙ制御ｸﾗｽﾗｲﾌﾞﾗﾘ"});
+  prompts.ExpectMsgBox(
+      {U"移動元と移動先のﾄﾞﾗｲﾌﾞは同じである必用があります", Buttons::Ok, Icon::None, U"ﾌｧｲﾙ制御ｸﾗｽﾗｲﾌﾞﾗﾘ"});
   const MoveResult refused = file.FirstMove(U(other.path()));
   EXPECT_EQ(refused.outcome, MoveResult::Outcome::Failed);
   EXPECT_EQ(refused.error, std::errc::cross_device_link);

@@ -49,17 +49,16 @@ class NameChars : public ::testing::TestWithParam<NameCase> {};
 TEST_P(NameChars, RefuseTheElevenForbiddenCharacters) {
   EXPECT_EQ(Module4::CheckNameChars(GetParam().text), GetParam().ok);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, NameChars,
-    ::testing::Values(NameCase{U"", true}, NameCase{U"Rock & Roll", true}, NameCase{U"ソ漢字", true},
-                      NameCase{U"a,b", false}, NameCase{U"a;b", false}, NameCase{U"a?", false},
-                      NameCase{U"*a", false}, NameCase{U"a:b", false}, NameCase{U"a/b", false},
-                      NameCase{U"a\\b", false}, NameCase{U"\"q\"", false}, NameCase{U"<a", false},
-                      NameCase{U"a>", false}, NameCase{U"a|b", false},
-                      // Long texts are checked whole, past 254 characters too.
-                      NameCase{std::u32string(300, U'x') + U"?", false},
-                      NameCase{U"?" + std::u32string(300, U'x'), false},
-                      NameCase{std::u32string(300, U'x'), true}));
+INSTANTIATE_TEST_SUITE_P(Table, NameChars,
+                         ::testing::Values(NameCase{U"", true}, NameCase{U"Rock & Roll", true},
+                                           NameCase{U"ソ漢字", true}, NameCase{U"a,b", false}, NameCase{U"a;b", false},
+                                           NameCase{U"a?", false}, NameCase{U"*a", false}, NameCase{U"a:b", false},
+                                           NameCase{U"a/b", false}, NameCase{U"a\\b", false}, NameCase{U"\"q\"", false},
+                                           NameCase{U"<a", false}, NameCase{U"a>", false}, NameCase{U"a|b", false},
+                                           // Long texts are checked whole, past 254 characters too.
+                                           NameCase{std::u32string(300, U'x') + U"?", false},
+                                           NameCase{U"?" + std::u32string(300, U'x'), false},
+                                           NameCase{std::u32string(300, U'x'), true}));
 
 }  // namespace
 }  // namespace quillmar::naming

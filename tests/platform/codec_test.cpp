@@ -24,22 +24,22 @@ TEST_P(EncodeTable, EncodesAndCountsBytes) {
   EXPECT_EQ(Codec().ByteLength(c.text), static_cast<std::int64_t>(c.bytes.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cp932, EncodeTable,
-    ::testing::Values(EncodeCase{U"", ""}, EncodeCase{U"ABC", "ABC"},
-                      EncodeCase{U"漢字", "\x8A\xBF\x8E\x9A"},
-                      // Half-width katakana take one byte each.
-                      EncodeCase{U"ｱｲｳ", "\xB1\xB2\xB3"},
-                      // ソ's second byte is the backslash byte.
-                      EncodeCase{U"ソ", "\x83\x5C"},
-                      EncodeCase{U"２０００", "\x82\x51\x82\x4F\x82\x4F\x82\x4F"},
-                      // No code page 932 form: one '?' each, even outside the BMP.
-                      EncodeCase{U"a\u00E9b", "a?b"}, EncodeCase{U"\U0001F600", "?"},
-                      EncodeCase{std::u32string(U"x\0y", 3), std::string("x\0y", 3)}));
+INSTANTIATE_TEST_SUITE_P(Cp932, EncodeTable,
+                         ::testing::Values(EncodeCase{U"", ""}, EncodeCase{U"ABC", "ABC"},
+                                           EncodeCase{U"漢字", "\x8A\xBF\x8E\x9A"},
+                                           // Half-width katakana take one byte each.
+                                           EncodeCase{U"ｱｲｳ", "\xB1\xB2\xB3"},
+                                           // ソ's second byte is the backslash byte.
+                                           EncodeCase{U"ソ", "\x83\x5C"},
+                                           EncodeCase{U"２０００", "\x82\x51\x82\x4F\x82\x4F\x82\x4F"},
+                                           // No code page 932 form: one '?' each, even outside the BMP.
+                                           EncodeCase{U"a\u00E9b", "a?b"}, EncodeCase{U"\U0001F600", "?"},
+                                           EncodeCase{std::u32string(U"x\0y", 3), std::string("x\0y", 3)}));
 
 TEST(Codec, DoubleByteIsWhatTheEncodingTakesTwoBytesFor) {
   for (char32_t c : {U'漢', U'ア', U'Ａ', U'　', U'ソ', U'①'}) EXPECT_TRUE(Codec().IsDoubleByte(c)) << int(c);
-  for (char32_t c : {U'A', U'ｱ', U'?', U'\u00E9', U'\U0001F600', char32_t{0xD800}}) EXPECT_FALSE(Codec().IsDoubleByte(c)) << int(c);
+  for (char32_t c : {U'A', U'ｱ', U'?', U'\u00E9', U'\U0001F600', char32_t{0xD800}})
+    EXPECT_FALSE(Codec().IsDoubleByte(c)) << int(c);
 }
 
 TEST(Codec, DecodesAndMarksBytesThatDoNotDecode) {

@@ -13,7 +13,6 @@
 namespace quillmar::platform {
 namespace {
 
-
 const Cp932Codec& Codec() {
   static const Cp932Codec codec;
   return codec;
@@ -72,7 +71,8 @@ TEST(DecodeTextLines, TheEncodingIsTakenFromTheLinesUsedAlone) {
   // UTF-8 lines, then a code page 932 line: used, it makes the whole file code page 932.
   const std::string bytes = "音楽\r\nRock\r\n\x89\xb9\x8a\x79\r\n";
   EXPECT_EQ(DecodeTextLines(Codec(), bytes, 2), (std::vector<std::u32string>{U"音楽", U"Rock"}));
-  EXPECT_EQ(DecodeTextLines(Codec(), bytes), (std::vector<std::u32string>{U"\u9afb\uff73\u8b8c\uff7d", U"Rock", U"音楽"}));
+  EXPECT_EQ(DecodeTextLines(Codec(), bytes),
+            (std::vector<std::u32string>{U"\u9afb\uff73\u8b8c\uff7d", U"Rock", U"音楽"}));
   // The mark is no character of the first line, and a mark alone is no line.
   EXPECT_EQ(DecodeTextLines(Codec(), kBom + "1000\r\n", 1), std::vector<std::u32string>{U"1000"});
   EXPECT_EQ(DecodeTextLines(Codec(), kBom), std::vector<std::u32string>{});

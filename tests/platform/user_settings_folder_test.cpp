@@ -21,8 +21,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"ConfigHomeUnset", nullptr, "/home/u", "/home/u/.config/quillmar"},
                       FolderCase{"ConfigHomeEmpty", "", "/home/u", "/home/u/.config/quillmar"},
                       FolderCase{"ConfigHomeRelative", "cfg", "/home/u", "/home/u/.config/quillmar"},
-                      FolderCase{"NoHome", nullptr, nullptr, ""},
-                      FolderCase{"RelativeHome", nullptr, "home", ""},
+                      FolderCase{"NoHome", nullptr, nullptr, ""}, FolderCase{"RelativeHome", nullptr, "home", ""},
                       FolderCase{"ConfigHomeWithoutHome", "/cfg/", nullptr, "/cfg/quillmar"}),
     [](const auto& info) { return std::string(info.param.name); });
 

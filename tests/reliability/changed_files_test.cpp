@@ -71,8 +71,9 @@ TEST_F(ChangedFiles, NamedPipeInTheTracksPlaceNeverBlocks) {
   std::filesystem::remove(path);
   ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
 
-  prompts().ExpectMsgBox({U"Cannot write the tag of " + track + U" (it is not a regular file).\r\nThe file was not changed.",
-                          Buttons::Ok, Icon::Critical, U""});
+  prompts().ExpectMsgBox(
+      {U"Cannot write the tag of " + track + U" (it is not a regular file).\r\nThe file was not changed.", Buttons::Ok,
+       Icon::Critical, U""});
   Enter();
   prompts().ExpectMsgBox({U"Cannot read " + track + U" (it is not a regular file).\r\nThe file was not changed.",
                           Buttons::Ok, Icon::Critical, U""});

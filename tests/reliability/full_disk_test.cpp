@@ -90,9 +90,9 @@ TEST_F(FullDisk, TagBlockThatCannotBeAppendedLeavesTheFileAsItWas) {
   ASSERT_TRUE(FillUp());
   Model().List1.AddItem(Text(path));
   prompts().ExpectMsgBox({U"Add TAG?", Buttons::YesNo, Icon::Critical, U"?"}, Answer::Yes);
-  prompts().ExpectMsgBox({U"Cannot add a tag block to " + Text(path) +
-                              U" (No space left on device).\r\nThe file was not changed.",
-                          Buttons::Ok, Icon::Critical, U""});
+  prompts().ExpectMsgBox(
+      {U"Cannot add a tag block to " + Text(path) + U" (No space left on device).\r\nThe file was not changed.",
+       Buttons::Ok, Icon::Critical, U""});
   Select(0);
   EXPECT_EQ(Slurp(path), original);
 }

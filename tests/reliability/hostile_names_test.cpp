@@ -27,9 +27,9 @@ std::string Kanji(int count, const char* one) {
 
 struct HostileName {
   const char* name;
-  std::string file;   // the track's name on disk (UTF-8), before
-  std::string title;  // the name it is given, without ".mp3"
-  std::string folder; // the destination folder's name
+  std::string file;    // the track's name on disk (UTF-8), before
+  std::string title;   // the name it is given, without ".mp3"
+  std::string folder;  // the destination folder's name
 };
 void PrintTo(const HostileName& c, std::ostream* os) { *os << c.name; }
 
@@ -46,8 +46,7 @@ const HostileName kNames[] = {
 
 /// Where the destination folder lives: beside the track, or on another
 /// file system, where the move is a copy.
-class HostileNames : public TrackScenario,
-                     public ::testing::WithParamInterface<std::tuple<HostileName, const char*>> {
+class HostileNames : public TrackScenario, public ::testing::WithParamInterface<std::tuple<HostileName, const char*>> {
  protected:
   void SetUp() override {
     const char* parent = std::get<1>(GetParam());
@@ -108,9 +107,10 @@ TEST_P(HostileNames, RenameMoveAndConversionTakeTheNameAsItIs) {
   EXPECT_EQ(Slurp(moved), audio + tag::RenderBlock(codec(), written, 255, "TAG"));
 
   // The converted file stays at its hostile path; the temporary files go.
-  prompts().ExpectMsgBox({U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
-                          U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
-                          Buttons::Ok, Icon::None, U"リロードします！！"});
+  prompts().ExpectMsgBox(
+      {U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+       U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+       Buttons::Ok, Icon::None, U"リロードします！！"});
   Model().ConvertToRiff();
   const std::string riff = Slurp(moved);
   ASSERT_GT(riff.size(), 20 + audio.size());
@@ -124,8 +124,8 @@ TEST_P(HostileNames, RenameMoveAndConversionTakeTheNameAsItIs) {
     EXPECT_FALSE(std::filesystem::exists(folder / kCanary)) << folder;
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, HostileNames, ::testing::Combine(::testing::ValuesIn(kNames),
-                                                                 ::testing::Values("", "/dev/shm")),
+INSTANTIATE_TEST_SUITE_P(Names, HostileNames,
+                         ::testing::Combine(::testing::ValuesIn(kNames), ::testing::Values("", "/dev/shm")),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param)[0] ? "OtherFileSystem" : "SameFileSystem");

@@ -65,10 +65,13 @@ TEST_F(HugeFiles, ThreeGibibyteSettingsFilesAreReadToTheirLinesOrRefusedNeverAll
   const std::int64_t grown = StatusKiB("VmHWM") - before;
 
   const std::string folder = programFolder().string();
-  EXPECT_EQ(err, "Quillmar: cannot read " + folder + "/genrenum.txt (File too large); starting with the built-in "
-                 "default.\n"
-                 "Quillmar: cannot read " + folder + "/Move2.txt (File too large); starting with the built-in "
-                 "default.\n");
+  EXPECT_EQ(err, "Quillmar: cannot read " + folder +
+                     "/genrenum.txt (File too large); starting with the built-in "
+                     "default.\n"
+                     "Quillmar: cannot read " +
+                     folder +
+                     "/Move2.txt (File too large); starting with the built-in "
+                     "default.\n");
   EXPECT_LT(grown, 64 * 1024) << "KiB";
   const tag::GenreTable& g = Model().State.Genres;
   EXPECT_EQ(Utf8(g.GenreNames[1]), "Name 1");
@@ -87,8 +90,9 @@ TEST_F(HugeFiles, SixtyFourGibibyteTitleFileIsRefusedByNameAndNothingChanges) {
   SparseFile(path, "Artist\r\nAlbum\r\nTitle\r\n", 64 * kGiB);
   const std::u32string text = platform::FromPath(path);
   prompts().ExpectOpenFile(platform::Window::Form2, app::modCmOpen::kTextFilter, platform::FromPath(work()), text);
-  prompts().ExpectMsgBox({U"Cannot read the title file \"" + text + U"\": it is larger than 64 MiB. Nothing was changed.",
-                          Buttons::Ok, Icon::Critical, U""});
+  prompts().ExpectMsgBox(
+      {U"Cannot read the title file \"" + text + U"\": it is larger than 64 MiB. Nothing was changed.", Buttons::Ok,
+       Icon::Critical, U""});
   const std::int64_t before = ResetPeakKiB();
   Model().Form2().ClickLoad();
   EXPECT_LT(StatusKiB("VmHWM") - before, 64 * 1024) << "KiB";

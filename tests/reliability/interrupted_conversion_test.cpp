@@ -119,14 +119,15 @@ TEST_P(InterruptedConversion, KilledAfterDelaysSpreadOverTheRun) {
     const Child c = Start(s, -1, "whole");
     std::this_thread::sleep_for(delay);
     Kill(c);
-    RecoverAndCheck(s, r,
-                    "killed after " +
-                        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) + " us");
+    RecoverAndCheck(
+        s, r,
+        "killed after " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) + " us");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, InterruptedConversion, ::testing::Values("", "/dev/shm"),
-                         [](const auto& info) { return std::string(info.param[0] ? "OtherFileSystem" : "SameFileSystem"); });
+INSTANTIATE_TEST_SUITE_P(Folders, InterruptedConversion, ::testing::Values("", "/dev/shm"), [](const auto& info) {
+  return std::string(info.param[0] ? "OtherFileSystem" : "SameFileSystem");
+});
 
 }  // namespace
 }  // namespace quillmar::testing

@@ -107,8 +107,9 @@ TEST_F(LargeInput, ConversionOfAFiveGibibyteTrackIsRefusedBeforeAnyByteIsWritten
   const std::u32string track = platform::FromPath(path);
   Model().List1.AddItem(track);
   Select(0);
-  prompts().ExpectMsgBox({U"Cannot convert " + track + U": the RIFF file would be larger than 4 GiB.\r\nThe file was not changed.",
-                          Buttons::Ok, Icon::Critical, U""});
+  prompts().ExpectMsgBox(
+      {U"Cannot convert " + track + U": the RIFF file would be larger than 4 GiB.\r\nThe file was not changed.",
+       Buttons::Ok, Icon::Critical, U""});
   Model().ConvertToRiff();
   EXPECT_EQ(Tail(path, length), block);
   const auto after = Stat(path);

@@ -38,8 +38,8 @@ std::string Slurp(const std::filesystem::path& path) {
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     bytes.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
-    for (ssize_t n; done < bytes.size() && (n = ::pread(fd, bytes.data() + done, bytes.size() - done,
-                                                        static_cast<off_t>(done))) > 0;)
+    for (ssize_t n; done < bytes.size() &&
+                    (n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done))) > 0;)
       done += static_cast<std::size_t>(n);
     bytes.resize(done);
   }

@@ -40,7 +40,7 @@ class SmallDiskScenario : public TrackScenario {
     if (fd < 0) return false;
     const std::string page(4096, 'x');
     std::size_t written = 0;
-    while (written < most && ::write(fd, page.data(), page.size()) > 0) written += page.size();
+    while (written<most&& ::write(fd, page.data(), page.size())> 0) written += page.size();
     ::close(fd);
     return true;
   }

@@ -41,11 +41,14 @@ TEST_F(RiffHeaderTest, EachBoxGoesIntoItsOwnChunkInFileOrder) {
   const RiffInfo info = BuildRiffHeader(codec, {U"t", U"ar", U"alb", U"comm", U"Kraut Jazz", U"1999"});
   const std::string expected = "INAM\x02\0\0\0t\0"s + "IART\x03\0\0\0ar\0\0"s + "IPRD\x04\0\0\0alb\0"s +
                                "ICMT\x05\0\0\0comm\0\0"s + "IGNR\x0B\0\0\0Kraut Jazz\0\0"s +
-                               "ICRD\x05\0\0\0" "1999\0\0"s;
+                               "ICRD\x05\0\0\0"
+                               "1999\0\0"s;
   EXPECT_EQ(info.body.substr(0, expected.size()), expected);
   EXPECT_EQ(info.body.substr(expected.size()), kEmptyBody.substr(60));
   // Declared order keeps the year before the genre.
-  EXPECT_EQ(info.chunks[4], "ICRD\x05\0\0\0" "1999\0\0"s);
+  EXPECT_EQ(info.chunks[4],
+            "ICRD\x05\0\0\0"
+            "1999\0\0"s);
   EXPECT_EQ(info.chunks[5], "IGNR\x0B\0\0\0Kraut Jazz\0\0"s);
   EXPECT_EQ(info.chunks[3], "ICMT\x05\0\0\0comm\0\0"s);
 }
@@ -67,20 +70,22 @@ TEST_P(TitleChunkTest, TitleImage) {
   EXPECT_EQ(info.body.size(), 190 + GetParam().image.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Titles, TitleChunkTest,
-    ::testing::Values(TitleCase{"OneByte", U"A", "INAM\x02\0\0\0A\0"s},
-                      TitleCase{"OneDoubleByte", U"あ", "INAM\x03\0\0\0\x82\xA0\0\0"s},
-                      // Not cut to the ID3v1 width: all 40 bytes, size 41.
-                      TitleCase{"FortyBytes", std::u32string(40, U'x'), "INAM\x29\0\0\0"s + std::string(40, 'x') + "\0\0"s},
-                      // Past 254 bytes the size takes a second byte instead of wrapping.
-                      TitleCase{"ThreeHundredBytes", std::u32string(150, U'漢'),
-                                "INAM\x2D\x01\0\0"s + [] {
-                                  std::string s;
-                                  for (int i = 0; i < 150; ++i) s += "\x8A\xBF";
-                                  return s;
-                                }() + "\0\0"s}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Titles, TitleChunkTest,
+                         ::testing::Values(TitleCase{"OneByte", U"A", "INAM\x02\0\0\0A\0"s},
+                                           TitleCase{"OneDoubleByte", U"あ", "INAM\x03\0\0\0\x82\xA0\0\0"s},
+                                           // Not cut to the ID3v1 width: all 40 bytes, size 41.
+                                           TitleCase{"FortyBytes", std::u32string(40, U'x'),
+                                                     "INAM\x29\0\0\0"s + std::string(40, 'x') + "\0\0"s},
+                                           // Past 254 bytes the size takes a second byte instead of wrapping.
+                                           TitleCase{"ThreeHundredBytes", std::u32string(150, U'漢'),
+                                                     "INAM\x2D\x01\0\0"s +
+                                                         [] {
+                                                           std::string s;
+                                                           for (int i = 0; i < 150; ++i) s += "\x8A\xBF";
+                                                           return s;
+                                                         }() +
+                                                         "\0\0"s}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RiffHeaderTest, ListChunkHeadCountsTheBlockStillToComeAndPadsOddAudio) {
   EXPECT_EQ(ListChunkHead(1000, kEmptyBody), "LIST\x4C\x01\0\0INFO"s + kEmptyBody);

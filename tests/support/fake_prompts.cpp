@@ -43,7 +43,7 @@ std::string Describe(const platform::Message& m) {
 FakePrompts::~FakePrompts() {
   for (const auto& s : script_) {
     ADD_FAILURE() << "expected prompt never came: "
-                  << (s.kind == Kind::MsgBox ? Describe(s.message)
+                  << (s.kind == Kind::MsgBox            ? Describe(s.message)
                       : s.kind == Kind::BrowseForFolder ? "BrowseForFolder(" + Escape(s.title) + ")"
                                                         : "OpenFile(" + Escape(s.filter) + ")");
   }
@@ -92,9 +92,9 @@ platform::Answer FakePrompts::MsgBox(const platform::Message& message) {
   calls_.push_back(c);
   if (script_.empty() || script_.front().kind != Kind::MsgBox) {
     ADD_FAILURE() << "unexpected " << Describe(message);
-    return message.buttons == platform::Buttons::YesNo ? platform::Answer::No
+    return message.buttons == platform::Buttons::YesNo      ? platform::Answer::No
            : message.buttons == platform::Buttons::OkCancel ? platform::Answer::Cancel
-                                                             : platform::Answer::Ok;
+                                                            : platform::Answer::Ok;
   }
   Step s = std::move(script_.front());
   script_.pop_front();

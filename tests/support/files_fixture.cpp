@@ -22,8 +22,7 @@ TempDir::~TempDir() {
   // Folders made read-only by a test must become writable to be removed.
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ec);
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   }
   std::filesystem::remove_all(path_, ec);
 }
@@ -31,7 +30,8 @@ TempDir::~TempDir() {
 OtherFileSystemDir::OtherFileSystemDir(const std::filesystem::path& near) {
   std::string name = "/dev/shm/quillmar-test-XXXXXX";
   if (!::mkdtemp(name.data())) return;
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (::stat(near.c_str(), &a) == 0 && ::stat(name.c_str(), &b) == 0 && a.st_dev != b.st_dev) path_ = name;
   else ::rmdir(name.c_str());
 }
@@ -70,8 +70,7 @@ std::string Block(const std::string& title, const std::string& artist, const std
     f.resize(w, fill);
     return f;
   };
-  std::string b = "TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4) +
-                  field(comment, 30);
+  std::string b = "TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4) + field(comment, 30);
   b.push_back(static_cast<char>(genre));
   return b;
 }

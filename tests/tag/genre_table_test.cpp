@@ -64,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Spelling{U"SoundTrack", 24}, Spelling{U"Psychadelic", 67}, Spelling{U"Anime", 145},
                       Spelling{U"JPop", 146}, Spelling{U"Synthpop", 147}, Spelling{U"Heavy Rock(J)", 248},
                       Spelling{U"Doom Rock(J)", 249}, Spelling{U"J-POP(J)", 250}, Spelling{U"Seiyu(J)", 251},
-                      Spelling{U"Tecno Ambient(J)", 252}, Spelling{U"Moemoe(J)", 253},
-                      Spelling{U"Tokusatsu(J)", 254}));
+                      Spelling{U"Tecno Ambient(J)", 252}, Spelling{U"Moemoe(J)", 253}, Spelling{U"Tokusatsu(J)", 254}));
 
 struct NumberCase {
   std::u32string text;
@@ -77,14 +76,14 @@ TEST_P(GenreNumberText, ReadsAsADecimalNumber) {
   EXPECT_EQ(GenreNumberValue(GetParam().text), GetParam().value);
   EXPECT_EQ(GenreByteFromNumber(GetParam().text), GetParam().genre);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Texts, GenreNumberText,
-    ::testing::Values(NumberCase{U"17", 17, 17}, NumberCase{U"", 0, 0}, NumberCase{U"abc", 0, 0},
-                      NumberCase{U" 1 2\t3", 123, 123}, NumberCase{U"12abc", 12, 12}, NumberCase{U"255", 255, 255},
-                      NumberCase{U"256", 256, std::nullopt}, NumberCase{U"-1", -1, std::nullopt},
-                      NumberCase{U"12.5", 12.5, std::nullopt}, NumberCase{U"13.0", 13, 13},
-                      NumberCase{U"1e2", 100, 100}, NumberCase{U"1e", 1, 1}, NumberCase{U"+7", 7, 7},
-                      NumberCase{U"7-3", 7, 7}, NumberCase{U"１７", 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, GenreNumberText,
+                         ::testing::Values(NumberCase{U"17", 17, 17}, NumberCase{U"", 0, 0}, NumberCase{U"abc", 0, 0},
+                                           NumberCase{U" 1 2\t3", 123, 123}, NumberCase{U"12abc", 12, 12},
+                                           NumberCase{U"255", 255, 255}, NumberCase{U"256", 256, std::nullopt},
+                                           NumberCase{U"-1", -1, std::nullopt}, NumberCase{U"12.5", 12.5, std::nullopt},
+                                           NumberCase{U"13.0", 13, 13}, NumberCase{U"1e2", 100, 100},
+                                           NumberCase{U"1e", 1, 1}, NumberCase{U"+7", 7, 7}, NumberCase{U"7-3", 7, 7},
+                                           NumberCase{U"１７", 0, 0}));
 
 TEST(GenreNameOf, TheLastMatchWins) {
   const GenreTable t = Table({U"Pop", U"Rock", U"JPop"}, {U"13", U"17", U"13"});

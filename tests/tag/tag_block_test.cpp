@@ -99,8 +99,8 @@ TEST(TagFile, EveryFieldRoundTripsThroughARealFile) {
   const std::string disk = ReadFile(path);
   ASSERT_EQ(disk.size(), 1128u);
   EXPECT_EQ(disk.substr(0, 1000), original.substr(0, 1000));
-  EXPECT_EQ(disk.substr(1000), Block("\x83\x5C\x8A\xBF\x8E\x9A\x82\xCC\x8B\xC8", "Artist Name",
-                                     "\xB1\xD9\xCA\xDE\xD1", "2000", "comment here", 42));
+  EXPECT_EQ(disk.substr(1000), Block("\x83\x5C\x8A\xBF\x8E\x9A\x82\xCC\x8B\xC8", "Artist Name", "\xB1\xD9\xCA\xDE\xD1",
+                                     "2000", "comment here", 42));
 
   std::error_code ec;
   TrackEnd end = ReadTrackEnd(path, ec);

@@ -28,8 +28,8 @@ class LenlenTable : public ::testing::TestWithParam<LenCase> {};
 TEST_P(LenlenTable, CountsCodePage932Bytes) { EXPECT_EQ(lenlen(Codec(), GetParam().text), GetParam().bytes); }
 INSTANTIATE_TEST_SUITE_P(Cases, LenlenTable,
                          ::testing::Values(LenCase{U"", 0}, LenCase{U"abc", 3}, LenCase{U"漢字塔", 6},
-                                           LenCase{U"ｱｲｳｴｵ", 5}, LenCase{U"２０００", 8},
-                                           LenCase{U"a漢ｱ", 4}, LenCase{U"\u00E9", 1}));
+                                           LenCase{U"ｱｲｳｴｵ", 5}, LenCase{U"２０００", 8}, LenCase{U"a漢ｱ", 4},
+                                           LenCase{U"\u00E9", 1}));
 
 struct TrimCase {
   const char* name;
@@ -45,16 +45,16 @@ TEST_P(TriminTable, CutsToTheLimit) {
     EXPECT_EQ(lenlen(Codec(), trimin(Codec(), c.text, c.limit)), c.limit);
   }
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TriminTable,
-    ::testing::Values(TrimCase{"SixteenKanji", Repeat(U"漢", 16), 30, Repeat(U"漢", 15)},
-                      TrimCase{"LetterThenFifteenKanji", U"A" + Repeat(U"漢", 15), 30, U"A" + Repeat(U"漢", 14) + kNul},
-                      TrimCase{"ShortTextWhole", U"0123456789", 30, U"0123456789"},
-                      TrimCase{"FullWidthYear", U"２０００", 4, U"２０"},
-                      TrimCase{"ThirtyOneAscii", Repeat(U"a", 31), 30, Repeat(U"a", 30)},
-                      TrimCase{"YearWithKanjiAcross", U"199年", 4, U"199" + kNul},
-                      TrimCase{"HalfWidthKana", Repeat(U"ｱ", 31), 30, Repeat(U"ｱ", 30)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TriminTable,
+                         ::testing::Values(TrimCase{"SixteenKanji", Repeat(U"漢", 16), 30, Repeat(U"漢", 15)},
+                                           TrimCase{"LetterThenFifteenKanji", U"A" + Repeat(U"漢", 15), 30,
+                                                    U"A" + Repeat(U"漢", 14) + kNul},
+                                           TrimCase{"ShortTextWhole", U"0123456789", 30, U"0123456789"},
+                                           TrimCase{"FullWidthYear", U"２０００", 4, U"２０"},
+                                           TrimCase{"ThirtyOneAscii", Repeat(U"a", 31), 30, Repeat(U"a", 30)},
+                                           TrimCase{"YearWithKanjiAcross", U"199年", 4, U"199" + kNul},
+                                           TrimCase{"HalfWidthKana", Repeat(U"ｱ", 31), 30, Repeat(U"ｱ", 30)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DecodeCase {
   const char* name;
@@ -67,17 +67,17 @@ TEST_P(DecodeFieldTable, StopsWhereTheCountMeetsTheLimit) {
   const auto& c = GetParam();
   EXPECT_EQ(DecodeField(Codec(), c.input, c.limit), c.output);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DecodeFieldTable,
-    ::testing::Values(
-        DecodeCase{"FifteenKanjiOfThirtyCharacters", Repeat(U"漢", 15) + Repeat(U"x", 15), 30, Repeat(U"漢", 15)},
-        // The count goes 29 -> 31 and never equals 30: the whole input comes back.
-        DecodeCase{"LetterThenKanjiSkipsTheLimit", U"A" + Repeat(U"漢", 29), 30, U"A" + Repeat(U"漢", 29)},
-        DecodeCase{"ThirtyAsciiWhole", Repeat(U"b", 30), 30, Repeat(U"b", 30)},
-        DecodeCase{"YearOfFourDigits", U"1999", 4, U"1999"},
-        DecodeCase{"AssignedYearCutAfterFourBytes", U"２０  ", 4, U"２０"},
-        DecodeCase{"Empty", U"", 30, U""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DecodeFieldTable,
+                         ::testing::Values(DecodeCase{"FifteenKanjiOfThirtyCharacters",
+                                                      Repeat(U"漢", 15) + Repeat(U"x", 15), 30, Repeat(U"漢", 15)},
+                                           // The count goes 29 -> 31 and never equals 30: the whole input comes back.
+                                           DecodeCase{"LetterThenKanjiSkipsTheLimit", U"A" + Repeat(U"漢", 29), 30,
+                                                      U"A" + Repeat(U"漢", 29)},
+                                           DecodeCase{"ThirtyAsciiWhole", Repeat(U"b", 30), 30, Repeat(U"b", 30)},
+                                           DecodeCase{"YearOfFourDigits", U"1999", 4, U"1999"},
+                                           DecodeCase{"AssignedYearCutAfterFourBytes", U"２０  ", 4, U"２０"},
+                                           DecodeCase{"Empty", U"", 30, U""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldDisplayText, RemovesTrailingSpacesThenEndsAtTheFirstNul) {
   EXPECT_EQ(FieldDisplayText(U"word" + std::u32string(26, U'\0')), U"word");

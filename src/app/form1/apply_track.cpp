@@ -62,12 +62,12 @@ void MainWindowModel::ApplyTrack() {
       }
       State.Signature = std::move(signature);
       if (State.Signature == "RIFF") {
-        prompts.MsgBox({U"すまん、RIFFはまだ書き換えられないのよ。\r\n次バージョンに期待してちょ。", platform::Buttons::Ok,
-                        platform::Icon::Critical, U""});
+        prompts.MsgBox({U"すまん、RIFFはまだ書き換えられないのよ。\r\n次バージョンに期待してちょ。",
+                        platform::Buttons::Ok, platform::Icon::Critical, U""});
         return false;
       }
-      const auto answer = prompts.MsgBox({std::u32string(limitLine) + U"\r\nRIFF MP3にする？",
-                                          platform::Buttons::YesNo, platform::Icon::None, U"おおっと"});
+      const auto answer = prompts.MsgBox({std::u32string(limitLine) + U"\r\nRIFF MP3にする？", platform::Buttons::YesNo,
+                                          platform::Icon::None, U"おおっと"});
       return answer == platform::Answer::Yes;
     };
     if (Label7.Caption() == kOver || Label8.Caption() == kOver || Label9.Caption() == kOver ||
@@ -111,8 +111,8 @@ void MainWindowModel::ApplyTrack() {
   bool clearedReadOnly = false;
   try {
     if (control.ReadOnly()) {
-      const auto answer = prompts.MsgBox(
-          {U"Change attribute?", platform::Buttons::YesNo, platform::Icon::Critical, U"Read Only!!"});
+      const auto answer =
+          prompts.MsgBox({U"Change attribute?", platform::Buttons::YesNo, platform::Icon::Critical, U"Read Only!!"});
       if (answer != platform::Answer::Yes) return;
       if (auto ec = control.SetReadOnly(false)) {
         tell(U"Cannot make " + path + U" writable (" + Reason(ec) + U").\r\nThe file was not changed.");
@@ -133,9 +133,10 @@ void MainWindowModel::ApplyTrack() {
 
   if (conversion) {
     if (ConvertSelectedTrack(*this, block)) {
-      prompts.MsgBox({U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
-                      U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
-                      platform::Buttons::Ok, platform::Icon::None, U"リロードします！！"});
+      prompts.MsgBox(
+          {U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+           U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+           platform::Buttons::Ok, platform::Icon::None, U"リロードします！！"});
       LoadSelectedTrack();
     } else if (clearedReadOnly) {
       RestoreReadOnly(control);

@@ -101,9 +101,9 @@ WindowSpec MakeDefinition() {
       Control("Label1", K::Label, U"title", 3480, 300, 1092, 252),
   };
 
-  s.focusOrder = {"List1",   "Text2",   "Text3",   "Text4",   "Text5",    "Text6",   "Check1",  "Text1",
-                  "Text7",   "Text8",   "Text9",   "Check2",  "Check3",   "Check4",  "Check5",  "Command1",
-                  "Check6",  "Check7",  "Check8",  "Check9",  "Check11",  "Check12", "Combo1",  "Check13",
+  s.focusOrder = {"List1",   "Text2",    "Text3",   "Text4",    "Text5",    "Text6",   "Check1", "Text1",
+                  "Text7",   "Text8",    "Text9",   "Check2",   "Check3",   "Check4",  "Check5", "Command1",
+                  "Check6",  "Check7",   "Check8",  "Check9",   "Check11",  "Check12", "Combo1", "Check13",
                   "Check14", "Command2", "Check15", "Command3", "Command4", "Combo2"};
 
   s.menus = {MenuSpec{U"Convert",

@@ -29,7 +29,7 @@ const StateFolder& HeldStateFolder(MainWindowModel& model) {
 std::optional<ConversionPlan> PlanSelected(app::MainWindowModel& model) {
   const int index = model.List1.ListIndex();
   if (index < 0) return std::nullopt;
-  const InfoTexts texts{model.Text2.Text(), model.Text3.Text(), model.Text4.Text(),
+  const InfoTexts texts{model.Text2.Text(), model.Text3.Text(),  model.Text4.Text(),
                         model.Text6.Text(), model.Combo1.Text(), model.Text5.Text()};
   auto planned = riff::PlanConversion(model.services().codec, model.List1.List(index), model.State.Loaded,
                                       HeldStateFolder(model), texts);
@@ -57,8 +57,8 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
   {
     platform::BusyScope busy(model.services().prompts);
     // Freeing the old file's blocks is no part of the user's wait.
-    outcome = riff::AssembleRiffFile(model.services().files, *state.StateHold, *plan, id3Block,
-                                     &platform::CloseOffThread);
+    outcome =
+        riff::AssembleRiffFile(model.services().files, *state.StateHold, *plan, id3Block, &platform::CloseOffThread);
   }
   if (!outcome.message.empty())
     model.services().prompts.MsgBox({outcome.message, platform::Buttons::Ok, platform::Icon::Critical, U""});

@@ -13,9 +13,9 @@ std::optional<std::string> FirstBytes(MainWindowModel& model, std::size_t count)
   std::error_code ec;
   const tag::TrackEnd end = tag::ReadTrackEnd(platform::ToPath(path), ec);
   if (ec) {
-    model.services().prompts.MsgBox({U"Cannot read " + path + U" (" + platform::FromUtf8(ec.message()) +
-                                         U").\r\nThe file was not changed.",
-                                     platform::Buttons::Ok, platform::Icon::Critical, U""});
+    model.services().prompts.MsgBox(
+        {U"Cannot read " + path + U" (" + platform::FromUtf8(ec.message()) + U").\r\nThe file was not changed.",
+         platform::Buttons::Ok, platform::Icon::Critical, U""});
     return std::nullopt;
   }
   return end.signature.substr(0, count);

@@ -16,8 +16,8 @@ std::u32string ProcessCurrentFolder() {
 
 }  // namespace
 
-MainWindowModel::MainWindowModel(Services services, std::filesystem::path programFolder,
-                                 std::u32string currentFolder, std::filesystem::path userSettingsFolder)
+MainWindowModel::MainWindowModel(Services services, std::filesystem::path programFolder, std::u32string currentFolder,
+                                 std::filesystem::path userSettingsFolder)
     : services_(services),
       programFolder_(std::move(programFolder)),
       currentFolder_(currentFolder.empty() ? ProcessCurrentFolder() : std::move(currentFolder)),
@@ -33,17 +33,20 @@ MainWindowModel::ControlRef MainWindowModel::Find(std::string_view name) {
     ControlRef ref;
   };
   const Entry table[] = {
-      {"List1", &List1},   {"Text1", &Text1},     {"Text2", &Text2},     {"Text3", &Text3},
-      {"Text4", &Text4},   {"Text5", &Text5},     {"Text6", &Text6},     {"Text7", &Text7},
-      {"Text8", &Text8},   {"Text9", &Text9},     {"Check1", &Check1},   {"Check2", &Check2},
-      {"Check3", &Check3}, {"Check4", &Check4},   {"Check5", &Check5},   {"Check6", &Check6},
-      {"Check7", &Check7}, {"Check8", &Check8},   {"Check9", &Check9},   {"Check11", &Check11},
-      {"Check12", &Check12}, {"Check13", &Check13}, {"Check14", &Check14}, {"Check15", &Check15},
-      {"Combo1", &Combo1}, {"Combo2", &Combo2},   {"Label1", &Label1},   {"Label2", &Label2},
-      {"Label3", &Label3}, {"Label4", &Label4},   {"Label5", &Label5},   {"Label6", &Label6},
-      {"Label7", &Label7}, {"Label8", &Label8},   {"Label9", &Label9},   {"Label10", &Label10},
-      {"Label11", &Label11}, {"Label12", &Label12}, {"Label13", &Label13}, {"Label14", &Label14},
-      {"Label15", &Label15}, {"AlsoWriteId3v2", &AlsoWriteId3v2},
+      {"List1", &List1},     {"Text1", &Text1},     {"Text2", &Text2},
+      {"Text3", &Text3},     {"Text4", &Text4},     {"Text5", &Text5},
+      {"Text6", &Text6},     {"Text7", &Text7},     {"Text8", &Text8},
+      {"Text9", &Text9},     {"Check1", &Check1},   {"Check2", &Check2},
+      {"Check3", &Check3},   {"Check4", &Check4},   {"Check5", &Check5},
+      {"Check6", &Check6},   {"Check7", &Check7},   {"Check8", &Check8},
+      {"Check9", &Check9},   {"Check11", &Check11}, {"Check12", &Check12},
+      {"Check13", &Check13}, {"Check14", &Check14}, {"Check15", &Check15},
+      {"Combo1", &Combo1},   {"Combo2", &Combo2},   {"Label1", &Label1},
+      {"Label2", &Label2},   {"Label3", &Label3},   {"Label4", &Label4},
+      {"Label5", &Label5},   {"Label6", &Label6},   {"Label7", &Label7},
+      {"Label8", &Label8},   {"Label9", &Label9},   {"Label10", &Label10},
+      {"Label11", &Label11}, {"Label12", &Label12}, {"Label13", &Label13},
+      {"Label14", &Label14}, {"Label15", &Label15}, {"AlsoWriteId3v2", &AlsoWriteId3v2},
   };
   for (const auto& e : table)
     if (e.name == name) return e.ref;
@@ -52,8 +55,8 @@ MainWindowModel::ControlRef MainWindowModel::Find(std::string_view name) {
 
 app::ImportWindowModel& MainWindowModel::Form2() {
   if (!form2_) {
-    form2_ = std::make_unique<app::ImportWindowModel>(static_cast<ImportHost&>(*this), services_.prompts,
-                                                     services_.codec);
+    form2_ =
+        std::make_unique<app::ImportWindowModel>(static_cast<ImportHost&>(*this), services_.prompts, services_.codec);
     Form2Created.Emit();
   }
   return *form2_;

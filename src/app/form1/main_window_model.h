@@ -38,12 +38,13 @@ struct TrackState {
   tag::TagBlock CurrentTag;
   std::uint8_t GenreByte = 0;
   std::int64_t FileLength = 0;
-  std::string Signature;  // the file's first four bytes
+  std::string Signature;         // the file's first four bytes
   std::int16_t ConvertMode = 0;  // -1 on
   std::unique_ptr<naming::clsFile> FileControl;
   // Left by the RIFF builder.
   std::int64_t RiffSourceLength = 0;
-  std::array<std::string, 18> RiffInfoChunks;  // INAM IART IPRD ICMT ICRD IGNR ICOP ISBJ IENG ISRC ISFT IMP3 IKEY ITCH ILYC ICMS IMED IID3
+  std::array<std::string, 18>
+      RiffInfoChunks;  // INAM IART IPRD ICMT ICRD IGNR ICOP ISBJ IENG ISRC ISFT IMP3 IKEY ITCH ILYC ICMS IMED IID3
   std::string RiffInfoBody;
 
   // The selected track as it was loaded: nothing is written into a file that is not it.
@@ -60,8 +61,8 @@ class MainWindowModel : private ImportHost {
  public:
   /// A settings file in `userSettingsFolder` (when not empty) comes before
   /// the one in `programFolder`.
-  MainWindowModel(Services services, std::filesystem::path programFolder,
-                  std::u32string currentFolder = {}, std::filesystem::path userSettingsFolder = {});
+  MainWindowModel(Services services, std::filesystem::path programFolder, std::u32string currentFolder = {},
+                  std::filesystem::path userSettingsFolder = {});
   ~MainWindowModel() override;
   MainWindowModel(const MainWindowModel&) = delete;
   MainWindowModel& operator=(const MainWindowModel&) = delete;
@@ -111,12 +112,12 @@ class MainWindowModel : private ImportHost {
 
   // Reactions to the window's events.
   void Startup(const std::vector<std::u32string>& arguments);  // window created; one path per argument
-  void Shutdown();                                              // window closed
+  void Shutdown();                                             // window closed
   void Drop(std::vector<std::u32string> paths);                // files dropped on the window or List1
-  void ClickAddFile();                                          // Command4
-  void ClickAddFolder();                                        // Command3
-  void ClickListClear();                                        // Command1
-  void ClickTo();                                               // Command2
+  void ClickAddFile();                                         // Command4
+  void ClickAddFolder();                                       // Command3
+  void ClickListClear();                                       // Command1
+  void ClickTo();                                              // Command2
   /// A key pressed in `control` (Text2..Text6, Text8, Combo1, List1), before
   /// the control's own handling of it.
   void KeyDown(std::string_view control, int keyCode, int shift);

@@ -50,19 +50,14 @@ bool MoveSelectedTrack(app::MainWindowModel& m) {
     return false;
   }
   switch (result.outcome) {
-    case MoveResult::Outcome::Moved:
-      m.List1.SetList(index, result.destination);
-      return true;
-    case MoveResult::Outcome::Declined:
-      return false;
-    case MoveResult::Outcome::Failed:
-      break;
+    case MoveResult::Outcome::Moved: m.List1.SetList(index, result.destination); return true;
+    case MoveResult::Outcome::Declined: return false;
+    case MoveResult::Outcome::Failed: break;
   }
   Tell(prompts, U"Cannot move " + current + U" into " + destination + U" (" +
                     platform::FromUtf8(result.error.message()) + U").\r\nThe file stays where it is.");
   return false;
 }
-
 
 void MainWindowModel::ClickTo() {
   std::u32string folder = BrowseForFolder(services_.prompts, kDestinationTitle);

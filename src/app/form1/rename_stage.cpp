@@ -43,17 +43,10 @@ bool RenameSelectedTrack(app::MainWindowModel& m) {
                                                    m.Text8.Text(), m.Text9.Text(), m.Text1.Text()});
   const RenameOutcome outcome = RenameInFolder(m.services().files, current, name);
   switch (outcome.kind) {
-    case RenameOutcome::Kind::Renamed:
-      m.List1.SetList(index, outcome.target);
-      return true;
-    case RenameOutcome::Kind::NotAName:
-      prompts.MsgBox(ForbiddenCharsMessage());
-      return false;
-    case RenameOutcome::Kind::Collision:
-      ShowCollision(prompts);
-      return false;
-    case RenameOutcome::Kind::Failed:
-      break;
+    case RenameOutcome::Kind::Renamed: m.List1.SetList(index, outcome.target); return true;
+    case RenameOutcome::Kind::NotAName: prompts.MsgBox(ForbiddenCharsMessage()); return false;
+    case RenameOutcome::Kind::Collision: ShowCollision(prompts); return false;
+    case RenameOutcome::Kind::Failed: break;
   }
   prompts.MsgBox({U"Cannot rename " + current + U" to " + name + U" (" + platform::FromUtf8(outcome.error.message()) +
                       U").\r\nThe new tag is written; the file keeps its name.",

@@ -62,7 +62,7 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
   // position 12 shows the import window.
   const std::string config = ReadSetting(setting("config.txt"), 1).value_or(std::string(kDefaultConfig));
   const ConfigTicks ticks = ParseConfig(codec, config);
-  CheckBox* const boxes[kConfigPositions] = {&Check8, &Check3, &Check4,  &Check5, &Check9, &Check13, &Check2,
+  CheckBox* const boxes[kConfigPositions] = {&Check8, &Check3,  &Check4, &Check5,  &Check9, &Check13, &Check2,
                                              &Check7, &Check11, &Check1, &Check15, &Check6, &Check14, &Check12};
   for (std::size_t i = 0; i < kConfigPositions; ++i)
     if (ticks[i]) boxes[i]->SetValue(1);

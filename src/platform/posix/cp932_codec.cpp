@@ -32,9 +32,7 @@ Cp932Codec::~Cp932Codec() {
   iconv_close(from932_);
 }
 
-bool Cp932Codec::IsDoubleByte(char32_t c) const {
-  return c < 0x10000 && (kDoubleByte[c >> 3] >> (c & 7)) & 1;
-}
+bool Cp932Codec::IsDoubleByte(char32_t c) const { return c < 0x10000 && (kDoubleByte[c >> 3] >> (c & 7)) & 1; }
 
 std::int64_t Cp932Codec::ByteLength(std::u32string_view text) const {
   std::int64_t n = static_cast<std::int64_t>(text.size());

@@ -94,7 +94,8 @@ std::error_code CanRemove(const std::filesystem::path& path) {
   auto folder = path.parent_path();
   if (folder.empty()) folder = ".";
   if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return LastError();
-  struct stat dir {}, file {};
+  struct stat dir {
+  }, file{};
   if (::stat(folder.c_str(), &dir) != 0 || ::lstat(path.c_str(), &file) != 0) return LastError();
   const uid_t me = ::geteuid();
   if ((dir.st_mode & S_ISVTX) && me != 0 && file.st_uid != me && dir.st_uid != me)
@@ -189,8 +190,7 @@ std::error_code PosixFiles::RenameNoReplace(const std::filesystem::path& from, c
   return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code{} : LastError();
 }
 
-std::error_code PosixFiles::MoveFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                                     bool replace) {
+std::error_code PosixFiles::MoveFile(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
   if (replace) {
     if (::rename(from.c_str(), to.c_str()) == 0) return {};
     if (errno != EXDEV) return LastError();

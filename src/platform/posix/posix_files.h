@@ -10,8 +10,7 @@ class PosixFiles : public Files {
   std::uint32_t GetAttributes(const std::filesystem::path& path, std::error_code& ec) override;
   std::error_code SetAttributes(const std::filesystem::path& path, std::uint32_t attributes) override;
   std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override;
-  std::error_code MoveFile(const std::filesystem::path& from, const std::filesystem::path& to,
-                           bool replace) override;
+  std::error_code MoveFile(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) override;
   std::vector<std::string> ListMp3Files(const std::filesystem::path& folder, std::error_code& ec) override;
 };
 

@@ -21,8 +21,8 @@
 namespace {
 
 namespace platform = quillmar::platform;
-using quillmar::testing::Steps;
 using quillmar::testing::SteppedFiles;
+using quillmar::testing::Steps;
 
 /// Answers every question as a user who wants the conversion would.
 class AgreeingPrompts : public platform::Prompts {

@@ -19,8 +19,8 @@
 namespace {
 
 namespace platform = quillmar::platform;
-using quillmar::testing::Steps;
 using quillmar::testing::SteppedFiles;
+using quillmar::testing::Steps;
 
 /// No message is expected: any is a failure here.
 class SilentPrompts : public platform::Prompts {
