@@ -3,13 +3,17 @@
 set(QUILLMAR_RELEASE_DATE 2026-12-22)  # of PROJECT_VERSION, for the AppStream release entry
 set(QUILLMAR_APPSTREAM_ID org.quillmar.quillmar)
 
-configure_file(${PROJECT_SOURCE_DIR}/data/quillmar.1 ${CMAKE_BINARY_DIR}/man/quillmar.1 @ONLY)
 # Debian keeps man pages compressed, without a time stamp in the gzip header.
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/quillmar.1.gz
-  COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/man/quillmar.1
-  DEPENDS ${CMAKE_BINARY_DIR}/man/quillmar.1)
-add_custom_target(quillmar_man ALL DEPENDS ${CMAKE_BINARY_DIR}/man/quillmar.1.gz)
-install(FILES ${CMAKE_BINARY_DIR}/man/quillmar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(QUILLMAR_MAN_PAGES)
+foreach(page quillmar.1 quillmar-cli.1)
+  configure_file(${PROJECT_SOURCE_DIR}/data/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
+    COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/man/${page}
+    DEPENDS ${CMAKE_BINARY_DIR}/man/${page})
+  list(APPEND QUILLMAR_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${page}.gz)
+endforeach()
+add_custom_target(quillmar_man ALL DEPENDS ${QUILLMAR_MAN_PAGES})
+install(FILES ${QUILLMAR_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 configure_file(${PROJECT_SOURCE_DIR}/data/${QUILLMAR_APPSTREAM_ID}.metainfo.xml
                ${CMAKE_BINARY_DIR}/metainfo/${QUILLMAR_APPSTREAM_ID}.metainfo.xml @ONLY)

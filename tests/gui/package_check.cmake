@@ -34,6 +34,7 @@ set(want "/usr/
 /usr/share/icons/hicolor/scalable/apps/quillmar.svg
 /usr/share/man/
 /usr/share/man/man1/
+/usr/share/man/man1/quillmar-cli.1.gz
 /usr/share/man/man1/quillmar.1.gz
 /usr/share/metainfo/
 /usr/share/metainfo/org.quillmar.quillmar.metainfo.xml
@@ -79,5 +80,9 @@ endif()
 execute_process(COMMAND gzip -dc ${out}/root/usr/share/man/man1/quillmar.1.gz OUTPUT_VARIABLE man)
 if(NOT man MATCHES "^\\.TH QUILLMAR 1 \"\" \"Quillmar ${VERSION}\"")
   message(FATAL_ERROR "man page: ${man}")
+endif()
+execute_process(COMMAND gzip -dc ${out}/root/usr/share/man/man1/quillmar-cli.1.gz OUTPUT_VARIABLE man)
+if(NOT man MATCHES "^\\.TH QUILLMAR-CLI 1 \"\" \"Quillmar ${VERSION}\"")
+  message(FATAL_ERROR "quillmar-cli man page: ${man}")
 endif()
 file(REMOVE_RECURSE ${out})
