@@ -18,4 +18,5 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >&2
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# QUILLMAR_JOBS caps the build and test parallelism (several trees building at once).
+jobs() { echo "${QUILLMAR_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
