@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/mpegfile.h>
 
 #include "platform/posix/cp932_codec.h"
 #include "platform/utf8.h"
@@ -86,6 +88,17 @@ TEST(TagBlock, TrackNumberKeptBehindTheCommentAndZeros) {
   EXPECT_EQ(b, expected);
   EXPECT_EQ(TrackNumberOf(b), 7);
   EXPECT_EQ(ShownTexts(Codec(), ParseBlock(Codec(), b)).comment, U"CD rip");
+}
+
+TEST(TagBlock, TagLibReadsTheCommentBesideTheTrackNumberAsItsText) {
+  TagBlock t = Assigned(U"T", U"", U"", U"", U"CD rip");
+  const std::string block = KeepTrackNumber(Codec(), t, RenderBlock(Codec(), t, 13, "TAG"), 7);
+  TempDir dir;
+  WriteFile(dir / "a.mp3", Mp3(1000, block));
+  TagLib::MPEG::File file((dir / "a.mp3").c_str(), false);
+  ASSERT_NE(file.ID3v1Tag(), nullptr);
+  EXPECT_EQ(file.ID3v1Tag()->comment().to8Bit(true), "CD rip");
+  EXPECT_EQ(file.ID3v1Tag()->track(), 7u);
 }
 
 TEST(TagBlock, CommentCutToTwentyEightBytesWhileATrackNumberStays) {
