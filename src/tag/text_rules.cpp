@@ -27,11 +27,14 @@ std::u32string trimin(const platform::Codec& codec, std::u32string_view text, st
   return std::u32string(result);
 }
 
-std::u32string CharsWithoutForm(const platform::Codec& codec, std::u32string_view text) {
+std::u32string CharsWithoutForm(const platform::Codec& codec, std::u32string_view text, std::size_t most) {
   std::u32string found;
-  for (char32_t c : text)
+  // Bounded: a pasted page of Korean must not cost a search per character.
+  for (std::size_t i = 0; i < text.size() && found.size() < most; ++i) {
+    const char32_t c = text[i];
     // ASCII always has its form: most keystrokes end here.
     if (c >= 0x80 && !codec.HasForm(c) && found.find(c) == std::u32string::npos) found.push_back(c);
+  }
   return found;
 }
 

@@ -17,8 +17,8 @@ std::int32_t lenlen(const platform::Codec& codec, std::u32string_view text);
 std::u32string trimin(const platform::Codec& codec, std::u32string_view text, std::int32_t limit);
 
 /// The characters of `text` that have no code page 932 form, each once, in
-/// the order met.
-std::u32string CharsWithoutForm(const platform::Codec& codec, std::u32string_view text);
+/// the order met; the first `most` of them.
+std::u32string CharsWithoutForm(const platform::Codec& codec, std::u32string_view text, std::size_t most = 16);
 /// `text` as it reads back once written: each character without a code page
 /// 932 form becomes the substitute "?".
 std::u32string WithSubstitutes(const platform::Codec& codec, std::u32string_view text);

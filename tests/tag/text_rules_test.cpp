@@ -118,6 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NoFormCase{"Emoji", U"ok 😀", U"😀", U"ok ?"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CharsWithoutForm, AtMostTheFirstFew) {
+  std::u32string hangul;
+  for (char32_t c = 0xAC00; c < 0xAC00 + 100; ++c) hangul += c;
+  EXPECT_EQ(CharsWithoutForm(Codec(), hangul), hangul.substr(0, 16));
+  EXPECT_EQ(CharsWithoutForm(Codec(), hangul, 3), hangul.substr(0, 3));
+  EXPECT_EQ(ListChars(CharsWithoutForm(Codec(), hangul)), U"가 각 갂 갃 간 갅 갆 갇 갈 갉 갊 갋 …");
+}
+
 TEST(ListChars, SpacesBetweenInvisibleOnesByCodeAndACap) {
   EXPECT_EQ(ListChars(U"éö"), U"é ö");
   EXPECT_EQ(ListChars(U"😀\uFE0F\u200D"), U"😀 U+FE0F U+200D");
