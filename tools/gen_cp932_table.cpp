@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
       std::perror(path);
       return false;
     }
-    for (std::size_t i = 0; i < values.size(); ++i)
-      std::fprintf(f, "%u,%s", values[i], (i % 32 == 31) ? "\n" : "");
+    for (std::size_t i = 0; i < values.size(); ++i) std::fprintf(f, "%u,%s", values[i], (i % 32 == 31) ? "\n" : "");
     return std::fclose(f) == 0;
   };
   return write(argv[1], bits) && write(argv[2], form) ? 0 : 1;

@@ -138,8 +138,8 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
       missing += (missing.empty() ? "" : ", ") + platform::ToUtf8(tag::ListChars(chars)) + " in the " + f.name;
     }
     if (!missing.empty()) {
-      ctx.Fail(track.given, "characters without a code page 932 form: " + missing +
-                                " (--substitute writes them as ?)" + kUnchanged);
+      ctx.Fail(track.given,
+               "characters without a code page 932 form: " + missing + " (--substitute writes them as ?)" + kUnchanged);
       return false;
     }
   }

@@ -16,8 +16,10 @@ const std::string kOldBlock = Block("Old", "Art", "Alb", "1999", "Cmt");
 const Message kForbidden{U"\\/:,;*?\"<>|はファイル名に使えないよ。", Buttons::Ok, Icon::None, U"えらー"};
 
 Message NoFormQuestion(std::u32string lines) {
-  return {lines + U"These characters have no code page 932 form.\r\nWrite them as \"?\"? (No: nothing is written or renamed.)",
-          Buttons::YesNo, Icon::None, U"No code page 932 form"};
+  return {
+      lines +
+          U"These characters have no code page 932 form.\r\nWrite them as \"?\"? (No: nothing is written or renamed.)",
+      Buttons::YesNo, Icon::None, U"No code page 932 form"};
 }
 
 class NoFormOnEnter : public TrackScenario {

@@ -1,5 +1,5 @@
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 
@@ -87,27 +87,25 @@ TEST_P(SetWritesText, TheBytesOnDisk) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, c.written));
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SetWritesText,
-    ::testing::Values(
-        WriteCase{"SubstituteWritesQuestionMarks",
-                  Block("Old"),
-                  {"--substitute", "--title", "Café Motörhead"},
-                  Block("Caf? Mot?rhead")},
-        // Another writer's spaces before the zeros are no part of the comment.
-        WriteCase{"CommentEndsInZerosBeforeTheTrackNumber",
-                  V11("CD rip" + std::string(22, ' ')),
-                  {"--title", "New"},
-                  WrittenV11("New", "CD rip")},
-        WriteCase{"DropTrackGivesTheCommentThirtyBytes",
-                  V11("short"),
-                  {"--drop-track", "--comment", std::string(30, 'c')},
-                  Block("T", "Art", "", "", std::string(30, 'c'), 13)},
-        WriteCase{"CutKeepsTheTrackNumber",
-                  V11("short"),
-                  {"--cut", "--comment", std::string(30, 'c')},
-                  WrittenV11("T", std::string(28, 'c'))}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SetWritesText,
+                         ::testing::Values(WriteCase{"SubstituteWritesQuestionMarks",
+                                                     Block("Old"),
+                                                     {"--substitute", "--title", "Café Motörhead"},
+                                                     Block("Caf? Mot?rhead")},
+                                           // Another writer's spaces before the zeros are no part of the comment.
+                                           WriteCase{"CommentEndsInZerosBeforeTheTrackNumber",
+                                                     V11("CD rip" + std::string(22, ' ')),
+                                                     {"--title", "New"},
+                                                     WrittenV11("New", "CD rip")},
+                                           WriteCase{"DropTrackGivesTheCommentThirtyBytes",
+                                                     V11("short"),
+                                                     {"--drop-track", "--comment", std::string(30, 'c')},
+                                                     Block("T", "Art", "", "", std::string(30, 'c'), 13)},
+                                           WriteCase{"CutKeepsTheTrackNumber",
+                                                     V11("short"),
+                                                     {"--cut", "--comment", std::string(30, 'c')},
+                                                     WrittenV11("T", std::string(28, 'c'))}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetChecks, ShowReportsTheLimitTheFileHas) {
   Track("v11.mp3", V11("CD rip" + std::string(22, ' ')));

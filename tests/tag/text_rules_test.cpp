@@ -90,7 +90,8 @@ TEST(FieldDisplayText, RemovesTrailingSpacesThenEndsAtTheFirstNul) {
 TEST(FieldDisplayText, ACommentAlsoLosesTheSpacesBeforeItsZeros) {
   // An ID3v1.1 comment that its writer filled with spaces before the track number.
   EXPECT_EQ(FieldDisplayText(U"CD rip" + std::u32string(22, U' ') + U'\0' + U'\x07', true), U"CD rip");
-  EXPECT_EQ(FieldDisplayText(U"CD rip" + std::u32string(22, U' ') + U'\0' + U'\x07'), U"CD rip" + std::u32string(22, U' '));
+  EXPECT_EQ(FieldDisplayText(U"CD rip" + std::u32string(22, U' ') + U'\0' + U'\x07'),
+            U"CD rip" + std::u32string(22, U' '));
   EXPECT_EQ(FieldDisplayText(U"  lead  ", true), U"  lead");
   EXPECT_EQ(FieldDisplayText(U"note\0  more", true), U"note");
 }
@@ -114,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoFormCase{"Ascii", U"Plain? text", U"", U"Plain? text"},
                       NoFormCase{"Japanese", U"夜明けのｽｷｬｯﾄ〜", U"", U"夜明けのｽｷｬｯﾄ〜"},
                       NoFormCase{"AccentsEachOnce", U"Café Motörhead é", U"éö", U"Caf? Mot?rhead ?"},
-                      NoFormCase{"Korean", U"한국", U"한국", U"??"},
-                      NoFormCase{"Emoji", U"ok 😀", U"😀", U"ok ?"}),
+                      NoFormCase{"Korean", U"한국", U"한국", U"??"}, NoFormCase{"Emoji", U"ok 😀", U"😀", U"ok ?"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CharsWithoutForm, AtMostTheFirstFew) {

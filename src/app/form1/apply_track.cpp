@@ -87,7 +87,7 @@ void MainWindowModel::ApplyTrack() {
   const std::optional<tag::FieldTexts> texts = TextsToWrite(*this);
   if (!texts) return;
   const naming::NameParts parts{texts->title, texts->artist, texts->album, Text7.Text(),
-                                Text8.Text(),  Text9.Text(),  Text1.Text()};
+                                Text8.Text(), Text9.Text(),  Text1.Text()};
   const bool namesOk = naming::FirstUnfitNamePart(ChosenNamingOption(*this), parts) == naming::NamePart::None;
   if (!namesOk) {
     prompts.MsgBox(ForbiddenCharsMessage());

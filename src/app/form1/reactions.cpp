@@ -41,8 +41,8 @@ void MainWindowModel::WireReactions() {
     Label& indicator;
     std::int32_t limit;
   };
-  for (const Field& f : {Field{Text2, Label7, 30}, Field{Text3, Label8, 30}, Field{Text4, Label9, 30},
-                         Field{Text5, Label12, 4}}) {
+  for (const Field& f :
+       {Field{Text2, Label7, 30}, Field{Text3, Label8, 30}, Field{Text4, Label9, 30}, Field{Text5, Label12, 4}}) {
     EditBox& box = f.box;
     Label& indicator = f.indicator;
     const std::int32_t limit = f.limit;

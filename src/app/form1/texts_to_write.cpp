@@ -28,7 +28,8 @@ std::optional<tag::FieldTexts> TextsToWrite(MainWindowModel& m) {
   }
   if (!first) return texts;
   const auto answer = m.services().prompts.MsgBox(
-      {lines + U"These characters have no code page 932 form.\r\nWrite them as \"?\"? (No: nothing is written or renamed.)",
+      {lines +
+           U"These characters have no code page 932 form.\r\nWrite them as \"?\"? (No: nothing is written or renamed.)",
        platform::Buttons::YesNo, platform::Icon::None, U"No code page 932 form"});
   if (answer != platform::Answer::Yes) {
     first->Focus();
