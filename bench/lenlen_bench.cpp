@@ -28,6 +28,27 @@ void BM_LenlenMixed1MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_LenlenMixed1MiB);
 
+// What a length indicator does on each keystroke: count the bytes and look
+// for characters without a code page 932 form, in a field's worth of text
+// and in a pasted megabyte.
+void BM_IndicatorKeystroke(benchmark::State& state) {
+  const quillmar::platform::Cp932Codec codec;
+  const std::u32string text = U"Pokémon 東京の夜 Tokyo Night ｱﾆﾒ";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quillmar::tag::lenlen(codec, text));
+    benchmark::DoNotOptimize(quillmar::tag::CharsWithoutForm(codec, text));
+  }
+}
+BENCHMARK(BM_IndicatorKeystroke);
+
+void BM_CharsWithoutFormMixed1MiB(benchmark::State& state) {
+  const quillmar::platform::Cp932Codec codec;
+  const auto& text = MixedText();
+  for (auto _ : state) benchmark::DoNotOptimize(quillmar::tag::CharsWithoutForm(codec, text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));
+}
+BENCHMARK(BM_CharsWithoutFormMixed1MiB);
+
 void BM_IconvWholeMixed1MiB(benchmark::State& state) {
   const auto& text = MixedText();
   iconv_t cd = iconv_open("CP932", "UTF-32LE");

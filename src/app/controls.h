@@ -35,10 +35,13 @@ class EditBox {
 
   /// Asks the view to select the whole text, so that typing replaces it.
   void SelectAll() const { SelectAllRequested.Emit(); }
+  /// Asks the view to put the keyboard focus into the box.
+  void Focus() const { FocusRequested.Emit(); }
 
   std::function<void()> OnTextChanged;
   Signal Changed;
   Signal SelectAllRequested;
+  Signal FocusRequested;
 
  private:
   std::u32string text_;

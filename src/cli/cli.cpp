@@ -118,6 +118,10 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     sub->add_flag("--cut", set.cut, "cut a text over its limit on a character boundary instead of refusing it");
     sub->add_flag("--add-tag", set.addTag, "give a file without a tag block one");
     sub->add_flag("--yes", set.yes, "make a read-only file writable");
+    sub->add_flag("--substitute", set.substitute,
+                  "write characters without a code page 932 form as ? instead of refusing them");
+    sub->add_flag("--drop-track", set.dropTrack,
+                  "clear an ID3v1.1 track number, so that the comment may take 30 bytes instead of 28");
   });
 
   RenameOptions rename;
@@ -162,6 +166,8 @@ int Run(int argc, const char* const* argv, Context& ctx) {
                 sub->add_flag("--cut", import.cut, "cut a text over its limit instead of refusing it");
                 sub->add_flag("--add-tag", import.addTag, "give a file without a tag block one");
                 sub->add_flag("--yes", import.yes, "make a read-only file writable");
+                sub->add_flag("--substitute", import.substitute,
+                              "write characters without a code page 932 form as ? instead of refusing them");
               });
 
   try {

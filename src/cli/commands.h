@@ -14,7 +14,7 @@ int Show(Context& ctx, const std::vector<std::string>& files, bool json);
 
 struct SetOptions {
   std::optional<std::string> title, artist, album, year, comment, genre;
-  bool cut = false, addTag = false, yes = false;
+  bool cut = false, addTag = false, yes = false, substitute = false, dropTrack = false;
 };
 int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& options);
 
@@ -36,7 +36,7 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes);
 
 struct ImportOptions {
   std::string titleFile;
-  bool cut = false, addTag = false, yes = false;
+  bool cut = false, addTag = false, yes = false, substitute = false;
 };
 int Import(Context& ctx, const std::vector<std::string>& files, const ImportOptions& options);
 

@@ -19,6 +19,7 @@ int Import(Context& ctx, const std::vector<std::string>& files, const ImportOpti
   edit.cut = o.cut;
   edit.addTag = o.addTag;
   edit.yes = o.yes;
+  edit.substitute = o.substitute;
   // Titles pair with the files by position; the artist and album go to every file.
   return WriteEach(ctx, files, edit, {true, true, true, false, false}, [&](std::size_t i, tag::FieldTexts& texts) {
     if (i < titles.titles.size()) {

@@ -22,6 +22,8 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
   edit.cut = o.cut;
   edit.addTag = o.addTag;
   edit.yes = o.yes;
+  edit.substitute = o.substitute;
+  edit.dropTrack = o.dropTrack;
   // Fields not given keep what the window would show of them.
   const tag::FieldMask changed = {title.has_value(), artist.has_value(), album.has_value(), year.has_value(),
                                   comment.has_value()};

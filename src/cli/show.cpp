@@ -71,7 +71,7 @@ int Show(Context& ctx, const std::vector<std::string>& files, bool json) {
                              {"artist", x.artist, 30},
                              {"album", x.album, 30},
                              {"year", x.year, 4},
-                             {"comment", x.comment, 30}};
+                             {"comment", x.comment, static_cast<int>(tag::CommentWidth(track->trackNumber))}};
     if (json) {
       PrintJson(ctx, *track, fields);
     } else {

@@ -66,8 +66,8 @@ std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use, 
       t.asRead[f] = back[f] && !changed[f];
       if (t.asRead[f]) continue;
       const tag::FieldLayout l = tag::kTextFields[f];
-      *texts[f] =
-          tag::ShownText(ctx.codec, ctx.codec.Decode(std::string_view(end.block).substr(l.offset, l.width)), l.width);
+      *texts[f] = tag::ShownText(ctx.codec, ctx.codec.Decode(std::string_view(end.block).substr(l.offset, l.width)),
+                                 l.width, l.offset == tag::kCommentField.offset);
     }
   } else if (t.hasTag) {
     t.texts = tag::ShownTexts(ctx.codec, tag::ParseBlock(ctx.codec, end.block));
@@ -101,7 +101,7 @@ std::string EnterBlock(const platform::Codec& codec, const tag::FieldTexts& text
   tag::TagBlock tag;
   tag.Identifier = U"TAG";
   tag::AssignFields(tag, texts);
-  tag::CutFieldsToWidths(codec, tag);
+  tag::CutFieldsToWidths(codec, tag, tag::CommentWidth(trackNumber));
   return tag::KeepTrackNumber(codec, tag, tag::RenderBlock(codec, tag, genre, "TAG"), trackNumber);
 }
 
@@ -116,35 +116,59 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
     return false;
   }
 
+  struct Field {
+    const char* name;
+    const std::u32string& text;
+    std::int32_t limit;
+  };
+  const std::uint8_t trackNumber = edit.dropTrack ? 0 : track.trackNumber;
+  const auto commentLimit = static_cast<std::int32_t>(tag::CommentWidth(trackNumber));
+  const Field fields[] = {{"title", edit.texts.title, 30},
+                          {"artist", edit.texts.artist, 30},
+                          {"album", edit.texts.album, 30},
+                          {"comment", edit.texts.comment, commentLimit},
+                          {"year", edit.texts.year, 4}};
+
+  // Nothing becomes "?" unless asked.
+  if (!edit.substitute) {
+    std::string missing;
+    for (const Field& f : fields) {
+      const std::u32string chars = tag::CharsWithoutForm(ctx.codec, f.text);
+      if (chars.empty()) continue;
+      missing += (missing.empty() ? "" : ", ") + platform::ToUtf8(tag::ListChars(chars)) + " in the " + f.name;
+    }
+    if (!missing.empty()) {
+      ctx.Fail(track.given,
+               "characters without a code page 932 form: " + missing + " (--substitute writes them as ?)" + kUnchanged);
+      return false;
+    }
+  }
+
   // Over-long texts are refused as Enter refuses them, unless asked to cut.
   if (!edit.cut) {
-    struct Field {
-      const char* name;
-      const std::u32string& text;
-      std::int32_t limit;
-    };
-    const Field fields[] = {{"title", edit.texts.title, 30},
-                            {"artist", edit.texts.artist, 30},
-                            {"album", edit.texts.album, 30},
-                            {"comment", edit.texts.comment, 30},
-                            {"year", edit.texts.year, 4}};
     std::string over;
+    bool only28 = false;
     for (const Field& f : fields) {
       const std::int32_t n = tag::lenlen(ctx.codec, f.text);
       if (n <= f.limit) continue;
       if (!over.empty()) over += ", ";
       over += "the " + std::string(f.name) + " is " + std::to_string(n) + " bytes, over its limit of " +
               std::to_string(f.limit);
+      if (f.limit == 28) {
+        over += " while the tag holds track number " + std::to_string(trackNumber);
+        only28 = n <= 30;
+      }
     }
     if (!over.empty()) {
-      ctx.Fail(track.given, over + " (--cut cuts it)" + kUnchanged);
+      ctx.Fail(track.given,
+               over + (only28 ? " (--cut cuts it; --drop-track clears the number)" : " (--cut cuts it)") + kUnchanged);
       return false;
     }
   }
 
   const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
 
-  std::string block = EnterBlock(ctx.codec, edit.texts, genre, track.trackNumber);
+  std::string block = EnterBlock(ctx.codec, edit.texts, genre, trackNumber);
   // Fields left as read go back as read: what the window would write of them.
   for (std::size_t f = 0; f < track.asRead.size(); ++f) {
     if (!track.asRead[f]) continue;

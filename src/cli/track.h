@@ -59,6 +59,8 @@ struct TagEdit {
   bool cut = false;                   // over-long texts are cut instead of refused
   bool addTag = false;                // a file without a tag block gets one
   bool yes = false;                   // a read-only file is made writable
+  bool substitute = false;            // characters without a code page 932 form go as "?" instead of refused
+  bool dropTrack = false;             // an ID3v1.1 track number is cleared, the comment may take 30 bytes
 };
 
 /// Writes the tag block that Enter writes for `edit`, after the checks Enter
@@ -67,7 +69,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit);
 
 /// The 128 bytes Enter writes for the edit boxes' `texts` and `genre`: each
 /// text assigned and cut to its field, an ID3v1.1 track number kept where the
-/// comment leaves it room.
+/// comment leaves it room (over 28 bytes it is cut to 28 to keep it).
 std::string EnterBlock(const platform::Codec& codec, const tag::FieldTexts& texts, std::uint8_t genre,
                        std::uint8_t trackNumber);
 

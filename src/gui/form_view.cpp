@@ -278,6 +278,7 @@ QWidget* FormView::BuildEdit(app::EditBox& box) {
   w->setAcceptDrops(false);  // a drop anywhere on the window adds files
   w->setToolTip(ToQString(box.ToolTip()));
   OnModel(box.SelectAllRequested, [this, w] { SelectAll(w); });
+  OnModel(box.FocusRequested, [w] { w->setFocus(Qt::OtherFocusReason); });
   auto sync = [w, &box] {
     if (const QString tip = ToQString(box.ToolTip()); w->toolTip() != tip) w->setToolTip(tip);
     const QString text = ToQString(box.Text());

@@ -16,6 +16,9 @@ class Codec {
   /// Bytes that do not decode become U+30FB.
   virtual std::u32string Decode(std::string_view bytes) const = 0;
   virtual bool IsDoubleByte(char32_t c) const = 0;
+  /// True when Encode gives `c` a code page 932 form of its own rather than
+  /// the substitute: what a round trip of `c` through the conversion shows.
+  virtual bool HasForm(char32_t c) const = 0;
   /// What Encode(text).size() would be, without converting.
   virtual std::int64_t ByteLength(std::u32string_view text) const = 0;
 };

@@ -18,7 +18,9 @@ struct FieldTexts {
 
 /// What an edit box shows of a field held in memory: its characters up to
 /// its width in bytes, without trailing spaces, ended before a U+0000.
-std::u32string ShownText(const platform::Codec& codec, std::u32string_view field, std::size_t width);
+/// The `comment` also without spaces before that U+0000.
+std::u32string ShownText(const platform::Codec& codec, std::u32string_view field, std::size_t width,
+                         bool comment = false);
 /// The five texts shown for `tag`, identifier aside.
 FieldTexts ShownTexts(const platform::Codec& codec, const TagBlock& tag);
 /// The same for a block read just now, whose fields become the texts.

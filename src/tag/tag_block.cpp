@@ -7,9 +7,13 @@
 namespace quillmar::tag {
 namespace {
 
-void CutField(const platform::Codec& codec, std::u32string& field, std::size_t width) {
-  const auto limit = static_cast<std::int32_t>(width);
+void CutField(const platform::Codec& codec, std::u32string& field, std::size_t width, std::size_t bytes) {
+  const auto limit = static_cast<std::int32_t>(bytes);
   if (lenlen(codec, field) > limit) field = FixWidth(trimin(codec, field, limit), width);
+}
+
+void CutField(const platform::Codec& codec, std::u32string& field, std::size_t width) {
+  CutField(codec, field, width, width);
 }
 
 void Put(std::string& block, FieldLayout f, std::string_view bytes) {
@@ -53,11 +57,11 @@ TagBlock ParseBlock(const platform::Codec& codec, std::string_view block) {
   return t;
 }
 
-void CutFieldsToWidths(const platform::Codec& codec, TagBlock& tag) {
+void CutFieldsToWidths(const platform::Codec& codec, TagBlock& tag, std::size_t commentWidth) {
   CutField(codec, tag.Title, kTitleField.width);
   CutField(codec, tag.Artist, kArtistField.width);
   CutField(codec, tag.Album, kAlbumField.width);
-  CutField(codec, tag.Comment, kCommentField.width);
+  CutField(codec, tag.Comment, kCommentField.width, std::min(commentWidth, kCommentField.width));
   CutField(codec, tag.Year, kYearField.width);
 }
 
@@ -84,8 +88,10 @@ std::uint8_t TrackNumberOf(std::string_view block) {
 std::string KeepTrackNumber(const platform::Codec& codec, const TagBlock& tag, std::string rendered,
                             std::uint8_t track) {
   if (track == 0 || rendered.size() != static_cast<std::size_t>(kBlockSize)) return rendered;
-  if (codec.Encode(TrimSpaces(tag.Comment)).size() > kCommentField.width - 2) return rendered;
-  rendered[125] = '\0';
+  const std::size_t used = codec.Encode(TrimSpaces(tag.Comment)).size();
+  if (used > CommentWidth(track)) return rendered;
+  // ID3v1.1: the comment's text, then zero bytes up to byte 125; 126 the track.
+  std::fill(rendered.begin() + static_cast<std::ptrdiff_t>(kCommentField.offset + used), rendered.begin() + 126, '\0');
   rendered[126] = static_cast<char>(track);
   return rendered;
 }

@@ -53,8 +53,9 @@ bool HasIdentifier(std::string_view block);
 TagBlock ParseBlock(const platform::Codec& codec, std::string_view block);
 
 /// Cuts every text field whose byte length exceeds its width with trimin and
-/// fills it up again to its width in characters (title, artist, album, comment, year).
-void CutFieldsToWidths(const platform::Codec& codec, TagBlock& tag);
+/// fills it up again to its width in characters (title, artist, album, comment, year);
+/// the comment to `commentWidth` bytes (CommentWidth).
+void CutFieldsToWidths(const platform::Codec& codec, TagBlock& tag, std::size_t commentWidth = 30);
 
 /// The 128 bytes written for `tag` (already cut) and `genre`: each text field's
 /// first bytes, the comment without leading and trailing spaces after 30 spaces,
@@ -62,13 +63,20 @@ void CutFieldsToWidths(const platform::Codec& codec, TagBlock& tag);
 std::string RenderBlock(const platform::Codec& codec, const TagBlock& tag, std::uint8_t genre,
                         std::string_view identifier);
 
+/// The bytes the comment may take: 28 while an ID3v1.1 track number `track`
+/// (0 for none) keeps the field's last two bytes.
+inline constexpr std::size_t CommentWidth(std::uint8_t track) {
+  return track == 0 ? kCommentField.width : kCommentField.width - 2;
+}
+
 /// The ID3v1.1 track number of a 128-byte block: byte 126 when byte 125 is
 /// zero; 0 for none.
 std::uint8_t TrackNumberOf(std::string_view block);
 
 /// `rendered` (RenderBlock of `tag`) with the ID3v1.1 track number `track`
-/// put back into bytes 125-126 when the comment written takes 28 bytes or
-/// fewer; unchanged for track 0 or a longer comment.
+/// put back into byte 126, the comment's text followed by zero bytes up to
+/// byte 125, when the comment written takes 28 bytes or fewer; unchanged for
+/// track 0 or a longer comment.
 std::string KeepTrackNumber(const platform::Codec& codec, const TagBlock& tag, std::string rendered,
                             std::uint8_t track);
 

@@ -219,6 +219,30 @@ TEST_F(Id3v2Track, OptionOnEnterPutsTheShownTextsIntoTheTagAndKeepsTheRest) {
   }
 }
 
+// An ID3v1.1 comment that its writer filled with spaces before the track
+// number goes into the ID3v2 tag as its text, and the two agree after Enter.
+TEST_F(Id3v2Track, OptionOnTheCommentBesideATrackNumberGoesWithoutSpaces) {
+  const Id3v2Texts texts = With([](Id3v2Texts& t) { t.Comment = U"CD rip"; });
+  std::string block = ShownBlock();
+  block.replace(97, 30, "CD rip" + std::string(22, ' ') + '\0' + "\x07");
+  Model().List1.AddItem(AddFile("a.mp3", MakeId3v2(FieldsOf(texts)) + kAudio + block));
+  Model().AlsoWriteId3v2.SetValue(1);
+  Select(0);
+  ASSERT_EQ(Model().Text6.Text(), U"CD rip");
+  ASSERT_EQ(Model().Label15.Caption(), U"");
+  Model().Text4.SetText(U"新盤");
+  Enter();
+  const Id3v2Texts want = With([](Id3v2Texts& t) {
+    t.Album = U"新盤";
+    t.Comment = U"CD rip";
+  });
+  EXPECT_EQ(tag::ParseId3v2(TagOf("a.mp3")), (tag::Id3v2Reading{tag::Id3v2State::Readable, 3, want}));
+  const std::string now = Disk("a.mp3");
+  EXPECT_EQ(now.substr(now.size() - 31, 30), "CD rip" + std::string(23, '\0') + "\x07");
+  Select(0);
+  EXPECT_EQ(Model().Label15.Caption(), U"");
+}
+
 TEST_F(Id3v2Track, OptionOnATrackChangedSinceItWasLoadedIsNotWritten) {
   const std::string front = MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; })));
   const std::u32string path = AddTagged("a.mp3", front);

@@ -105,6 +105,67 @@ TEST_F(ReactionsTest, DeletingAnOverlongTextTurnsTheIndicatorBackToOk) {
   EXPECT_EQ(Utf8(m().Label7.Caption()), "ok");
 }
 
+// Caption and tooltip of the length indicator for texts with and without a
+// code page 932 form for every character.
+struct IndicatorCase {
+  const char* name;
+  std::u32string text;
+  std::u32string caption, toolTip;
+};
+class IndicatorText : public ReactionsTest, public ::testing::WithParamInterface<IndicatorCase> {};
+TEST_P(IndicatorText, CaptionAndByteCount) {
+  const auto& c = GetParam();
+  m().Text3.SetText(c.text);
+  EXPECT_EQ(m().Label8.Caption(), c.caption);
+  EXPECT_EQ(m().Label8.ToolTip(), c.toolTip);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IndicatorText,
+    ::testing::Values(IndicatorCase{"Empty", U"", U"ok", U"0 / 30 bytes"},
+                      IndicatorCase{"Japanese", U"由紀さおり", U"ok", U"10 / 30 bytes"},
+                      IndicatorCase{"Over", Repeat(U"漢", 16), U"over!!", U"32 / 30 bytes"},
+                      IndicatorCase{"OneAccent", U"Pokémon", U"ok?",
+                                    U"7 / 30 bytes\né has no code page 932 form and would be written as ?"},
+                      IndicatorCase{"TwoAccents", U"Café Motörhead", U"ok?",
+                                    U"14 / 30 bytes\né ö have no code page 932 form and would be written as ?"},
+                      IndicatorCase{"OverWithEmoji", Repeat(U"x", 30) + U"😀", U"over!!?",
+                                    U"31 / 30 bytes\n😀 has no code page 932 form and would be written as ?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReactionsTest, YearAndCommentGiveTheirOwnLimits) {
+  m().Text5.SetText(U"１９");
+  EXPECT_EQ(m().Label12.ToolTip(), U"4 / 4 bytes");
+  m().Text6.SetText(U"CD rip");
+  EXPECT_EQ(m().Label10.ToolTip(), U"6 / 30 bytes");
+}
+
+/// A block whose comment `comment` leaves the ID3v1.1 track number `track` in bytes 125-126.
+std::string V11(const std::string& comment, std::uint8_t track) {
+  std::string b = testing::Block("T", "", "", "", comment, 13, '\0');
+  b[125] = '\0';
+  b[126] = static_cast<char>(track);
+  return b;
+}
+
+TEST_F(ReactionsTest, ACommentBesideATrackNumberHasTwentyEightBytes) {
+  m().List1.AddItem(AddFile("v11.mp3", testing::Mp3(200, V11("CD rip", 7))));
+  m().List1.AddItem(AddFile("v10.mp3", testing::Mp3(200, testing::Block("T", "", "", "", "CD rip"))));
+  m().List1.SetListIndex(0);
+  m().Check9.SetValue(1);  // the comment stays from track to track
+  EXPECT_EQ(m().Text6.Text(), U"CD rip");
+  EXPECT_EQ(m().Label10.ToolTip(), U"6 / 28 bytes\n28 bytes: this tag holds track number 7");
+  m().Text6.SetText(Repeat(U"c", 28));
+  EXPECT_EQ(m().Label10.Caption(), U"ok");
+  m().Text6.SetText(Repeat(U"c", 29));
+  EXPECT_EQ(m().Label10.Caption(), U"over!!");
+  EXPECT_EQ(m().Label10.ToolTip(), U"29 / 28 bytes\n28 bytes: this tag holds track number 7");
+  // The held comment comes back unchanged; its limit is the next tag's.
+  m().Text6.SetText(U"CD rip");
+  m().List1.SetListIndex(1);
+  EXPECT_EQ(m().Text6.Text(), U"CD rip");
+  EXPECT_EQ(m().Label10.ToolTip(), U"6 / 30 bytes");
+}
+
 TEST_F(ReactionsTest, SelectingAnEntryLoadsIt) {
   m().List1.AddItem(AddFile("a.mp3", testing::Mp3(200, testing::Block("Loaded"))));
   EXPECT_EQ(m().List1.ListIndex(), -1);

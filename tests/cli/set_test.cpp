@@ -85,10 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         SameAsEnterCase{"GenreAnime", Block("T", "", "", "", "", 13), {{"genre", "Anime(J)"}}, {"--genre", "Anime(J)"}},
         // The track number stays while the comment leaves it room, and goes when it does not.
         SameAsEnterCase{"TrackNumberKept", V11("short"), {{"title", "New"}}, {"--title", "New"}},
-        SameAsEnterCase{"TrackNumberOverwritten",
+        SameAsEnterCase{"TrackNumberKeptBesideTwentyEightBytes",
                         V11("short"),
-                        {{"comment", std::string(29, 'c')}},
-                        {"--comment", std::string(29, 'c')}},
+                        {{"comment", std::string(28, 'c')}},
+                        {"--comment", std::string(28, 'c')}},
         SameAsEnterCase{"AllFields",
                         Block("T"),
                         {{"title", "ティトル"},

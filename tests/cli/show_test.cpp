@@ -28,7 +28,8 @@ TEST_F(ShowTest, PrintsEachTextWithItsByteCountGenreNameAndTrackNumber) {
             "  artist:  Artist (6/30)\n"
             "  album:    (0/30)\n"
             "  year:    1999 (4/4)\n"
-            "  comment: note (4/30)\n"
+            // The track number keeps two of the comment's bytes.
+            "  comment: note (4/28)\n"
             "  genre:   13 Pop\n"
             "  track:   7\n"
             "\n"

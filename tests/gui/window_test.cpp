@@ -81,6 +81,7 @@ class WindowTest : public quillmar::testing::GuiTestCase {
   void ctrlUInTheGenreBoxChangesNothing();
   void keysOfTheGenreBoxReachItsReactionOnce();
   void everyCaptionFitsItsLabel();
+  void indicatorCaptionsTouchNeitherTheirFieldNorTheHoldBox();
   void theSelectedEntrysFileNameIsInViewAndTheWholePathInItsTooltip();
   void enterInTheTitleWritesTheTagAndSelectsTheNextEntry();
   void droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded();
@@ -358,6 +359,40 @@ void WindowTest::everyCaptionFitsItsLabel() {
   m.Label7.SetCaption(U"ok");
   QCOMPARE(fx_->Widget<QLabel>("Label7")->font(),
            fx_->Widget<QLabel>("Label8")->property("quillmarLabelFont").value<QFont>());
+}
+
+void WindowTest::indicatorCaptionsTouchNeitherTheirFieldNorTheHoldBox() {
+  QVERIFY(fx_->Start());
+  auto& m = fx_->Model();
+  struct Row {
+    quillmar::app::Label& label;
+    const char *name, *field, *hold;
+  };
+  const Row rows[] = {{m.Label7, "Label7", "Text2", "Check8"},
+                      {m.Label8, "Label8", "Text3", "Check3"},
+                      {m.Label9, "Label9", "Text4", "Check4"},
+                      {m.Label12, "Label12", "Text5", "Check5"},
+                      {m.Label10, "Label10", "Text6", "Check9"}};
+  for (const std::u32string caption : {U"ok", U"over!!", U"ok?", U"over!!?"}) {
+    for (const Row& r : rows) {
+      r.label.SetCaption(caption);
+      auto* label = fx_->Widget<QLabel>(r.name);
+      const int flags = label->wordWrap() ? Qt::TextWordWrap : 0;
+      const QRect need =
+          QFontMetrics(label->font()).boundingRect(QRect(0, 0, label->width(), 1 << 20), flags, label->text());
+      const int field = fx_->Widget<QLineEdit>(r.field)->geometry().right();
+      const int hold = fx_->Widget<QCheckBox>(r.hold)->geometry().left();
+      QVERIFY2(label->geometry().left() > field + 1 && label->geometry().right() < hold - 1 &&
+                   need.width() <= label->width() && need.height() <= label->height(),
+               qPrintable(QStringLiteral("%1 \"%2\": %3..%4 (text %5 wide) between %6 and %7")
+                              .arg(r.name, label->text())
+                              .arg(label->geometry().left())
+                              .arg(label->geometry().right())
+                              .arg(need.width())
+                              .arg(field)
+                              .arg(hold)));
+    }
+  }
 }
 
 void WindowTest::theSelectedEntrysFileNameIsInViewAndTheWholePathInItsTooltip() {

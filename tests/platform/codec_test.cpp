@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/cp932_codec.h"
+#include "platform/posix/cp932_table_codec.h"
 #include "platform/utf8.h"
 
 namespace quillmar::platform {
@@ -64,6 +65,33 @@ TEST(Codec, EveryDoubleByteSequenceRoundTripsOrDecodesToTheMark) {
         EXPECT_EQ(Codec().ByteLength(text), 2) << lead << " " << trail;
       }
     }
+  }
+}
+
+// A character has a form exactly when converting it alone gives something
+// other than the substitute: both codecs, every character of the first plane.
+TEST(Codec, HasFormIsWhatTheConversionGivesBesidesTheSubstitute) {
+  const Cp932TableCodec table;
+  for (char32_t c = 1; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c < 0xE000) continue;
+    const char32_t one[1] = {c};
+    const bool substituted = c != U'?' && Codec().Encode(std::u32string_view(one, 1)) == "?";
+    ASSERT_EQ(Codec().HasForm(c), !substituted) << std::hex << static_cast<unsigned>(c);
+    ASSERT_EQ(table.HasForm(c), !substituted) << std::hex << static_cast<unsigned>(c);
+  }
+}
+
+TEST(Codec, HasFormOfTypicalCharacters) {
+  const Cp932TableCodec table;
+  struct Case {
+    char32_t c;
+    bool form;
+  };
+  for (const Case& k : {Case{U'a', true}, Case{U'?', true}, Case{U'漢', true}, Case{U'ｱ', true}, Case{U'〜', true},
+                        Case{U'é', false}, Case{U'ö', false}, Case{U'한', false}, Case{U'\U0001F600', false},
+                        Case{U'\U000E0041', false}, Case{U'\uFE0F', false}}) {
+    EXPECT_EQ(Codec().HasForm(k.c), k.form) << std::hex << static_cast<unsigned>(k.c);
+    EXPECT_EQ(table.HasForm(k.c), k.form) << std::hex << static_cast<unsigned>(k.c);
   }
 }
 

@@ -140,14 +140,20 @@ namespace {
 class HostileText : public TrackScenario {};
 
 // Characters without a code page 932 form count one byte and are written as
-// the one-byte substitute; the tag characters U+E0000..U+E007F, which the
-// system's converter drops without a word, are no exception.
+// the one-byte substitute, once the user agreed; the tag characters
+// U+E0000..U+E007F, which the system's converter drops without a word, are no
+// exception, and are named by their code.
 TEST_F(HostileText, CharactersWithoutAFormAreWrittenAsTheSubstitute) {
   AddTrack("a.mp3", Block("Old"));
   Select(0);
   const std::u32string title = U"a\U000E0041b\U0001F3B5c";
   Model().Text2.SetText(title);
   EXPECT_EQ(Model().lenlen(title), 5);
+  EXPECT_EQ(Model().Label7.Caption(), U"ok?");
+  prompts().ExpectMsgBox({U"title: U+E0041 \U0001F3B5\r\nThese characters have no code page 932 form.\r\n"
+                          U"Write them as \"?\"? (No: nothing is written or renamed.)",
+                          Buttons::YesNo, Icon::None, U"No code page 932 form"},
+                         platform::Answer::Yes);
   Enter();
   EXPECT_EQ(Disk("a.mp3"), TrackBytes(Block("a?b?c")));
 }

@@ -328,11 +328,12 @@ TEST_F(SafeWrites, TrackNumberOfAnId3v11TagIsKept) {
   struct Case {
     std::u32string comment;
     std::string after125;  // bytes 125 and 126 afterwards
+    bool overLong;         // more than the 28 bytes the track number leaves: refused
   };
-  const Case cases[] = {{U"Cmt", std::string("\0\x07", 2)},
-                        {std::u32string(28, U'c'), std::string("\0\x07", 2)},
-                        {std::u32string(29, U'c'), "c "},
-                        {std::u32string(30, U'c'), "cc"}};
+  const Case cases[] = {{U"Cmt", std::string("\0\x07", 2), false},
+                        {std::u32string(28, U'c'), std::string("\0\x07", 2), false},
+                        {std::u32string(29, U'c'), std::string("\0\x07", 2), true},
+                        {std::u32string(30, U'c'), std::string("\0\x07", 2), true}};
   for (const auto& c : cases) {
     Model().List1.Clear();
     WriteFile(work() / "a.mp3", TrackBytes(v11));
@@ -342,10 +343,13 @@ TEST_F(SafeWrites, TrackNumberOfAnId3v11TagIsKept) {
     EXPECT_EQ(Model().Text6.ToolTip(), U"ID3v1.1 track 7");
     Model().Text6.SetText(c.comment);
     Model().Text2.SetText(U"Blue");
+    if (c.overLong)
+      prompts().ExpectMsgBox({U"28BYTEまでだよ!\r\nRIFF MP3にする？", Buttons::YesNo, Icon::None, U"おおっと"},
+                             platform::Answer::No);
     Enter();
     const std::string block = Disk("a.mp3").substr(kBody);
     EXPECT_EQ(block.substr(125, 2), c.after125) << block.size();
-    EXPECT_EQ(block.substr(3, 4), "Blue");
+    EXPECT_EQ(block.substr(3, 4), c.overLong ? std::string("Old\0", 4) : "Blue");
   }
   // A plain ID3v1 comment ending in a zero then a non-zero byte is what
   // v1.1 means; a block without the zero at 125 keeps writing 30 bytes.

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/mpegfile.h>
 
 #include "platform/posix/cp932_codec.h"
 #include "platform/utf8.h"
 #include "support/files_fixture.h"
+#include "tag/field_texts.h"
 #include "tag/tag_file.h"
 #include "tag/text_rules.h"
 
@@ -73,6 +76,42 @@ TEST(TagBlock, CutThroughADoubleByteCharacterEndsTheFieldInAZeroByte) {
   EXPECT_EQ(b.substr(3, 30), expectedTitle);
   EXPECT_EQ(b.substr(93, 4), "\x82\x51\x82\x4F");  // "２０"
   EXPECT_EQ(b.substr(97, 30), std::string(30, ' '));
+}
+
+// ID3v1.1: the comment's text, zero bytes up to byte 125, the track at 126.
+TEST(TagBlock, TrackNumberKeptBehindTheCommentAndZeros) {
+  TagBlock t = Assigned(U"T", U"", U"", U"", U"CD rip");
+  CutFieldsToWidths(Codec(), t, CommentWidth(7));
+  const std::string b = KeepTrackNumber(Codec(), t, RenderBlock(Codec(), t, 13, "TAG"), 7);
+  std::string expected = Block("T", "", "", "", "", 13);
+  expected.replace(97, 30, "CD rip" + std::string(22, '\0') + std::string(1, '\0') + "\x07");
+  EXPECT_EQ(b, expected);
+  EXPECT_EQ(TrackNumberOf(b), 7);
+  EXPECT_EQ(ShownTexts(Codec(), ParseBlock(Codec(), b)).comment, U"CD rip");
+}
+
+TEST(TagBlock, TagLibReadsTheCommentBesideTheTrackNumberAsItsText) {
+  TagBlock t = Assigned(U"T", U"", U"", U"", U"CD rip");
+  const std::string block = KeepTrackNumber(Codec(), t, RenderBlock(Codec(), t, 13, "TAG"), 7);
+  TempDir dir;
+  WriteFile(dir / "a.mp3", Mp3(1000, block));
+  TagLib::MPEG::File file((dir / "a.mp3").c_str(), false);
+  ASSERT_NE(file.ID3v1Tag(), nullptr);
+  EXPECT_EQ(file.ID3v1Tag()->comment().to8Bit(true), "CD rip");
+  EXPECT_EQ(file.ID3v1Tag()->track(), 7u);
+}
+
+TEST(TagBlock, CommentCutToTwentyEightBytesWhileATrackNumberStays) {
+  EXPECT_EQ(CommentWidth(0), 30u);
+  EXPECT_EQ(CommentWidth(9), 28u);
+  TagBlock t = Assigned(U"T", U"", U"", U"", std::u32string(30, U'c'));
+  CutFieldsToWidths(Codec(), t, CommentWidth(9));
+  const std::string b = KeepTrackNumber(Codec(), t, RenderBlock(Codec(), t, 0, "TAG"), 9);
+  EXPECT_EQ(b.substr(97, 31), std::string(28, 'c') + '\0' + "\x09" + '\0');
+  // Without a track number the comment keeps all 30.
+  TagBlock u = Assigned(U"T", U"", U"", U"", std::u32string(30, U'c'));
+  CutFieldsToWidths(Codec(), u);
+  EXPECT_EQ(RenderBlock(Codec(), u, 0, "TAG").substr(97, 30), std::string(30, 'c'));
 }
 
 TEST(TagBlock, ParseDecodesEachFieldFromItsOwnBytes) {

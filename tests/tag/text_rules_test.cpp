@@ -87,5 +87,51 @@ TEST(FieldDisplayText, RemovesTrailingSpacesThenEndsAtTheFirstNul) {
   EXPECT_EQ(FieldDisplayText(U"漢字　"), U"漢字　");
 }
 
+TEST(FieldDisplayText, ACommentAlsoLosesTheSpacesBeforeItsZeros) {
+  // An ID3v1.1 comment that its writer filled with spaces before the track number.
+  EXPECT_EQ(FieldDisplayText(U"CD rip" + std::u32string(22, U' ') + U'\0' + U'\x07', true), U"CD rip");
+  EXPECT_EQ(FieldDisplayText(U"CD rip" + std::u32string(22, U' ') + U'\0' + U'\x07'),
+            U"CD rip" + std::u32string(22, U' '));
+  EXPECT_EQ(FieldDisplayText(U"  lead  ", true), U"  lead");
+  EXPECT_EQ(FieldDisplayText(U"note\0  more", true), U"note");
+}
+
+struct NoFormCase {
+  const char* name;
+  std::u32string text;
+  std::u32string missing;      // CharsWithoutForm
+  std::u32string substituted;  // WithSubstitutes
+};
+class NoFormTable : public ::testing::TestWithParam<NoFormCase> {};
+TEST_P(NoFormTable, FindsWhatWouldBecomeTheSubstitute) {
+  const NoFormCase& c = GetParam();
+  EXPECT_EQ(CharsWithoutForm(Codec(), c.text), c.missing);
+  EXPECT_EQ(WithSubstitutes(Codec(), c.text), c.substituted);
+  // What the tag gets reads back as the substituted text.
+  EXPECT_EQ(Codec().Decode(Codec().Encode(c.text)), Codec().Decode(Codec().Encode(c.substituted)));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NoFormTable,
+    ::testing::Values(NoFormCase{"Ascii", U"Plain? text", U"", U"Plain? text"},
+                      NoFormCase{"Japanese", U"夜明けのｽｷｬｯﾄ〜", U"", U"夜明けのｽｷｬｯﾄ〜"},
+                      NoFormCase{"AccentsEachOnce", U"Café Motörhead é", U"éö", U"Caf? Mot?rhead ?"},
+                      NoFormCase{"Korean", U"한국", U"한국", U"??"}, NoFormCase{"Emoji", U"ok 😀", U"😀", U"ok ?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CharsWithoutForm, AtMostTheFirstFew) {
+  std::u32string hangul;
+  for (char32_t c = 0xAC00; c < 0xAC00 + 100; ++c) hangul += c;
+  EXPECT_EQ(CharsWithoutForm(Codec(), hangul), hangul.substr(0, 16));
+  EXPECT_EQ(CharsWithoutForm(Codec(), hangul, 3), hangul.substr(0, 3));
+  EXPECT_EQ(ListChars(CharsWithoutForm(Codec(), hangul)), U"가 각 갂 갃 간 갅 갆 갇 갈 갉 갊 갋 …");
+}
+
+TEST(ListChars, SpacesBetweenInvisibleOnesByCodeAndACap) {
+  EXPECT_EQ(ListChars(U"éö"), U"é ö");
+  EXPECT_EQ(ListChars(U"😀\uFE0F\u200D"), U"😀 U+FE0F U+200D");
+  EXPECT_EQ(ListChars(U"abcd", 2), U"a b …");
+  EXPECT_EQ(ListChars(U""), U"");
+}
+
 }  // namespace
 }  // namespace quillmar::tag

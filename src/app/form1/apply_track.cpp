@@ -2,6 +2,7 @@
 #include "app/form1/main_window_model.h"
 #include "app/form1/move_stage.h"
 #include "app/form1/rename_stage.h"
+#include "app/form1/texts_to_write.h"
 #include "app/form1/undo_enter.h"
 #include "naming/cls_file.h"
 #include "naming/name_texts.h"
@@ -13,8 +14,6 @@
 
 namespace quillmar::app {
 namespace {
-
-constexpr std::u32string_view kOver = U"over!!";
 
 std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
 
@@ -70,19 +69,25 @@ void MainWindowModel::ApplyTrack() {
                                           platform::Icon::None, U"おおっと"});
       return answer == platform::Answer::Yes;
     };
-    if (Label7.Caption() == kOver || Label8.Caption() == kOver || Label9.Caption() == kOver ||
-        Label10.Caption() == kOver) {
-      if (!overGuard(U"30BYTEまでだよ!")) return;
+    if (IsOverCaption(Label7.Caption()) || IsOverCaption(Label8.Caption()) || IsOverCaption(Label9.Caption()) ||
+        IsOverCaption(Label10.Caption())) {
+      // Only a comment over the 28 bytes that a track number leaves it.
+      const bool only28 = !IsOverCaption(Label7.Caption()) && !IsOverCaption(Label8.Caption()) &&
+                          !IsOverCaption(Label9.Caption()) && lenlen(Text6.Text()) <= 30;
+      if (!overGuard(only28 ? U"28BYTEまでだよ!" : U"30BYTEまでだよ!")) return;
       conversion = true;
     }
-    if (!conversion && Label12.Caption() == kOver) {
+    if (!conversion && IsOverCaption(Label12.Caption())) {
       if (!overGuard(U"4BYTEまでだよ!")) return;
       conversion = true;
     }
   }
 
-  const naming::NameParts parts{Text2.Text(), Text3.Text(), Text4.Text(), Text7.Text(),
-                                Text8.Text(), Text9.Text(), Text1.Text()};
+  // The tag and the new name get the same texts.
+  const std::optional<tag::FieldTexts> texts = TextsToWrite(*this);
+  if (!texts) return;
+  const naming::NameParts parts{texts->title, texts->artist, texts->album, Text7.Text(),
+                                Text8.Text(), Text9.Text(),  Text1.Text()};
   const bool namesOk = naming::FirstUnfitNamePart(ChosenNamingOption(*this), parts) == naming::NamePart::None;
   if (!namesOk) {
     prompts.MsgBox(ForbiddenCharsMessage());
@@ -90,7 +95,7 @@ void MainWindowModel::ApplyTrack() {
   }
 
   tag::TagBlock& tag = State.CurrentTag;
-  tag::AssignFields(tag, {Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text()});
+  tag::AssignFields(tag, *texts);
 
   if (Text1.Text().empty()) return;
   // The list was cleared under a name still in the box: there is no file.
@@ -126,7 +131,7 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
-  tag::CutFieldsToWidths(codec, tag);
+  tag::CutFieldsToWidths(codec, tag, tag::CommentWidth(State.TrackNumber));
   SetGenreFromName();
   const std::string block =
       tag::KeepTrackNumber(codec, tag, tag::RenderBlock(codec, tag, State.GenreByte, "TAG"), State.TrackNumber);
@@ -161,7 +166,7 @@ void MainWindowModel::ApplyTrack() {
   auto stays = [&] {
     if (const int i = List1.ListIndex(); i >= 0) tag::TakeOwnChange(platform::ToPath(List1.List(i)), State.Loaded);
   };
-  const bool goOn = RenameSelectedTrack(*this) && MoveSelectedTrack(*this);
+  const bool goOn = RenameSelectedTrack(*this, parts) && MoveSelectedTrack(*this);
   step.Record(block);
   if (!goOn) return stays();
   SelectNextTrack(*this);

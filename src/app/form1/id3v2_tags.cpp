@@ -23,7 +23,8 @@ std::array<const std::u32string*, 6> Fields(const tag::Id3v2Texts& t) {
 tag::Id3v2Texts ShownTexts(const platform::Codec& codec, const std::string& block, std::u32string genre) {
   const tag::TagBlock b = tag::ParseBlock(codec, block);
   auto shown = [&](const std::u32string& field, const tag::FieldLayout& layout) {
-    return tag::FieldDisplayText(tag::DecodeField(codec, field, static_cast<std::uint8_t>(layout.width)));
+    return tag::FieldDisplayText(tag::DecodeField(codec, field, static_cast<std::uint8_t>(layout.width)),
+                                 layout.offset == tag::kCommentField.offset);
   };
   return {shown(b.Title, tag::kTitleField), shown(b.Artist, tag::kArtistField),   shown(b.Album, tag::kAlbumField),
           shown(b.Year, tag::kYearField),   shown(b.Comment, tag::kCommentField), std::move(genre)};

@@ -34,6 +34,7 @@ void MainWindowModel::LoadSelectedTrack() {
   State.Loaded.reset();
   State.TrackNumber = 0;
   Text6.SetToolTip({});
+  ShowCommentLength();
   std::error_code ec;
   tag::TrackEnd end = tag::ReadTrackEnd(file, ec);
   auto cannot = [&](std::u32string_view what, const std::error_code& why) {
@@ -87,6 +88,8 @@ void MainWindowModel::LoadSelectedTrack() {
   // Shown beside the comment whose last bytes hold it, moving no control.
   Text6.SetToolTip(State.TrackNumber == 0 ? std::u32string()
                                           : U"ID3v1.1 track " + platform::FromUtf8(std::to_string(State.TrackNumber)));
+  // A held comment stays, but its limit is this tag's.
+  ShowCommentLength();
 
   if (Check13.Value() == 0) ShowGenreName();
 

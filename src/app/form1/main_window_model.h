@@ -54,6 +54,11 @@ struct TrackState {
   std::unique_ptr<riff::StateFolder> StateHold;
 };
 
+/// "é ö have no code page 932 form and would be written as ?" for the characters `chars`.
+std::u32string NoFormNote(std::u32string_view chars);
+/// True for the captions of a length indicator whose field is over its limit.
+bool IsOverCaption(std::u32string_view caption);
+
 /// The main window Form1 as controls plus reactions, free of any toolkit.
 /// A change the program makes to a control raises the same reaction as the
 /// user's change.
@@ -141,6 +146,10 @@ class MainWindowModel : private ImportHost {
   void ShowGenreName();
   void SetGenreFromName();
   std::int32_t lenlen(std::u32string_view text) const;
+  /// The comment's limit in bytes: 28 while the loaded tag holds a track number.
+  std::int32_t CommentLimit() const;
+  /// Label10 again, after the loaded tag's track number changed.
+  void ShowCommentLength();
   std::u32string trimin(std::u32string_view text, std::int32_t limit) const;
 
   /// The Enters of this session that can still be undone.
@@ -156,6 +165,8 @@ class MainWindowModel : private ImportHost {
                           const std::u32string& title) override;
   CheckBox& UseTxtFile() override { return Check6; }
   void WireReactions();
+  /// The length indicator of `box`: caption and byte-count tooltip.
+  void ShowLength(const EditBox& box, Label& indicator, std::int32_t limit);
   /// Enter in a tag field or the genre box: applies, and once the next track
   /// is loaded the field's whole text is selected.
   void EnterInField(std::string_view control);

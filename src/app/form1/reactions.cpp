@@ -1,13 +1,39 @@
 #include "app/form1/main_window_model.h"
+#include "platform/utf8.h"
+#include "tag/text_rules.h"
 
 namespace quillmar::app {
 namespace {
 
-void ShowLength(const MainWindowModel& model, const EditBox& box, Label& indicator, std::int32_t limit) {
-  indicator.SetCaption(model.lenlen(box.Text()) <= limit ? U"ok" : U"over!!");
-}
+std::u32string Number(std::int64_t n) { return platform::FromUtf8(std::to_string(n)); }
 
 }  // namespace
+
+std::u32string NoFormNote(std::u32string_view chars) {
+  const bool one = chars.size() == 1;
+  return tag::ListChars(chars) + (one ? U" has" : U" have") + U" no code page 932 form and would be written as ?";
+}
+
+bool IsOverCaption(std::u32string_view caption) { return caption.starts_with(U"over!!"); }
+
+std::int32_t MainWindowModel::CommentLimit() const {
+  return static_cast<std::int32_t>(tag::CommentWidth(State.TrackNumber));
+}
+
+void MainWindowModel::ShowLength(const EditBox& box, Label& indicator, std::int32_t limit) {
+  const std::int32_t bytes = lenlen(box.Text());
+  const std::u32string missing = tag::CharsWithoutForm(services_.codec, box.Text());
+  // "?" only when some character would not be written as typed; the plain
+  // captions stay what they always were.
+  indicator.SetCaption(std::u32string(bytes <= limit ? U"ok" : U"over!!") + (missing.empty() ? U"" : U"?"));
+  std::u32string tip = Number(bytes) + U" / " + Number(limit) + U" bytes";
+  if (&indicator == &Label10 && limit < static_cast<std::int32_t>(tag::kCommentField.width))
+    tip += U"\n" + Number(limit) + U" bytes: this tag holds track number " + Number(State.TrackNumber);
+  if (!missing.empty()) tip += U"\n" + NoFormNote(missing);
+  indicator.SetToolTip(std::move(tip));
+}
+
+void MainWindowModel::ShowCommentLength() { ShowLength(Text6, Label10, CommentLimit()); }
 
 void MainWindowModel::WireReactions() {
   struct Field {
@@ -15,13 +41,17 @@ void MainWindowModel::WireReactions() {
     Label& indicator;
     std::int32_t limit;
   };
-  for (const Field& f : {Field{Text2, Label7, 30}, Field{Text3, Label8, 30}, Field{Text4, Label9, 30},
-                         Field{Text5, Label12, 4}, Field{Text6, Label10, 30}}) {
+  for (const Field& f :
+       {Field{Text2, Label7, 30}, Field{Text3, Label8, 30}, Field{Text4, Label9, 30}, Field{Text5, Label12, 4}}) {
     EditBox& box = f.box;
     Label& indicator = f.indicator;
     const std::int32_t limit = f.limit;
-    box.OnTextChanged = [this, &box, &indicator, limit] { ShowLength(*this, box, indicator, limit); };
+    box.OnTextChanged = [this, &box, &indicator, limit] { ShowLength(box, indicator, limit); };
+    ShowLength(box, indicator, limit);
   }
+  // The comment's limit follows the loaded tag's track number.
+  Text6.OnTextChanged = [this] { ShowCommentLength(); };
+  ShowCommentLength();
 
   // Ticking one file-name option clears the other four; clearing one does nothing more.
   CheckBox* const options[] = {&Check2, &Check7, &Check11, &Check1, &Check15};

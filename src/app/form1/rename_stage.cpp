@@ -34,13 +34,17 @@ int ChosenNamingOption(const app::MainWindowModel& m) {
 }
 
 bool RenameSelectedTrack(app::MainWindowModel& m) {
+  return RenameSelectedTrack(m, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(), m.Text8.Text(),
+                                 m.Text9.Text(), m.Text1.Text()});
+}
+
+bool RenameSelectedTrack(app::MainWindowModel& m, const naming::NameParts& parts) {
   const int option = ChosenNamingOption(m);
   if (option == 0) return true;
   platform::Prompts& prompts = m.services().prompts;
   const int index = m.List1.ListIndex();
   const std::u32string current = m.List1.List(index);
-  const std::u32string name = NewFileName(option, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(),
-                                                   m.Text8.Text(), m.Text9.Text(), m.Text1.Text()});
+  const std::u32string name = NewFileName(option, parts);
   const RenameOutcome outcome = RenameInFolder(m.services().files, current, name);
   switch (outcome.kind) {
     case RenameOutcome::Kind::Renamed: m.List1.SetList(index, outcome.target); return true;

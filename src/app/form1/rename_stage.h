@@ -25,6 +25,8 @@ using naming::kRenameTries;
 /// its entry; false when the command ends here (a collision or a failure,
 /// each after its message).
 bool RenameSelectedTrack(app::MainWindowModel& model);
+/// The same with the texts `parts` instead of the boxes'.
+bool RenameSelectedTrack(app::MainWindowModel& model, const naming::NameParts& parts);
 
 /// Selects the entry after the selected one (the first after the last), then
 /// refreshes the name box and, with "Use TXT File", takes the imported texts.

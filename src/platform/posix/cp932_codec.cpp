@@ -13,6 +13,10 @@ constexpr std::uint8_t kDoubleByte[0x10000 / 8] = {
 #include "cp932_double_byte.inc"
 };
 
+constexpr std::uint8_t kHasForm[0x10000 / 8] = {
+#include "cp932_has_form.inc"
+};
+
 using cp932::AllAscii;
 using cp932::kUndecodable;
 using cp932::UndecodableLength;
@@ -33,6 +37,8 @@ Cp932Codec::~Cp932Codec() {
 }
 
 bool Cp932Codec::IsDoubleByte(char32_t c) const { return c < 0x10000 && (kDoubleByte[c >> 3] >> (c & 7)) & 1; }
+
+bool Cp932Codec::HasForm(char32_t c) const { return c < 0x10000 && (kHasForm[c >> 3] >> (c & 7)) & 1; }
 
 std::int64_t Cp932Codec::ByteLength(std::u32string_view text) const {
   std::int64_t n = static_cast<std::int64_t>(text.size());

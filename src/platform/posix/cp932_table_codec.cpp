@@ -21,6 +21,8 @@ bool Cp932TableCodec::IsDoubleByte(char32_t c) const {
   return c < 0x10000 && kEncode[c] >= 0x8100 && kEncode[c] != kDropped;
 }
 
+bool Cp932TableCodec::HasForm(char32_t c) const { return c < 0x10000 && kEncode[c] != 0 && kEncode[c] != kDropped; }
+
 std::int64_t Cp932TableCodec::ByteLength(std::u32string_view text) const {
   std::int64_t n = static_cast<std::int64_t>(text.size());
   // ASCII is one byte each; most texts are nothing else.

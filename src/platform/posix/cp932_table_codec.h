@@ -12,6 +12,7 @@ class Cp932TableCodec final : public Codec {
   std::string Encode(std::u32string_view text) const override;
   std::u32string Decode(std::string_view bytes) const override;
   bool IsDoubleByte(char32_t c) const override;
+  bool HasForm(char32_t c) const override;
   std::int64_t ByteLength(std::u32string_view text) const override;
 };
 
