@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::MoveStep;
 
-constexpr MoveStep kSteps[] = {MoveStep::OpenSource, MoveStep::MakeCopy, MoveStep::CopyBytes,
+constexpr MoveStep kSteps[] = {MoveStep::OpenSource,   MoveStep::MakeCopy, MoveStep::CopyBytes,
                                MoveStep::CopyMetadata, MoveStep::SyncCopy, MoveStep::NameCopy,
                                MoveStep::SetAside,     MoveStep::Place,    MoveStep::RemoveSource};
 
@@ -284,9 +284,8 @@ TEST(ReplaceFile, KeepsWhatCpAKeepsButTheModificationTime) {
   std::error_code ec;
   const platform::FileIdentity identity = platform::PathIdentity(target, ec);
   ASSERT_FALSE(ec);
-  ASSERT_FALSE(platform::ReplaceFile(target, identity, [](int, int fd) {
-    return platform::WriteAt(fd, 0, "new content");
-  }));
+  ASSERT_FALSE(
+      platform::ReplaceFile(target, identity, [](int, int fd) { return platform::WriteAt(fd, 0, "new content"); }));
   Metadata got = Of(target);  // before the read below sets the access time
   EXPECT_EQ(ReadFile(target), "new content");
   // A new content is a new modification: the time is the write's.
