@@ -1,11 +1,15 @@
 // The built quillmar-cli run as a user runs it: two at once on one track,
 // and command lines that try to talk it into the wrong files.
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <tuple>
@@ -255,6 +259,42 @@ TEST_F(BuiltProgramTest, ImportPairsTitlesWithFilesByPlaceWhenOneFails) {
   EXPECT_EQ(Disk("01.mp3"), Mp3(kBody, Block("one", "Artist", "Album")));
   EXPECT_EQ(Disk("03.mp3"), Mp3(kBody, Block("three", "Artist", "Album")));
   EXPECT_EQ(Disk("04.mp3"), Mp3(kBody, Block("four", "Artist", "Album")));
+}
+
+TEST_F(BuiltProgramTest, ConvertKeepsAttributesAclOwnerAndMode) {
+  Track("a.mp3", Block("Title"));
+  const fs::path a = work() / "a.mp3";
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(a.c_str(), 1000, 1000), 0);
+  }
+  ASSERT_EQ(::chmod(a.c_str(), 0640), 0);
+  ASSERT_EQ(::setxattr(a.c_str(), "user.rating", "5", 1, 0), 0) << strerror(errno);
+  ASSERT_EQ(::setxattr(a.c_str(), "user.xdg.origin.url", "http://example.com/a", 20, 0), 0);
+  acl_t acl = ::acl_from_text("u::rw-,u:nobody:rw-,g::r--,m::rw-,o::---");
+  ASSERT_EQ(::acl_set_file(a.c_str(), ACL_TYPE_ACCESS, acl), 0);
+  ::acl_free(acl);
+  struct stat before {};
+  ASSERT_EQ(::stat(a.c_str(), &before), 0);
+
+  const auto [status, err] = RunProgram({"convert", "--", "a.mp3"});
+  ASSERT_EQ(status, 0) << err;
+  ASSERT_EQ(Disk("a.mp3").substr(0, 4), "RIFF");
+  struct stat after {};
+  ASSERT_EQ(::stat(a.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "a replace by a new file";
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  char value[64] = {};
+  EXPECT_EQ(::getxattr(a.c_str(), "user.rating", value, sizeof value), 1);
+  EXPECT_STREQ(value, "5");
+  EXPECT_EQ(::getxattr(a.c_str(), "user.xdg.origin.url", value, sizeof value), 20);
+  acl = ::acl_get_file(a.c_str(), ACL_TYPE_ACCESS);
+  ASSERT_NE(acl, nullptr);
+  char* text = ::acl_to_any_text(acl, nullptr, ',', 0);
+  EXPECT_STREQ(text, "user::rw-,user:nobody:rw-,group::r--,mask::rw-,other::---");
+  ::acl_free(text);
+  ::acl_free(acl);
 }
 
 }  // namespace
