@@ -114,6 +114,19 @@ class PartFile {
 
 bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+/// A rename between names of one folder that never replaces; on a file
+/// system without the flag, a test and then the rename.
+int RenameNoReplaceIn(int dir, const char* from, const char* to) {
+  if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  struct stat st {};
+  if (::fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::renameat(dir, from, dir, to);
+}
+
 }  // namespace
 
 std::error_code PosixFiles::CopyAcross(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -147,7 +160,8 @@ std::error_code PosixFiles::CopyAcross(const std::filesystem::path& from, const 
   if (::fsync(part.fd()) != 0) return LastError();
   if (auto ec = BeforeMoveStep(MoveStep::NameCopy)) return ec;
   if (auto ec = part.Name()) return ec;
-  if (::fsync(target.dir.get()) != 0) return LastError();
+  // Some file systems cannot sync a folder; the copy itself is synced.
+  (void)::fsync(target.dir.get());
 
   // The source goes to a hidden name beside it: a folder that refuses this
   // (append-only, sticky, read-only) would refuse the unlink too, and a
@@ -156,14 +170,11 @@ std::error_code PosixFiles::CopyAcross(const std::filesystem::path& from, const 
   std::string aside;
   for (int attempt = 0; attempt < 16 && aside.empty(); ++attempt) {
     std::string name = NewHiddenName(kMovePrefix);
-    if (::renameat2(source.dir.get(), source.name.c_str(), source.dir.get(), name.c_str(), RENAME_NOREPLACE) == 0)
-      aside = std::move(name);
+    if (RenameNoReplaceIn(source.dir.get(), source.name.c_str(), name.c_str()) == 0) aside = std::move(name);
     else if (errno != EEXIST) return LastError();
   }
   if (aside.empty()) return {EEXIST, std::generic_category()};
-  auto putBack = [&]() -> bool {
-    return ::renameat2(source.dir.get(), aside.c_str(), source.dir.get(), source.name.c_str(), RENAME_NOREPLACE) == 0;
-  };
+  auto putBack = [&]() -> bool { return RenameNoReplaceIn(source.dir.get(), aside.c_str(), source.name.c_str()) == 0; };
   struct stat set {};
   if (::fstatat(source.dir.get(), aside.c_str(), &set, AT_SYMLINK_NOFOLLOW) != 0 || !SameInode(set, named)) {
     // Another file took the name since it was opened: it goes back untouched.
@@ -172,8 +183,8 @@ std::error_code PosixFiles::CopyAcross(const std::filesystem::path& from, const 
   }
 
   std::error_code placed = BeforeMoveStep(MoveStep::Place);
-  if (!placed && ::renameat2(target.dir.get(), part.name().c_str(), target.dir.get(), target.name.c_str(),
-                             replace ? 0 : RENAME_NOREPLACE) != 0)
+  if (!placed && (replace ? ::renameat(target.dir.get(), part.name().c_str(), target.dir.get(), target.name.c_str())
+                          : RenameNoReplaceIn(target.dir.get(), part.name().c_str(), target.name.c_str())) != 0)
     placed = LastError();
   if (placed) {
     // The source comes back under its name; should even that fail, the
@@ -182,11 +193,11 @@ std::error_code PosixFiles::CopyAcross(const std::filesystem::path& from, const 
     return placed;
   }
   part.Keep();
-  ::fsync(target.dir.get());
+  (void)::fsync(target.dir.get());
 
   // The move is done; a hidden source that cannot be unlinked is a spare copy.
   if (BeforeMoveStep(MoveStep::RemoveSource)) return {};
-  if (::unlinkat(source.dir.get(), aside.c_str(), 0) == 0) ::fsync(source.dir.get());
+  if (::unlinkat(source.dir.get(), aside.c_str(), 0) == 0) (void)::fsync(source.dir.get());
   return {};
 }
 
