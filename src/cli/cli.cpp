@@ -4,8 +4,7 @@
 
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
+#include <vector>
 
 #include "cli/commands.h"
 #include "naming/track_number.h"
@@ -23,43 +22,91 @@ struct FileArgs {
   std::vector<std::string> files;
   std::string list;
   bool nul = false;
+  CLI::Option* option = nullptr;  // FILE
 };
 
+/// An option after a file is refused: it may be a file named like an option
+/// (`--title=x.mp3` from a `*.mp3`), which -- before the files keeps a file.
+std::optional<std::string> OptionAfterFiles(const CLI::App* sub, const FileArgs& f) {
+  bool files = false;
+  for (const CLI::Option* o : sub->parse_order()) {
+    if (o == f.option) files = true;
+    else if (files && !o->get_positional()) return o->get_name();
+  }
+  return std::nullopt;
+}
+
 void AddFileArgs(CLI::App* sub, FileArgs& f) {
-  sub->add_option("FILE", f.files, "the files to work on");
+  f.option = sub->add_option("FILE", f.files, "the files to work on (put -- before them)");
   sub->add_option("--from-file", f.list, "read more paths from LIST, one a line ('-' reads standard input)")
       ->type_name("LIST");
   sub->add_flag("-0,--null", f.nul, "the paths in LIST end with a NUL byte instead of a line end");
 }
 
-/// All the paths, or nothing after a message.
-std::optional<std::vector<std::string>> CollectFiles(Context& ctx, const std::string& command, const FileArgs& f) {
+// A list is read whole before anything is done; these bound what it may hold.
+constexpr std::size_t kMaxListLine = 4096;
+constexpr std::size_t kMaxListBytes = 64u << 20;
+constexpr std::size_t kMaxListPaths = 1u << 20;
+
+/// All the paths, or nothing after a message; `status` then says why
+/// (kUsageError for a list that needs -0, 1 for one too large or unreadable).
+std::optional<std::vector<std::string>> CollectFiles(Context& ctx, const std::string& command, const FileArgs& f,
+                                                     int& status) {
   std::vector<std::string> files = f.files;
+  const std::string unchanged = "; no file was changed.\n";
+  const std::string prefix = "quillmar-cli " + command + ": ";
   if (!f.list.empty()) {
-    std::string bytes;
     std::ifstream file;
     if (f.list != "-") {
       file.open(f.list, std::ios::binary);
       if (!file) {
-        ctx.err << "quillmar-cli " << command << ": cannot read the list " << f.list << "; no file was changed.\n";
+        ctx.err << prefix << "cannot read the list " << f.list << unchanged;
+        status = kUsageError;
         return std::nullopt;
       }
     }
     std::istream& in = f.list == "-" ? ctx.in : file;
-    std::ostringstream all;
-    all << in.rdbuf();
-    bytes = std::move(all).str();
+    const std::string list = f.list == "-" ? "the list on standard input" : "the list " + f.list;
     const char end = f.nul ? '\0' : '\n';
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      std::size_t stop = bytes.find(end, start);
-      if (stop == std::string::npos) stop = bytes.size();
-      if (stop > start) files.push_back(bytes.substr(start, stop - start));
-      start = stop + 1;
+    std::string line;
+    std::size_t lineNumber = 1, total = 0;
+    auto fail = [&](const std::string& why, int code) {
+      ctx.err << prefix << why << unchanged;
+      status = code;
+      return std::nullopt;
+    };
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      const auto got = static_cast<std::size_t>(in.gcount());
+      if (got == 0) break;
+      total += got;
+      if (total > kMaxListBytes) return fail(list + " is over 64 MiB", 1);
+      for (std::size_t i = 0; i < got; ++i) {
+        const char c = buffer[i];
+        if (c == end) {
+          if (!line.empty()) files.push_back(std::move(line));
+          if (files.size() > f.files.size() + kMaxListPaths) return fail(list + " holds over 1,048,576 paths", 1);
+          line.clear();
+          ++lineNumber;
+          continue;
+        }
+        // A path is cut at its first NUL on its way to the system.
+        if (c == '\0')
+          return fail("line " + std::to_string(lineNumber) + " of " + list +
+                          " holds a NUL byte (-0 reads a list of NUL-ended paths)",
+                      kUsageError);
+        if (line.size() == kMaxListLine)
+          return fail("line " + std::to_string(lineNumber) + " of " + list + " is over 4096 bytes", 1);
+        line.push_back(c);
+      }
     }
+    if (in.bad()) return fail("cannot read " + list, 1);
+    if (!line.empty()) files.push_back(std::move(line));
   }
   if (files.empty()) {
-    ctx.err << "quillmar-cli " << command << ": no FILE is given (name files as arguments or with --from-file).\n";
+    ctx.err << prefix << "no FILE is given (name files as arguments or with --from-file).\n";
+    status = kUsageError;
     return std::nullopt;
   }
   return files;
@@ -179,9 +226,21 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     return kUsageError;
   }
 
+  for (const auto& [sub, f] : std::initializer_list<std::pair<CLI::App*, const FileArgs*>>{{show, &showFiles},
+                                                                                           {setCmd, &setFiles},
+                                                                                           {renameCmd, &renameFiles},
+                                                                                           {moveCmd, &moveFiles},
+                                                                                           {convertCmd, &convertFiles},
+                                                                                           {importCmd, &importFiles}}) {
+    if (!sub || !sub->parsed()) continue;
+    if (auto late = OptionAfterFiles(sub, *f))
+      return Usage(ctx, sub->get_name(),
+                   "the option " + *late + " comes after a file: options go first, then -- and the files.");
+  }
   auto run = [&](const std::string& command, const FileArgs& f, auto&& body) {
-    auto files = CollectFiles(ctx, command, f);
-    if (!files) return kUsageError;
+    int status = kUsageError;
+    auto files = CollectFiles(ctx, command, f, status);
+    if (!files) return status;
     return body(*files);
   };
   if (show && show->parsed()) return run("show", showFiles, [&](const auto& files) { return Show(ctx, files, json); });

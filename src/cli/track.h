@@ -96,12 +96,12 @@ template <typename Change>
 int WriteEach(Context& ctx, const std::vector<std::string>& files, const TagEdit& edit, const tag::FieldMask& changed,
               Change&& change) {
   TagEdit one = edit;
-  std::size_t i = 0;
   return ForEachTrack(
       ctx, files, Use::Write,
-      [&](const std::string&, Track& track) {
+      [&](const std::string& given, Track& track) {
         one.texts = std::move(track.texts);
-        change(i++, one.texts);
+        // The file's place in the list, whether or not the ones before it loaded.
+        change(static_cast<std::size_t>(&given - files.data()), one.texts);
         return WriteTrackTag(ctx, track, one);
       },
       changed);

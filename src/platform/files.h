@@ -20,6 +20,22 @@ inline constexpr std::uint32_t Directory = 16;
 inline constexpr std::uint32_t Archive = 32;
 }  // namespace attr
 
+/// The steps of a move across file systems, in their order. At every point
+/// the track is whole under its own name or, between SetAside and Place,
+/// under two hidden names; an existing destination is replaced only after
+/// the source has been set aside, which proves that it can be removed.
+enum class MoveStep {
+  OpenSource,    // the source opened, its name checked to be that file
+  MakeCopy,      // an unnamed (or hidden) file beside the destination
+  CopyBytes,     //
+  CopyMetadata,  // owner, mode, ACL, extended attributes, times
+  SyncCopy,      //
+  NameCopy,      // the copy under a hidden name, its folder synced
+  SetAside,      // the source renamed to a hidden name in its own folder
+  Place,         // the copy renamed to the destination's name
+  RemoveSource,  // the hidden source unlinked, its folder synced
+};
+
 /// File-system services beyond plain reads and writes. Every member is
 /// virtual so that tests can make one of them fail.
 class Files {
@@ -36,8 +52,9 @@ class Files {
 
   /// Renames within one file system; never replaces an existing `to`.
   virtual std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
-  /// Moves `from` to `to`, across file systems too (copy, sync, rename into
-  /// place, then remove the source). Replaces an existing `to` only when asked.
+  /// Moves `from` to `to`, across file systems too (see MoveStep). Replaces
+  /// an existing `to` only when asked. Owner (where permitted), mode, ACL,
+  /// extended attributes and access and modification times go with it.
   virtual std::error_code MoveFile(const std::filesystem::path& from, const std::filesystem::path& to,
                                    bool replace) = 0;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -26,7 +27,7 @@ struct ReplaceOptions {
   /// Runs with the full path of the hidden name before it is made; an
   /// error ends the replace (a caller keeps a record of it, say).
   std::function<std::error_code(const std::filesystem::path& hidden)> beforeNaming;
-  /// Runs after each file step (new file made, written, owner and mode,
+  /// Runs after each file step (new file made, written, owner, mode and attributes,
   /// synced, named, renamed, folder synced).
   std::function<void()> onStep;
   /// Takes the descriptor of the replaced file after the rename; its last
@@ -43,12 +44,16 @@ inline std::error_code NotExpectedFile() { return {ESTALE, std::generic_category
 /// leftover of one that was killed in between starts with this.
 inline constexpr std::string_view kNewFilePrefix = ".quillmar-new-";
 
+/// `prefix` and 8 random letters or digits: a name for a file in the making.
+std::string NewHiddenName(std::string_view prefix);
+
 /// True for a name that ReplaceFile makes (kNewFilePrefix and 8 letters or digits).
 bool IsReplaceLeftoverName(std::string_view name);
 
 /// Replaces `target` (never through a link) by a new file built by `write`
 /// in the same folder, in one rename: checks that `target` is `expected`,
-/// gives the new file its owner (where permitted) and mode, syncs it,
+/// gives the new file the old one's owner (where permitted), mode, ACL,
+/// extended attributes and access time (see CopyMetadata), syncs it,
 /// checks the identity again and renames it over `target`, then syncs the
 /// folder. On any failure the new file is removed and `target` is untouched.
 /// Other names (hard links) of the old file keep the old content.

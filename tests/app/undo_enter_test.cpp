@@ -1,8 +1,13 @@
 // Undo of Enter through the main window model: the file goes back to its
 // old path with its old tag bytes, or, when that cannot be done safely,
 // stays whole where it is with a message saying so.
+#include <acl/libacl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cstring>
 
 #include <functional>
 #include <map>
@@ -237,6 +242,49 @@ TEST_F(UndoEnter, FileMovedAcrossAndBackReturnsStepByStep) {
   ExpectBack(a, 0);
   EXPECT_TRUE(fs::is_empty(other.path()));
   ExpectNothingToUndo();
+}
+
+/// Owner (as root), mode, ACL entries and one user attribute of `path`, in one line.
+std::string Kept(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "gone";
+  char rating[16] = {};
+  const ssize_t n = ::getxattr(path.c_str(), "user.rating", rating, sizeof rating - 1);
+  std::string acl = "no ACL";
+  if (acl_t a = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS)) {
+    if (char* text = ::acl_to_any_text(a, nullptr, ',', 0)) {
+      acl = text;
+      ::acl_free(text);
+    }
+    ::acl_free(a);
+  }
+  return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " + std::to_string(st.st_mode & 07777) +
+         " rating=" + (n > 0 ? std::string(rating) : "none") + " " + acl;
+}
+
+TEST_F(UndoEnter, MoveAcrossFileSystemsAndItsUndoKeepOwnerModeAclAndAttributes) {
+  OtherFileSystemDir other(work());
+  if (other.path().empty()) GTEST_SKIP() << "no second file system";
+  const fs::path a = AddTrack(work("a.mp3"));
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(a.c_str(), 1000, 1000), 0);
+  }
+  ASSERT_EQ(::chmod(a.c_str(), 0640), 0);
+  ASSERT_EQ(::setxattr(a.c_str(), "user.rating", "5", 1, 0), 0) << strerror(errno);
+  acl_t acl = ::acl_from_text("u::rw-,u:nobody:rw-,g::r--,m::rw-,o::---");
+  ASSERT_EQ(::acl_set_file(a.c_str(), ACL_TYPE_ACCESS, acl), 0);
+  ::acl_free(acl);
+  const std::string before = Kept(a);
+  ASSERT_NE(before.find("rating=5 user::rw-,user:nobody:rw-"), std::string::npos) << before;
+
+  m().Check14.SetValue(1);
+  m().Combo2.SetText(U(other.path()));
+  EnterTitle(0, U"First");
+  ASSERT_EQ(m().List1.List(0), U(other.path() / "a.mp3"));
+  EXPECT_EQ(Kept(other.path() / "a.mp3"), before) << "the window's Move";
+  Undo();
+  ExpectBack(a, 0);
+  EXPECT_EQ(Kept(a), before) << "Undo's move back";
 }
 
 TEST_F(UndoEnter, AtMostTenThousandStepsOldestForgotten) {

@@ -67,7 +67,7 @@ TEST_F(RenameTest, ANameInUseIsRefusedAndBothFilesStayAsTheyWere) {
   WriteFile(work() / "Taken.mp3", "other");
   for (bool dry : {true, false}) {
     std::vector<std::string> args{"rename", "--option", "1", "a.mp3"};
-    if (dry) args.push_back("--dry-run");
+    if (dry) args.insert(args.begin() + 1, "--dry-run");
     const CliRun r = Run(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");

@@ -54,8 +54,8 @@ endif()
 # there the names wanted need only be among them.
 string(REGEX REPLACE " \\([^)]*\\)" "" names "${Depends}")
 string(REPLACE ", " ";" names "${names}")
-set(want_names fonts-ipafont-gothic fonts-ipafont-mincho libc6 libgcc-s1 libqt6core6 libqt6gui6 libqt6widgets6
-    libstdc++6 libtag1v5)
+set(want_names fonts-ipafont-gothic fonts-ipafont-mincho libacl1 libattr1 libc6 libgcc-s1 libqt6core6 libqt6gui6
+    libqt6widgets6 libstdc++6 libtag1v5)
 if(SANITIZE)
   set(missing ${want_names})
   list(REMOVE_ITEM missing ${names})

@@ -1,10 +1,14 @@
 #include "platform/posix/posix_files.h"
 
 #include "platform/attributes.h"
+#include "platform/posix/file_metadata.h"
+#include "platform/replace_file.h"
 #include "platform/unique_fd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,77 +20,11 @@
 namespace quillmar::platform {
 namespace {
 
-std::error_code SyncFolderOf(const std::filesystem::path& path) {
-  auto folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  UniqueFd d(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!d.ok()) return LastError();
-  ::fsync(d.get());
-  return {};
-}
-
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
-
-/// A copy in the making beside `to`: a file without a name where the file
-/// system allows it, so that a copy cut short by a kill leaves nothing
-/// behind; else a hidden name, a stale one of which is removed first.
-class PartFile {
- public:
-  explicit PartFile(const std::filesystem::path& to) : to_(to) {
-    auto folder = to.parent_path();
-    if (folder.empty()) folder = ".";
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd_ >= 0) return;
-    named_ = true;
-    ::unlink(Name().c_str());  // a name only this code makes: a leftover of a copy that was stopped
-    fd_ = ::open(Name().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  }
-  ~PartFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (named_ && !placed_) ::unlink(Name().c_str());
-  }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-
-  int fd() const { return fd_; }
-  /// Gives the complete, synced copy its name `to`.
-  std::error_code Place(bool replace) {
-    if (!named_) {
-      // An unnamed file gets its name by a link, which never replaces.
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      if (!replace) {
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to_.c_str(), AT_SYMLINK_FOLLOW) != 0) return LastError();
-        placed_ = true;
-        return {};
-      }
-      named_ = true;
-      ::unlink(Name().c_str());
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, Name().c_str(), AT_SYMLINK_FOLLOW) != 0) return LastError();
-    }
-    const int r = replace ? ::rename(Name().c_str(), to_.c_str())
-                          : ::renameat2(AT_FDCWD, Name().c_str(), AT_FDCWD, to_.c_str(), RENAME_NOREPLACE);
-    if (r != 0) return LastError();
-    placed_ = true;
-    return {};
-  }
-
- private:
-  std::filesystem::path Name() const {
-    std::string name(1, '.');
-    name += to_.filename().string();
-    name += ".quillmar-part";
-    return to_.parent_path() / name;
-  }
-
-  std::filesystem::path to_;
-  int fd_ = -1;
-  bool named_ = false;
-  bool placed_ = false;
-};
 
 /// Whether this process may unlink `path`: a writable folder, and in a
 /// sticky one a file or folder of its own.
@@ -100,35 +38,168 @@ std::error_code CanRemove(const std::filesystem::path& path) {
   const uid_t me = ::geteuid();
   if ((dir.st_mode & S_ISVTX) && me != 0 && file.st_uid != me && dir.st_uid != me)
     return {EPERM, std::generic_category()};
+  // An append-only or immutable folder or file keeps its names, root's too.
+  auto fixed = [](const std::filesystem::path& p) {
+    UniqueFd fd(::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    int flags = 0;
+    return fd.ok() && ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
+  };
+  if (fixed(folder) || fixed(path)) return {EPERM, std::generic_category()};
   return {};
 }
 
-std::error_code CopyAcross(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) {
-  // A source that cannot be removed afterwards would leave two files behind.
-  if (auto ec = CanRemove(from)) return ec;
-  UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.ok()) return LastError();
-  struct stat st {};
-  if (::fstat(in.get(), &st) != 0) return LastError();
-  // The copy is renamed into place only when it is complete and synced.
-  PartFile part(to);
-  if (part.fd() < 0) return LastError();
-  if (auto ec = CopyFd(in.get(), part.fd())) return ec;
-  if (::fchmod(part.fd(), st.st_mode & 07777) != 0) return LastError();
-  if (::fsync(part.fd()) != 0) return LastError();
-  if (auto ec = part.Place(replace)) return ec;
-  SyncFolderOf(to);
-  if (::unlink(from.c_str()) != 0) {
-    // The move did not happen: the copy goes again, the source stays.
-    const auto ec = LastError();
-    ::unlink(to.c_str());
-    SyncFolderOf(to);
-    return ec;
+constexpr std::string_view kMovePrefix = ".quillmar-move-";
+
+/// A folder's descriptor and the last part of a path in it.
+struct InFolder {
+  explicit InFolder(const std::filesystem::path& path)
+      : dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), name(path.filename().string()) {}
+  static std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    auto folder = path.parent_path();
+    return folder.empty() ? "." : folder;
   }
-  return {};
+  UniqueFd dir;
+  std::string name;
+};
+
+/// The copy in the making beside the destination: unnamed where the file
+/// system allows it, so that a copy cut short by a kill leaves nothing
+/// behind; else, and once complete, under a hidden name of its own, which
+/// is removed again unless the copy was placed or must be kept.
+class PartFile {
+ public:
+  explicit PartFile(int dir) : dir_(dir) {
+    fd_ = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+      name_ = NewHiddenName(kMovePrefix);
+      fd_ = ::openat(dir, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) name_.clear();
+  }
+  ~PartFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!name_.empty() && !keep_) ::unlinkat(dir_, name_.c_str(), 0);
+  }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& name() const { return name_; }
+  /// Gives an unnamed copy its hidden name.
+  std::error_code Name() {
+    if (!name_.empty()) return {};
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      std::string name = NewHiddenName(kMovePrefix);
+      if (::linkat(AT_FDCWD, self.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        name_ = std::move(name);
+        return {};
+      }
+      if (errno != EEXIST) break;
+    }
+    return LastError();
+  }
+  /// The name now belongs to the destination (placed) or must stay (the
+  /// source could not be put back).
+  void Keep() { keep_ = true; }
+
+ private:
+  int dir_;
+  int fd_ = -1;
+  std::string name_;
+  bool keep_ = false;
+};
+
+bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+/// A rename between names of one folder that never replaces; on a file
+/// system without the flag, a test and then the rename.
+int RenameNoReplaceIn(int dir, const char* from, const char* to) {
+  if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  struct stat st {};
+  if (::fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::renameat(dir, from, dir, to);
 }
 
 }  // namespace
+
+std::error_code PosixFiles::CopyAcross(const std::filesystem::path& from, const std::filesystem::path& to,
+                                       bool replace) {
+  // A source that cannot be removed is refused before a byte is copied; the
+  // rename below is what proves it.
+  if (auto ec = CanRemove(from)) return ec;
+  if (auto ec = BeforeMoveStep(MoveStep::OpenSource)) return ec;
+  InFolder source(from), target(to);
+  if (!source.dir.ok() || !target.dir.ok()) return LastError();
+  struct stat named {};
+  if (::fstatat(source.dir.get(), source.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+  UniqueFd in(::openat(source.dir.get(), source.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!in.ok()) return LastError();
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return LastError();
+  if (!S_ISREG(st.st_mode)) return {EINVAL, std::generic_category()};
+  // The name must still be the file opened (a link is moved as the file it names).
+  if (!S_ISLNK(named.st_mode) && !SameInode(named, st)) return {ESTALE, std::generic_category()};
+
+  if (auto ec = BeforeMoveStep(MoveStep::MakeCopy)) return ec;
+  PartFile part(target.dir.get());
+  if (part.fd() < 0) return LastError();
+  if (auto ec = BeforeMoveStep(MoveStep::CopyBytes)) return ec;
+  if (auto ec = CopyFd(in.get(), part.fd())) return ec;
+  if (auto ec = BeforeMoveStep(MoveStep::CopyMetadata)) return ec;
+  if (auto ec = CopyMetadata(in.get(), st, part.fd(), from.c_str(), to.c_str())) return ec;
+  // The times last: every write above would change them.
+  if (auto ec = CopyTimes(part.fd(), st, true)) return ec;
+  if (auto ec = BeforeMoveStep(MoveStep::SyncCopy)) return ec;
+  if (::fsync(part.fd()) != 0) return LastError();
+  if (auto ec = BeforeMoveStep(MoveStep::NameCopy)) return ec;
+  if (auto ec = part.Name()) return ec;
+  // Some file systems cannot sync a folder; the copy itself is synced.
+  (void)::fsync(target.dir.get());
+
+  // The source goes to a hidden name beside it: a folder that refuses this
+  // (append-only, sticky, read-only) would refuse the unlink too, and a
+  // second mover finds no source and stops. Nothing was replaced yet.
+  if (auto ec = BeforeMoveStep(MoveStep::SetAside)) return ec;
+  std::string aside;
+  for (int attempt = 0; attempt < 16 && aside.empty(); ++attempt) {
+    std::string name = NewHiddenName(kMovePrefix);
+    if (RenameNoReplaceIn(source.dir.get(), source.name.c_str(), name.c_str()) == 0) aside = std::move(name);
+    else if (errno != EEXIST) return LastError();
+  }
+  if (aside.empty()) return {EEXIST, std::generic_category()};
+  auto putBack = [&]() -> bool { return RenameNoReplaceIn(source.dir.get(), aside.c_str(), source.name.c_str()) == 0; };
+  struct stat set {};
+  if (::fstatat(source.dir.get(), aside.c_str(), &set, AT_SYMLINK_NOFOLLOW) != 0 || !SameInode(set, named)) {
+    // Another file took the name since it was opened: it goes back untouched.
+    if (!putBack()) part.Keep();
+    return {ESTALE, std::generic_category()};
+  }
+
+  std::error_code placed = BeforeMoveStep(MoveStep::Place);
+  if (!placed && (replace ? ::renameat(target.dir.get(), part.name().c_str(), target.dir.get(), target.name.c_str())
+                          : RenameNoReplaceIn(target.dir.get(), part.name().c_str(), target.name.c_str())) != 0)
+    placed = LastError();
+  if (placed) {
+    // The source comes back under its name; should even that fail, the
+    // copy stays too, so that the track is whole under two hidden names.
+    if (!putBack()) part.Keep();
+    return placed;
+  }
+  part.Keep();
+  (void)::fsync(target.dir.get());
+
+  // The move is done; a hidden source that cannot be unlinked is a spare copy.
+  if (BeforeMoveStep(MoveStep::RemoveSource)) return {};
+  if (::unlinkat(source.dir.get(), aside.c_str(), 0) == 0) (void)::fsync(source.dir.get());
+  return {};
+}
 
 std::error_code CopyFd(int in, int out) {
   bool plain = false;

@@ -12,6 +12,14 @@ class PosixFiles : public Files {
   std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override;
   std::error_code MoveFile(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) override;
   std::vector<std::string> ListMp3Files(const std::filesystem::path& folder, std::error_code& ec) override;
+
+ protected:
+  /// Runs before each step of a move across file systems; an error fails
+  /// that step with it (tests break or race a move there).
+  virtual std::error_code BeforeMoveStep(MoveStep) { return {}; }
+
+ private:
+  std::error_code CopyAcross(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
 };
 
 /// Appends the whole of the open file `in` to the open file `out` at its

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/posix/file_metadata.h"
 #include "platform/unique_fd.h"
 
 namespace quillmar::platform {
@@ -17,17 +18,21 @@ namespace {
 constexpr std::string_view kNameLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kNameTail = 8;
 
-std::string NewHiddenName() {
+}  // namespace
+
+std::string NewHiddenName(std::string_view prefix) {
   unsigned char raw[kNameTail] = {};
   if (::getrandom(raw, sizeof raw, 0) != static_cast<ssize_t>(sizeof raw)) {
     // No randomness: the exclusive create still refuses a name that is taken.
     const auto seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(::time(nullptr));
     for (std::size_t i = 0; i < kNameTail; ++i) raw[i] = static_cast<unsigned char>(seed >> (i * 3));
   }
-  std::string name(kNewFilePrefix);
+  std::string name(prefix);
   for (unsigned char c : raw) name += kNameLetters[c % kNameLetters.size()];
   return name;
 }
+
+namespace {
 
 /// The new file beside the target: created unnamed or under a hidden name,
 /// removed again unless it was renamed into place.
@@ -45,7 +50,7 @@ class NewFile {
       }
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
-      std::string name = NewHiddenName();
+      std::string name = NewHiddenName(kNewFilePrefix);
       if (options_.beforeNaming) {
         if (auto ec = options_.beforeNaming(folder_ / name)) {
           error_ = ec;
@@ -76,7 +81,7 @@ class NewFile {
     if (!name_.empty()) return {};
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; attempt < 16; ++attempt) {
-      std::string name = NewHiddenName();
+      std::string name = NewHiddenName(kNewFilePrefix);
       if (options_.beforeNaming)
         if (auto ec = options_.beforeNaming(folder_ / name)) return ec;
       if (::linkat(AT_FDCWD, self.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -108,17 +113,6 @@ bool IsExpectedAt(int folderFd, const std::string& name, const FileIdentity& exp
                           static_cast<std::uint64_t>(st.st_size),
                           static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
   return seen == expected;
-}
-
-/// Owner where permitted (the group alone when only that is), then the
-/// mode: a change of owner clears the set-id bits.
-std::error_code TakeOwnerAndMode(int fd, const struct stat& original) {
-  if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
-    if (errno != EPERM) return LastError();
-    if (::fchown(fd, static_cast<uid_t>(-1), original.st_gid) != 0 && errno != EPERM) return LastError();
-  }
-  if (::fchmod(fd, original.st_mode & 07777) != 0) return LastError();
-  return {};
 }
 
 }  // namespace
@@ -154,7 +148,10 @@ std::error_code ReplaceFile(const std::filesystem::path& target, const FileIdent
   step();
   if (auto e = write(source.get(), fresh.fd())) return e;
   step();
-  if (auto e = TakeOwnerAndMode(fresh.fd(), original)) return e;
+  // What the old file had besides its bytes; a new content gets a new
+  // modification time, as a write in place would.
+  if (auto e = CopyMetadata(source.get(), original, fresh.fd(), target.c_str(), target.c_str())) return e;
+  if (auto e = CopyTimes(fresh.fd(), original, false)) return e;
   step();
   if (::fsync(fresh.fd()) != 0) return LastError();
   step();

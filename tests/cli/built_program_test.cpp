@@ -1,0 +1,301 @@
+// The built quillmar-cli run as a user runs it: two at once on one track,
+// and command lines that try to talk it into the wrong files.
+#include <acl/libacl.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "cli_fixture.h"
+
+extern char** environ;
+
+namespace quillmar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A started quillmar-cli, its standard input from `input` and its error
+/// output into `errFile`.
+pid_t Start(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& input, const fs::path& errFile) {
+  std::vector<std::string> all{QUILLMAR_CLI_PROGRAM};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class BuiltProgramTest : public CliTest {
+ protected:
+  /// One run to its end: exit status and error output.
+  std::pair<int, std::string> RunProgram(const std::vector<std::string>& args, const fs::path& input = "/dev/null") {
+    const fs::path err = scratch_.path() / "err";
+    const pid_t pid = Start(args, work(), input, err);
+    if (pid < 0) return {-1, "cannot start"};
+    const int status = Wait(pid);
+    return {status, ReadFile(err)};
+  }
+  TempDir scratch_;
+};
+
+/// The whole file in one read (ReadFile goes a byte at a time).
+std::string Whole(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) return "(missing)";
+  std::string bytes(size, '\0');
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::size_t done = 0;
+  while (fd >= 0 && done < size) {
+    const ssize_t n = ::read(fd, bytes.data() + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (fd >= 0) ::close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST_F(BuiltProgramTest, TwoMoversThatReplaceAcrossFileSystemsNeverLoseTheTrack) {
+  OtherFileSystemDir other(work());
+  if (other.path().empty()) GTEST_SKIP() << "no second file system";
+  const fs::path dest = other.path() / "dest";
+  fs::create_directory(dest);
+  // Large enough that the two copies overlap.
+  const std::string track = Mp3(96u << 20, Block("Track"));
+  const fs::path master = scratch_.path() / "master.mp3";
+  WriteFile(master, track);
+  const std::string kStays = "the file stays where it is.\n";
+  for (int round = 0; round < 20; ++round) {
+    const std::string where = "round " + std::to_string(round);
+    fs::copy_file(master, work() / "a.mp3");
+    WriteFile(dest / "a.mp3", "older");
+    const fs::path err1 = scratch_.path() / "err1", err2 = scratch_.path() / "err2";
+    const std::vector<std::string> args{"move", "--replace", "--to", dest.string(), "--", "a.mp3"};
+    const pid_t one = Start(args, work(), "/dev/null", err1);
+    const pid_t two = Start(args, work(), "/dev/null", err2);
+    ASSERT_GT(one, 0);
+    ASSERT_GT(two, 0);
+    const int s1 = Wait(one), s2 = Wait(two);
+    const std::string e1 = ReadFile(err1), e2 = ReadFile(err2);
+    // One moved it; the other moved it or says it could not.
+    EXPECT_TRUE((s1 == 0 && e1.empty()) || (s2 == 0 && e2.empty())) << where << ": " << e1 << e2;
+    for (const auto& [status, text] : {std::pair{s1, e1}, std::pair{s2, e2}}) {
+      EXPECT_TRUE(status == 0 || status == 1) << where << ": exit " << status;
+      if (status == 1) {
+        EXPECT_TRUE(text.ends_with(kStays)) << where << ": " << text;
+      }
+    }
+    ASSERT_TRUE(Whole(dest / "a.mp3") == track) << where << ": the destination is not the track";
+    EXPECT_FALSE(fs::exists(work() / "a.mp3")) << where;
+    EXPECT_EQ(Names(dest), std::set<std::string>{"a.mp3"}) << where;
+    EXPECT_TRUE(Names(work()).empty()) << where;
+  }
+}
+
+// Each case starts from a.mp3 ("A"), b.mp3 ("B") and a track named like an
+// option, --title=evil.mp3 ("E"); `list` (when not empty) is written to
+// list.txt, `shell` runs the program through sh with $Q naming it.
+struct LineCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string list;
+  std::string shell;
+  int status;
+  std::string err;
+  std::map<std::string, std::string> titles;  // file -> its title after the run
+};
+
+TEST_F(BuiltProgramTest, CommandLinesThatTryToReachOtherFilesAreRefused) {
+  const std::string kNul("\0", 1);
+  const std::string unchanged = "; no file was changed.\n";
+  const std::map<std::string, std::string> untouched{{"a.mp3", "A"}, {"b.mp3", "B"}, {"--title=evil.mp3", "E"}};
+  const std::vector<LineCase> cases{
+      {"a NUL-separated list read as lines",
+       {"set", "--title", "X", "--from-file", "list.txt"},
+       "a.mp3" + kNul + "b.mp3" + kNul,
+       "",
+       64,
+       "quillmar-cli set: line 1 of the list list.txt holds a NUL byte (-0 reads a list of NUL-ended paths)" +
+           unchanged,
+       untouched},
+      {"a NUL inside the second line",
+       {"set", "--title", "X", "--from-file", "-"},
+       "",
+       "printf 'b.mp3\\na.mp3\\000/nonexistent/x.mp3\\n' | $Q set --title X --from-file -",
+       64,
+       "quillmar-cli set: line 2 of the list on standard input holds a NUL byte (-0 reads a list of NUL-ended "
+       "paths)" +
+           unchanged,
+       untouched},
+      {"the same list with -0",
+       {"set", "--title", "X", "-0", "--from-file", "list.txt"},
+       "a.mp3" + kNul + "b.mp3" + kNul,
+       "",
+       0,
+       "",
+       {{"a.mp3", "X"}, {"b.mp3", "X"}, {"--title=evil.mp3", "E"}}},
+      {"a file named like an option after a file",
+       {"set", "--artist", "Z", "a.mp3", "--title=evil.mp3", "b.mp3"},
+       "",
+       "",
+       64,
+       "quillmar-cli set: the option --title comes after a file: options go first, then -- and the files.\n"
+       "Run with --help for more information.\n",
+       untouched},
+      {"the same after --",
+       {"set", "--title", "T", "--", "a.mp3", "--title=evil.mp3"},
+       "",
+       "",
+       0,
+       "",
+       {{"a.mp3", "T"}, {"b.mp3", "B"}, {"--title=evil.mp3", "T"}}},
+      {"a flag after the files",
+       {"set", "--title", "T", "a.mp3", "--cut"},
+       "",
+       "",
+       64,
+       "quillmar-cli set: the option --cut comes after a file: options go first, then -- and the files.\n"
+       "Run with --help for more information.\n",
+       untouched},
+      {"a line over 4096 bytes",
+       {"show", "--from-file", "list.txt"},
+       "a.mp3\n" + std::string(4097, 'x') + "\n",
+       "",
+       1,
+       "quillmar-cli show: line 2 of the list list.txt is over 4096 bytes" + unchanged,
+       untouched},
+      {"/dev/zero as lines",
+       {"set", "--title", "X", "--from-file", "/dev/zero"},
+       "",
+       "",
+       64,
+       "quillmar-cli set: line 1 of the list /dev/zero holds a NUL byte (-0 reads a list of NUL-ended paths)" +
+           unchanged,
+       untouched},
+      {"/dev/zero with -0",
+       {"set", "--title", "X", "-0", "--from-file", "/dev/zero"},
+       "",
+       "",
+       1,
+       "quillmar-cli set: the list /dev/zero is over 64 MiB" + unchanged,
+       untouched},
+      {"yes |",
+       {},
+       "",
+       "yes | $Q set --title X --from-file -",
+       1,
+       "quillmar-cli set: the list on standard input holds over 1,048,576 paths" + unchanged,
+       untouched},
+      {"long lines without end",
+       {},
+       "",
+       "yes \"$(head -c 4000 /dev/zero | tr '\\0' x)\" | $Q set --title X --from-file -",
+       1,
+       "quillmar-cli set: the list on standard input is over 64 MiB" + unchanged,
+       untouched},
+  };
+  for (const LineCase& c : cases) {
+    Track("a.mp3", Block("A"));
+    Track("b.mp3", Block("B"));
+    Track("--title=evil.mp3", Block("E"));
+    if (!c.list.empty()) WriteFile(work() / "list.txt", c.list);
+    int status = -1;
+    std::string err;
+    if (c.shell.empty()) {
+      std::tie(status, err) = RunProgram(c.args);
+    } else {
+      const fs::path errFile = scratch_.path() / "err";
+      const std::string command = "cd '" + work().string() + "' && Q='" + QUILLMAR_CLI_PROGRAM + "' && " + c.shell +
+                                  " >/dev/null 2>'" + errFile.string() + "'";
+      const int raw = std::system(command.c_str());
+      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      err = ReadFile(errFile);
+    }
+    EXPECT_EQ(status, c.status) << c.what;
+    EXPECT_EQ(err, c.err) << c.what;
+    for (const auto& [file, title] : c.titles)
+      EXPECT_EQ(Disk(file), Mp3(kBody, Block(title))) << c.what << ": " << file;
+  }
+}
+
+TEST_F(BuiltProgramTest, ImportPairsTitlesWithFilesByPlaceWhenOneFails) {
+  WriteFile(work() / "titles.txt", "Artist\nAlbum\none\ntwo\nthree\nfour\n");
+  for (const char* name : {"01.mp3", "03.mp3", "04.mp3"}) Track(name, Block("old"));
+  fs::create_directory(work() / "02.mp3");
+  const auto [status, err] = RunProgram({"import", "titles.txt", "--", "01.mp3", "02.mp3", "03.mp3", "04.mp3"});
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "quillmar-cli: 02.mp3: cannot read it (it is not a regular file); the file was not changed.\n");
+  EXPECT_EQ(Disk("01.mp3"), Mp3(kBody, Block("one", "Artist", "Album")));
+  EXPECT_EQ(Disk("03.mp3"), Mp3(kBody, Block("three", "Artist", "Album")));
+  EXPECT_EQ(Disk("04.mp3"), Mp3(kBody, Block("four", "Artist", "Album")));
+}
+
+TEST_F(BuiltProgramTest, ConvertKeepsAttributesAclOwnerAndMode) {
+  Track("a.mp3", Block("Title"));
+  const fs::path a = work() / "a.mp3";
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(a.c_str(), 1000, 1000), 0);
+  }
+  ASSERT_EQ(::chmod(a.c_str(), 0640), 0);
+  ASSERT_EQ(::setxattr(a.c_str(), "user.rating", "5", 1, 0), 0) << strerror(errno);
+  ASSERT_EQ(::setxattr(a.c_str(), "user.xdg.origin.url", "http://example.com/a", 20, 0), 0);
+  acl_t acl = ::acl_from_text("u::rw-,u:nobody:rw-,g::r--,m::rw-,o::---");
+  ASSERT_EQ(::acl_set_file(a.c_str(), ACL_TYPE_ACCESS, acl), 0);
+  ::acl_free(acl);
+  struct stat before {};
+  ASSERT_EQ(::stat(a.c_str(), &before), 0);
+
+  const auto [status, err] = RunProgram({"convert", "--", "a.mp3"});
+  ASSERT_EQ(status, 0) << err;
+  ASSERT_EQ(Disk("a.mp3").substr(0, 4), "RIFF");
+  struct stat after {};
+  ASSERT_EQ(::stat(a.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "a replace by a new file";
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  char value[64] = {};
+  EXPECT_EQ(::getxattr(a.c_str(), "user.rating", value, sizeof value), 1);
+  EXPECT_STREQ(value, "5");
+  EXPECT_EQ(::getxattr(a.c_str(), "user.xdg.origin.url", value, sizeof value), 20);
+  acl = ::acl_get_file(a.c_str(), ACL_TYPE_ACCESS);
+  ASSERT_NE(acl, nullptr);
+  char* text = ::acl_to_any_text(acl, nullptr, ',', 0);
+  EXPECT_STREQ(text, "user::rw-,user:nobody:rw-,group::r--,mask::rw-,other::---");
+  ::acl_free(text);
+  ::acl_free(acl);
+}
+
+}  // namespace
+}  // namespace quillmar::testing
