@@ -158,7 +158,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   CLI::App* importCmd =
       command("import", "take artist, album and one title a file from TITLEFILE, as \"Use TXT File\" does", importFiles,
               [&](CLI::App* sub) {
-                sub->add_option("TITLEFILE", import.titleFile, "artist, album, then one title a line")->required();
+                sub->add_option("TITLEFILE", import.titleFile, "artist, album, then one title a line; or a cue sheet or a CDDB/xmcd file")->required();
                 sub->add_flag("--cut", import.cut, "cut a text over its limit instead of refusing it");
                 sub->add_flag("--add-tag", import.addTag, "give a file without a tag block one");
                 sub->add_flag("--yes", import.yes, "make a read-only file writable");
