@@ -106,7 +106,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   std::string title, artist, album, year, comment, genre;
   FileArgs setFiles;
   CLI::Option *oTitle = nullptr, *oArtist = nullptr, *oAlbum = nullptr, *oYear = nullptr, *oComment = nullptr,
-              *oGenre = nullptr;
+              *oGenre = nullptr, *oFromName = nullptr;
   CLI::App* setCmd = command("set", "write tag fields of each FILE as Enter writes them", setFiles, [&](CLI::App* sub) {
     oTitle = sub->add_option("--title", title, "the title (30 bytes)");
     oArtist = sub->add_option("--artist", artist, "the artist (30 bytes)");
@@ -118,6 +118,12 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     sub->add_flag("--cut", set.cut, "cut a text over its limit on a character boundary instead of refusing it");
     sub->add_flag("--add-tag", set.addTag, "give a file without a tag block one");
     sub->add_flag("--yes", set.yes, "make a read-only file writable");
+    oFromName = sub->add_option("--from-name", set.fromName,
+                                "the title (and artist, album) from the file name read as naming option N (1-4)")
+                    ->check(CLI::Range(1, 4))
+                    ->type_name("N");
+    sub->add_option("--prefix", set.prefix, "with --from-name: the text before the number")->capture_default_str();
+    sub->add_option("--suffix", set.suffix, "with --from-name: the text after the number")->capture_default_str();
   });
 
   RenameOptions rename;
@@ -158,7 +164,9 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   CLI::App* importCmd =
       command("import", "take artist, album and one title a file from TITLEFILE, as \"Use TXT File\" does", importFiles,
               [&](CLI::App* sub) {
-                sub->add_option("TITLEFILE", import.titleFile, "artist, album, then one title a line; or a cue sheet or a CDDB/xmcd file")->required();
+                sub->add_option("TITLEFILE", import.titleFile,
+                                "artist, album, then one title a line; or a cue sheet or a CDDB/xmcd file")
+                    ->required();
                 sub->add_flag("--cut", import.cut, "cut a text over its limit instead of refusing it");
                 sub->add_flag("--add-tag", import.addTag, "give a file without a tag block one");
                 sub->add_flag("--yes", import.yes, "make a read-only file writable");
@@ -190,6 +198,16 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     take(oComment, comment, set.comment);
     take(oGenre, genre, set.genre);
     if (set.genre && set.genre->empty()) return Usage(ctx, "set", "--genre needs a name or a number.");
+    if (oFromName->count() == 0) {
+      set.fromName = 0;
+    } else if (set.title || (set.fromName == 2 && set.artist) || (set.fromName == 3 && set.album)) {
+      return Usage(ctx, "set",
+                   "--from-name " + std::to_string(set.fromName) + " gives the " +
+                       (set.title    ? "title"
+                        : set.artist ? "artist"
+                                     : "album") +
+                       " already.");
+    }
     return run("set", setFiles, [&](const auto& files) { return Set(ctx, files, set); });
   }
   if (renameCmd && renameCmd->parsed()) {

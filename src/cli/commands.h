@@ -15,6 +15,8 @@ int Show(Context& ctx, const std::vector<std::string>& files, bool json);
 struct SetOptions {
   std::optional<std::string> title, artist, album, year, comment, genre;
   bool cut = false, addTag = false, yes = false;
+  int fromName = 0;  // a naming option 1 to 4 to read fields from each file's name; 0 for none
+  std::string prefix = "(T", suffix = ")";
 };
 int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& options);
 

@@ -37,7 +37,7 @@ TEST(MainWindowSpec, TheWindowItself) {
   EXPECT_FALSE(s.menus[0].items[1].visible);
   // Right of "Convert": the undo, on a key no key table and no line edit uses.
   EXPECT_EQ(Utf8(s.menus[1].caption), "Edit");
-  ASSERT_EQ(s.menus[1].items.size(), 2u);
+  ASSERT_EQ(s.menus[1].items.size(), 3u);
   EXPECT_EQ(Utf8(s.menus[1].items[0].caption), "Undo Enter");
   EXPECT_EQ(s.menus[1].items[0].name, "UndoEnter");
   EXPECT_TRUE(s.menus[1].items[0].visible);
@@ -49,6 +49,12 @@ TEST(MainWindowSpec, TheWindowItself) {
   EXPECT_TRUE(s.menus[1].items[1].visible);
   EXPECT_TRUE(s.menus[1].items[1].checkable);
   EXPECT_EQ(s.menus[1].items[1].shortcut, "");
+  // The fields from the file name, on a key no key table uses.
+  EXPECT_EQ(Utf8(s.menus[1].items[2].caption), "Fields from File Name");
+  EXPECT_EQ(s.menus[1].items[2].name, "FieldsFromFileName");
+  EXPECT_TRUE(s.menus[1].items[2].visible);
+  EXPECT_FALSE(s.menus[1].items[2].checkable);
+  EXPECT_EQ(s.menus[1].items[2].shortcut, "Ctrl+Alt+N");
   EXPECT_FALSE(s.menus[0].items[0].checkable);
 }
 

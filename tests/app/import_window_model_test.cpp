@@ -19,7 +19,9 @@ using platform::Window;
 using testing::Utf8;
 
 // Written out here rather than taken from the dialogs header, so a slip there shows.
-const std::u32string kLoadFilter(U"ﾃｷｽﾄﾌｧｲﾙ(*.TXT)\0*.txt\0Cue sheets(*.cue)\0*.cue\0CDDB files(*.cddb;*.xmcd)\0*.cddb;*.xmcd\0All files(*)\0*\0", 101);
+const std::u32string kLoadFilter(
+    U"ﾃｷｽﾄﾌｧｲﾙ(*.TXT)\0*.txt\0Cue sheets(*.cue)\0*.cue\0CDDB files(*.cddb;*.xmcd)\0*.cddb;*.xmcd\0All files(*)\0*\0",
+    101);
 
 std::vector<std::string> Entries(const app::ListBox& list) {
   std::vector<std::string> out;
@@ -126,9 +128,10 @@ TEST_F(ImportWindowTest, LoadFillsTheWindowAndTheMainFields) {
 
 TEST_F(ImportWindowTest, LoadReadsACueSheetThenACddbFileAfterIt) {
   // Shift-JIS, CR LF, a REM line, a gap, a track without a title; the name says nothing.
-  Load("disc", "REM GENRE Pop\r\nPERFORMER \"\x89\xcc\x8e\xe8\"\r\nTITLE \"\x94\xd5\"\r\n"
-               "FILE \"1.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"\x83\x5c\x83\x58\"\r\n    INDEX 01 00:00:00\r\n"
-               "  TRACK 02 AUDIO\r\n    INDEX 00 03:00:00\r\n    INDEX 01 03:02:00\r\n");
+  Load("disc",
+       "REM GENRE Pop\r\nPERFORMER \"\x89\xcc\x8e\xe8\"\r\nTITLE \"\x94\xd5\"\r\n"
+       "FILE \"1.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"\x83\x5c\x83\x58\"\r\n    INDEX 01 00:00:00\r\n"
+       "  TRACK 02 AUDIO\r\n    INDEX 00 03:00:00\r\n    INDEX 01 03:02:00\r\n");
   EXPECT_EQ(Utf8(form2().Text1.Text()), "歌手");
   EXPECT_EQ(Utf8(form2().Text2.Text()), "盤");
   EXPECT_EQ(Entries(form2().List1), (std::vector<std::string>{"ソス", ""}));

@@ -126,6 +126,10 @@ class MainWindowModel : private ImportHost {
   /// Menu "Undo Enter": puts the file of the latest Enter not yet undone
   /// back to its old path and its old tag.
   void UndoEnter();
+  /// Menu "Fields from File Name": title (and artist, album, number as the
+  /// ticked option 1 to 4 holds them) from the selected file's name; the file
+  /// is not touched. A name that does not fit changes no field and says so.
+  void FieldsFromFileName();
 
   // Routines other parts call.
   /// Appends the paths found in a command-line argument text; returns what is left over.
