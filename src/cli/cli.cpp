@@ -143,6 +143,8 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     sub->add_flag("--start-from", rename.startFrom, "the number goes up by one from file to file");
     oName = sub->add_option("--name", name, "the new name, extension included (option 5)");
     sub->add_flag("--dry-run", rename.dryRun, "print old \u2192 new and change nothing");
+    sub->add_flag("--full-width", rename.fullWidth,
+                  "put \\ / : , ; * ? \" < > | into the name in their full-width forms instead of refusing them");
   });
 
   MoveOptions move;

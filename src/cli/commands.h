@@ -25,6 +25,7 @@ struct RenameOptions {
   std::string prefix = "(T", suffix = ")";
   std::optional<std::string> number, name;
   bool startFrom = false, dryRun = false;
+  bool fullWidth = false;  // characters a name may not hold become full-width in the name
 };
 int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOptions& options);
 

@@ -37,7 +37,7 @@ TEST(MainWindowSpec, TheWindowItself) {
   EXPECT_FALSE(s.menus[0].items[1].visible);
   // Right of "Convert": the undo, on a key no key table and no line edit uses.
   EXPECT_EQ(Utf8(s.menus[1].caption), "Edit");
-  ASSERT_EQ(s.menus[1].items.size(), 3u);
+  ASSERT_EQ(s.menus[1].items.size(), 4u);
   EXPECT_EQ(Utf8(s.menus[1].items[0].caption), "Undo Enter");
   EXPECT_EQ(s.menus[1].items[0].name, "UndoEnter");
   EXPECT_TRUE(s.menus[1].items[0].visible);
@@ -55,6 +55,11 @@ TEST(MainWindowSpec, TheWindowItself) {
   EXPECT_TRUE(s.menus[1].items[2].visible);
   EXPECT_FALSE(s.menus[1].items[2].checkable);
   EXPECT_EQ(s.menus[1].items[2].shortcut, "Ctrl+Alt+N");
+  // Last, the full-width names: a tick.
+  EXPECT_EQ(Utf8(s.menus[1].items[3].caption), "Full-width Characters in Names");
+  EXPECT_EQ(s.menus[1].items[3].name, "FullWidthNames");
+  EXPECT_TRUE(s.menus[1].items[3].checkable);
+  EXPECT_EQ(s.menus[1].items[3].shortcut, "");
   EXPECT_FALSE(s.menus[0].items[0].checkable);
 }
 

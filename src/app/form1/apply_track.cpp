@@ -81,9 +81,8 @@ void MainWindowModel::ApplyTrack() {
     }
   }
 
-  const naming::NameParts parts{Text2.Text(), Text3.Text(), Text4.Text(), Text7.Text(),
-                                Text8.Text(), Text9.Text(), Text1.Text()};
-  const bool namesOk = naming::FirstUnfitNamePart(ChosenNamingOption(*this), parts) == naming::NamePart::None;
+  const bool namesOk =
+      naming::FirstUnfitNamePart(ChosenNamingOption(*this), NewNameParts(*this)) == naming::NamePart::None;
   if (!namesOk) {
     prompts.MsgBox(ForbiddenCharsMessage());
     return;

@@ -112,7 +112,8 @@ WindowSpec MakeDefinition() {
              MenuSpec{U"Edit",
                       {MenuItemSpec{U"Undo Enter", "UndoEnter", true, "Ctrl+Alt+Z"},
                        MenuItemSpec{U"Also write ID3v2", "AlsoWriteId3v2", true, "", true},
-                       MenuItemSpec{U"Fields from File Name", "FieldsFromFileName", true, "Ctrl+Alt+N"}}}};
+                       MenuItemSpec{U"Fields from File Name", "FieldsFromFileName", true, "Ctrl+Alt+N"},
+                       MenuItemSpec{U"Full-width Characters in Names", "FullWidthNames", true, "", true}}}};
   return s;
 }
 

@@ -84,6 +84,9 @@ class MainWindowModel : private ImportHost {
   Label Label15;
   /// The menu item "Also write ID3v2": Enter writes the texts into the ID3v2 tag too.
   CheckBox AlsoWriteId3v2;
+  /// The menu item "Full-width Characters in Names": a character a file name
+  /// may not hold becomes its full-width form in the new name; the tag keeps it.
+  CheckBox FullWidthNames;
 
   using ControlRef = std::variant<std::monostate, ListBox*, EditBox*, CheckBox*, ComboBox*, Label*>;
   /// The control of that name; monostate for buttons, lines and unknown names.

@@ -1,6 +1,7 @@
 #include "app/form1/rename_stage.h"
 
 #include "app/form1/main_window_model.h"
+#include "naming/name_texts.h"
 #include "naming/path_parts.h"
 #include "naming/rename_file.h"
 #include "platform/utf8.h"
@@ -33,14 +34,20 @@ int ChosenNamingOption(const app::MainWindowModel& m) {
   return 0;
 }
 
+naming::NameParts NewNameParts(const app::MainWindowModel& m) {
+  naming::NameParts parts{m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(),
+                          m.Text8.Text(), m.Text9.Text(), m.Text1.Text()};
+  if (m.FullWidthNames.Value() == 0) return parts;
+  return naming::WithFullWidthNames(ChosenNamingOption(m), std::move(parts));
+}
+
 bool RenameSelectedTrack(app::MainWindowModel& m) {
   const int option = ChosenNamingOption(m);
   if (option == 0) return true;
   platform::Prompts& prompts = m.services().prompts;
   const int index = m.List1.ListIndex();
   const std::u32string current = m.List1.List(index);
-  const std::u32string name = NewFileName(option, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(),
-                                                   m.Text8.Text(), m.Text9.Text(), m.Text1.Text()});
+  const std::u32string name = NewFileName(option, NewNameParts(m));
   const RenameOutcome outcome = RenameInFolder(m.services().files, current, name);
   switch (outcome.kind) {
     case RenameOutcome::Kind::Renamed: m.List1.SetList(index, outcome.target); return true;
