@@ -43,21 +43,21 @@ TEST(MainWindowSpec, TheWindowItself) {
   EXPECT_TRUE(s.menus[1].items[0].visible);
   EXPECT_EQ(s.menus[1].items[0].shortcut, "Ctrl+Alt+Z");
   EXPECT_FALSE(s.menus[1].items[0].checkable);
-  // Below it, the ID3v2 option: a tick, no routine.
-  EXPECT_EQ(Utf8(s.menus[1].items[1].caption), "Also write ID3v2");
-  EXPECT_EQ(s.menus[1].items[1].name, "AlsoWriteId3v2");
+  // Below it, the fields from the file name, on a key no key table uses.
+  EXPECT_EQ(Utf8(s.menus[1].items[1].caption), "Fields from File Name");
+  EXPECT_EQ(s.menus[1].items[1].name, "FieldsFromFileName");
   EXPECT_TRUE(s.menus[1].items[1].visible);
-  EXPECT_TRUE(s.menus[1].items[1].checkable);
-  EXPECT_EQ(s.menus[1].items[1].shortcut, "");
-  // The fields from the file name, on a key no key table uses.
-  EXPECT_EQ(Utf8(s.menus[1].items[2].caption), "Fields from File Name");
-  EXPECT_EQ(s.menus[1].items[2].name, "FieldsFromFileName");
-  EXPECT_TRUE(s.menus[1].items[2].visible);
-  EXPECT_FALSE(s.menus[1].items[2].checkable);
-  EXPECT_EQ(s.menus[1].items[2].shortcut, "Ctrl+Alt+N");
-  // Last, the full-width names: a tick.
-  EXPECT_EQ(Utf8(s.menus[1].items[3].caption), "Full-width Characters in Names");
-  EXPECT_EQ(s.menus[1].items[3].name, "FullWidthNames");
+  EXPECT_FALSE(s.menus[1].items[1].checkable);
+  EXPECT_EQ(s.menus[1].items[1].shortcut, "Ctrl+Alt+N");
+  // The full-width names: a tick.
+  EXPECT_EQ(Utf8(s.menus[1].items[2].caption), "Full-width Characters in Names");
+  EXPECT_EQ(s.menus[1].items[2].name, "FullWidthNames");
+  EXPECT_TRUE(s.menus[1].items[2].checkable);
+  EXPECT_EQ(s.menus[1].items[2].shortcut, "");
+  // Last, the ID3v2 option: a tick, no routine.
+  EXPECT_EQ(Utf8(s.menus[1].items[3].caption), "Also write ID3v2");
+  EXPECT_EQ(s.menus[1].items[3].name, "AlsoWriteId3v2");
+  EXPECT_TRUE(s.menus[1].items[3].visible);
   EXPECT_TRUE(s.menus[1].items[3].checkable);
   EXPECT_EQ(s.menus[1].items[3].shortcut, "");
   EXPECT_FALSE(s.menus[0].items[0].checkable);
