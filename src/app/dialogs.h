@@ -21,7 +21,7 @@ inline const std::u32string kTextFilter{U"ﾃｷｽﾄﾌｧｲﾙ(*.TXT)\0*.txt
 /// disc id alone) and all files; the content decides how a file is read.
 inline const std::u32string kImportFilter =
     kTextFilter +
-    std::u32string(U"Cue sheets(*.cue)\0*.cue\0CDDB files(*.cddb;*.xmcd)\0*.cddb;*.xmcd\0All files(*)\0*\0", 79);
+    std::u32string(U"Cue sheets(*.cue)\0*.cue\0CDDB files(*.cddb *.xmcd)\0*.cddb;*.xmcd\0All files(*)\0*\0", 79);
 
 std::u32string ShowOpenFileDialog(platform::Prompts& prompts, platform::Window owner, const std::u32string& filter,
                                   const std::u32string& initialFolder);

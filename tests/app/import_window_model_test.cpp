@@ -20,7 +20,7 @@ using testing::Utf8;
 
 // Written out here rather than taken from the dialogs header, so a slip there shows.
 const std::u32string kLoadFilter(
-    U"ﾃｷｽﾄﾌｧｲﾙ(*.TXT)\0*.txt\0Cue sheets(*.cue)\0*.cue\0CDDB files(*.cddb;*.xmcd)\0*.cddb;*.xmcd\0All files(*)\0*\0",
+    U"ﾃｷｽﾄﾌｧｲﾙ(*.TXT)\0*.txt\0Cue sheets(*.cue)\0*.cue\0CDDB files(*.cddb *.xmcd)\0*.cddb;*.xmcd\0All files(*)\0*\0",
     101);
 
 std::vector<std::string> Entries(const app::ListBox& list) {
