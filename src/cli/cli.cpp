@@ -106,7 +106,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   std::string title, artist, album, year, comment, genre;
   FileArgs setFiles;
   CLI::Option *oTitle = nullptr, *oArtist = nullptr, *oAlbum = nullptr, *oYear = nullptr, *oComment = nullptr,
-              *oGenre = nullptr, *oFromName = nullptr;
+              *oGenre = nullptr, *oFromName = nullptr, *oSetPrefix = nullptr, *oSetSuffix = nullptr;
   CLI::App* setCmd = command("set", "write tag fields of each FILE as Enter writes them", setFiles, [&](CLI::App* sub) {
     oTitle = sub->add_option("--title", title, "the title (30 bytes)");
     oArtist = sub->add_option("--artist", artist, "the artist (30 bytes)");
@@ -122,8 +122,10 @@ int Run(int argc, const char* const* argv, Context& ctx) {
                                 "the title (and artist, album) from the file name read as naming option N (1-4)")
                     ->check(CLI::Range(1, 4))
                     ->type_name("N");
-    sub->add_option("--prefix", set.prefix, "with --from-name: the text before the number")->capture_default_str();
-    sub->add_option("--suffix", set.suffix, "with --from-name: the text after the number")->capture_default_str();
+    oSetPrefix =
+        sub->add_option("--prefix", set.prefix, "with --from-name: the text before the number")->capture_default_str();
+    oSetSuffix =
+        sub->add_option("--suffix", set.suffix, "with --from-name: the text after the number")->capture_default_str();
   });
 
   RenameOptions rename;
@@ -201,6 +203,8 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     take(oGenre, genre, set.genre);
     if (set.genre && set.genre->empty()) return Usage(ctx, "set", "--genre needs a name or a number.");
     if (oFromName->count() == 0) {
+      if (oSetPrefix->count() + oSetSuffix->count() > 0)
+        return Usage(ctx, "set", "--prefix and --suffix go with --from-name only.");
       set.fromName = 0;
     } else if (set.title || (set.fromName == 2 && set.artist) || (set.fromName == 3 && set.album)) {
       return Usage(ctx, "set",

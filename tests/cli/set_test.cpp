@@ -305,6 +305,11 @@ TEST_F(SetFromNameTest, AFieldGivenTwiceIsAUsageError) {
   EXPECT_EQ(r.err,
             "quillmar-cli set: --from-name 2 gives the artist already.\nRun with --help for more information.\n");
   EXPECT_EQ(Run({"set", "--from-name", "5", "(A)B.mp3"}).status, 64);
+  const CliRun alone = Run({"set", "--title", "X", "--prefix", "No.", "(A)B.mp3"});
+  EXPECT_EQ(alone.status, 64);
+  EXPECT_EQ(
+      alone.err,
+      "quillmar-cli set: --prefix and --suffix go with --from-name only.\nRun with --help for more information.\n");
   EXPECT_EQ(Disk("(A)B.mp3"), Mp3(kBody, Block("Old")));
 }
 
