@@ -14,6 +14,7 @@ quillmar_layer(gui
     qt_prompts.cpp qt_prompts.h
     qt_text.h
     track_list.cpp track_list.h
+    window_place.cpp window_place.h
   DEPENDS quillmar_app quillmar_platform Qt6::Widgets)
 
 add_executable(quillmar ${PROJECT_SOURCE_DIR}/src/gui/main.cpp)

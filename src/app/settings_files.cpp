@@ -23,6 +23,12 @@ bool ParseConfigAlsoWriteId3v2(const platform::Codec& codec, std::string_view by
   return line.size() >= kAlsoWriteId3v2Position && line[kAlsoWriteId3v2Position - 1] == U'1';
 }
 
+bool ParseConfigFullWidthNames(const platform::Codec& codec, std::string_view bytes) {
+  const auto lines = platform::DecodeTextLines(codec, bytes, 1);
+  const std::u32string line = lines.empty() ? std::u32string() : lines.front();
+  return line.size() >= kFullWidthNamesPosition && line[kFullWidthNamesPosition - 1] == U'1';
+}
+
 std::vector<std::u32string> ParseMove2(const platform::Codec& codec, std::string_view bytes) {
   return platform::DecodeTextLines(codec, bytes);
 }

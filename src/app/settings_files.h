@@ -25,6 +25,9 @@ ConfigTicks ParseConfig(const platform::Codec& codec, std::string_view bytes);
 /// config.txt position 15: "1" ticks "Also write ID3v2"; absent or anything else leaves it clear.
 inline constexpr std::size_t kAlsoWriteId3v2Position = 15;
 bool ParseConfigAlsoWriteId3v2(const platform::Codec& codec, std::string_view bytes);
+/// config.txt position 16: "1" ticks "Full-width Characters in Names"; anything else leaves it clear.
+inline constexpr std::size_t kFullWidthNamesPosition = 16;
+bool ParseConfigFullWidthNames(const platform::Codec& codec, std::string_view bytes);
 
 /// Move2.txt: one destination folder a line, empty lines included.
 std::vector<std::u32string> ParseMove2(const platform::Codec& codec, std::string_view bytes);

@@ -153,7 +153,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   std::string title, artist, album, year, comment, genre;
   FileArgs setFiles;
   CLI::Option *oTitle = nullptr, *oArtist = nullptr, *oAlbum = nullptr, *oYear = nullptr, *oComment = nullptr,
-              *oGenre = nullptr;
+              *oGenre = nullptr, *oFromName = nullptr, *oSetPrefix = nullptr, *oSetSuffix = nullptr;
   CLI::App* setCmd = command("set", "write tag fields of each FILE as Enter writes them", setFiles, [&](CLI::App* sub) {
     oTitle = sub->add_option("--title", title, "the title (30 bytes)");
     oArtist = sub->add_option("--artist", artist, "the artist (30 bytes)");
@@ -169,6 +169,14 @@ int Run(int argc, const char* const* argv, Context& ctx) {
                   "write characters without a code page 932 form as ? instead of refusing them");
     sub->add_flag("--drop-track", set.dropTrack,
                   "clear an ID3v1.1 track number, so that the comment may take 30 bytes instead of 28");
+    oFromName = sub->add_option("--from-name", set.fromName,
+                                "the title (and artist, album) from the file name read as naming option N (1-4)")
+                    ->check(CLI::Range(1, 4))
+                    ->type_name("N");
+    oSetPrefix =
+        sub->add_option("--prefix", set.prefix, "with --from-name: the text before the number")->capture_default_str();
+    oSetSuffix =
+        sub->add_option("--suffix", set.suffix, "with --from-name: the text after the number")->capture_default_str();
   });
 
   RenameOptions rename;
@@ -188,6 +196,8 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     sub->add_flag("--start-from", rename.startFrom, "the number goes up by one from file to file");
     oName = sub->add_option("--name", name, "the new name, extension included (option 5)");
     sub->add_flag("--dry-run", rename.dryRun, "print old \u2192 new and change nothing");
+    sub->add_flag("--full-width", rename.fullWidth,
+                  "put \\ / : , ; * ? \" < > | into the name in their full-width forms instead of refusing them");
   });
 
   MoveOptions move;
@@ -209,7 +219,9 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   CLI::App* importCmd =
       command("import", "take artist, album and one title a file from TITLEFILE, as \"Use TXT File\" does", importFiles,
               [&](CLI::App* sub) {
-                sub->add_option("TITLEFILE", import.titleFile, "artist, album, then one title a line")->required();
+                sub->add_option("TITLEFILE", import.titleFile,
+                                "artist, album, then one title a line; or a cue sheet or a CDDB/xmcd file")
+                    ->required();
                 sub->add_flag("--cut", import.cut, "cut a text over its limit instead of refusing it");
                 sub->add_flag("--add-tag", import.addTag, "give a file without a tag block one");
                 sub->add_flag("--yes", import.yes, "make a read-only file writable");
@@ -255,6 +267,18 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     take(oComment, comment, set.comment);
     take(oGenre, genre, set.genre);
     if (set.genre && set.genre->empty()) return Usage(ctx, "set", "--genre needs a name or a number.");
+    if (oFromName->count() == 0) {
+      if (oSetPrefix->count() + oSetSuffix->count() > 0)
+        return Usage(ctx, "set", "--prefix and --suffix go with --from-name only.");
+      set.fromName = 0;
+    } else if (set.title || (set.fromName == 2 && set.artist) || (set.fromName == 3 && set.album)) {
+      return Usage(ctx, "set",
+                   "--from-name " + std::to_string(set.fromName) + " gives the " +
+                       (set.title    ? "title"
+                        : set.artist ? "artist"
+                                     : "album") +
+                       " already.");
+    }
     return run("set", setFiles, [&](const auto& files) { return Set(ctx, files, set); });
   }
   if (renameCmd && renameCmd->parsed()) {

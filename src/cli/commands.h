@@ -15,6 +15,8 @@ int Show(Context& ctx, const std::vector<std::string>& files, bool json);
 struct SetOptions {
   std::optional<std::string> title, artist, album, year, comment, genre;
   bool cut = false, addTag = false, yes = false, substitute = false, dropTrack = false;
+  int fromName = 0;  // a naming option 1 to 4 to read fields from each file's name; 0 for none
+  std::string prefix = "(T", suffix = ")";
 };
 int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& options);
 
@@ -23,6 +25,7 @@ struct RenameOptions {
   std::string prefix = "(T", suffix = ")";
   std::optional<std::string> number, name;
   bool startFrom = false, dryRun = false;
+  bool fullWidth = false;  // characters a name may not hold become full-width in the name
 };
 int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOptions& options);
 

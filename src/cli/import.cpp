@@ -2,7 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/track.h"
-#include "import/import_title_file.h"
+#include "import/import_file.h"
 #include "tag/genre_choice.h"
 
 namespace quillmar::cli {
@@ -14,7 +14,7 @@ int Import(Context& ctx, const std::vector<std::string>& files, const ImportOpti
     ctx.Fail(o.titleFile, "cannot read it (" + ec.message() + "); no file was changed.");
     return 1;
   }
-  const import::ImportTitleFile titles = import::ParseImportTitleFile(ctx.codec, bytes);
+  const import::ImportTitleFile titles = import::ParseImportFile(ctx.codec, bytes);
   TagEdit edit;
   edit.cut = o.cut;
   edit.addTag = o.addTag;

@@ -67,13 +67,14 @@ int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOpti
       continue;
     }
     const std::u32string path = track->Path();
-    const naming::NameParts parts{track->texts.title,
-                                  track->texts.artist,
-                                  track->texts.album,
-                                  platform::FromUtf8(o.prefix),
-                                  number,
-                                  platform::FromUtf8(o.suffix),
-                                  o.name ? platform::FromUtf8(*o.name) : std::u32string()};
+    naming::NameParts parts{track->texts.title,
+                            track->texts.artist,
+                            track->texts.album,
+                            platform::FromUtf8(o.prefix),
+                            number,
+                            platform::FromUtf8(o.suffix),
+                            o.name ? platform::FromUtf8(*o.name) : std::u32string()};
+    if (o.fullWidth) parts = naming::WithFullWidthNames(o.option, std::move(parts));
     if (auto part = naming::FirstUnfitNamePart(o.option, parts); part != naming::NamePart::None) {
       ctx.Fail(given, "the " + std::string(PartName(part)) + " \"" + platform::ToUtf8(PartText(part, parts)) +
                           "\" holds a character that a file name may not hold (\\ / : , ; * ? \" < > |)" + kKeeps);

@@ -1,9 +1,17 @@
 #include "cli/commands.h"
 #include "cli/track.h"
+#include "naming/name_fields.h"
+#include "naming/path_parts.h"
 #include "platform/utf8.h"
 #include "tag/genre_choice.h"
 
 namespace quillmar::cli {
+namespace {
+
+constexpr const char* kOptionNames[] = {"", "title.mp3", "(artist)title.mp3", "(album+number)title.mp3",
+                                        "number+title.mp3"};
+
+}  // namespace
 
 int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o) {
   std::optional<std::uint8_t> genre;
@@ -24,10 +32,11 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
   edit.yes = o.yes;
   edit.substitute = o.substitute;
   edit.dropTrack = o.dropTrack;
+  const int option = o.fromName;
   // Fields not given keep what the window would show of them.
-  const tag::FieldMask changed = {title.has_value(), artist.has_value(), album.has_value(), year.has_value(),
-                                  comment.has_value()};
-  return WriteEach(ctx, files, edit, changed, [&](std::size_t, tag::FieldTexts& texts) {
+  const tag::FieldMask changed = {title.has_value() || option != 0, artist.has_value() || option == 2,
+                                  album.has_value() || option == 3, year.has_value(), comment.has_value()};
+  auto given = [&](tag::FieldTexts& texts) {
     auto take = [](std::u32string& box, const std::optional<std::u32string>& value) {
       if (value) box = *value;
     };
@@ -36,7 +45,31 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
     take(texts.album, album);
     take(texts.year, year);
     take(texts.comment, comment);
-  });
+  };
+  if (option == 0)
+    return WriteEach(ctx, files, edit, changed, [&](std::size_t, tag::FieldTexts& texts) { given(texts); });
+
+  const std::u32string prefix = platform::FromUtf8(o.prefix), suffix = platform::FromUtf8(o.suffix);
+  TagEdit one = edit;
+  return ForEachTrack(
+      ctx, files, Use::Write,
+      [&](const std::string& file, Track& track) {
+        const std::u32string name = naming::Module2::FileNamePart(track.Path());
+        const auto fields = naming::FieldsFromFileName(option, name, prefix, suffix);
+        if (!fields) {
+          ctx.Fail(file, "its name does not fit naming option " + std::to_string(option) + " (" + kOptionNames[option] +
+                             ") with the prefix \"" + o.prefix + "\" and the suffix \"" + o.suffix +
+                             "\"; the file was not changed.");
+          return false;
+        }
+        one.texts = std::move(track.texts);
+        given(one.texts);
+        one.texts.title = fields->title;
+        if (option == 2) one.texts.artist = fields->artist;
+        if (option == 3) one.texts.album = fields->album;
+        return WriteTrackTag(ctx, track, one);
+      },
+      changed);
 }
 
 }  // namespace quillmar::cli

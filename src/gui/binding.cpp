@@ -1,5 +1,10 @@
 #include "gui/binding.h"
 
+#include <QScreen>
+#include <QTimer>
+
+#include "gui/window_place.h"
+
 namespace quillmar::gui {
 namespace {
 
@@ -44,6 +49,11 @@ void Binding::Form1VisibilityChanged() {
   form1_->show();
   if (!shownOnce_) {
     shownOnce_ = true;
+    // An import window shown at start-up came before the main window: now it has something to stand beside.
+    if (form2_ && form2_->isVisible())
+      QTimer::singleShot(0, form1_.get(), [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.expired()) PlaceForm2();
+      });
     form1_->activateWindow();
     if (QWidget* list = form1_->View().Control("List1")) list->setFocus();
   }
@@ -56,10 +66,27 @@ void Binding::BuildForm2() {
   form2_ = window;
   prompts_.SetOwner(platform::Window::Form2, window);
   QPointer<ImportWindow> guard(window);
-  Connect(model.VisibilityChanged, alive_, [guard, &model] {
-    if (guard) guard->setVisible(model.Visible());
+  form2Placed_ = false;
+  Connect(model.VisibilityChanged, alive_, [this, guard, &model] {
+    if (!guard) return;
+    if (model.Visible()) PlaceForm2();
+    guard->setVisible(model.Visible());
   });
+  if (model.Visible()) PlaceForm2();
   window->setVisible(model.Visible());
+}
+
+void Binding::PlaceForm2() {
+  if (!form2_ || form2Placed_ || !form1_->isVisible()) return;
+  QScreen* screen = form1_->screen();
+  if (!screen) return;
+  form2Placed_ = true;
+  const QRect frame = form1_->frameGeometry();
+  const QRect client = form1_->geometry();
+  // Before its first showing Form2 has no frame yet: the main window's tells its size.
+  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                         frame.bottom() - client.bottom());
+  form2_->move(PlaceBeside(frame, form2_->size().grownBy(margins), screen->availableGeometry()));
 }
 
 void Binding::RemoveForm2() {

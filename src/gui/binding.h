@@ -30,6 +30,9 @@ class Binding {
   void Form1VisibilityChanged();
   void BuildForm2();
   void RemoveForm2();
+  /// Puts Form2 beside Form1 inside the screen's free area, once per Form2
+  /// and only while Form1 is on screen: its frame is what Form2 goes beside.
+  void PlaceForm2();
   void End();
 
   app::MainWindowModel& model_;
@@ -39,6 +42,7 @@ class Binding {
   QPointer<ImportWindow> form2_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool shownOnce_ = false;
+  bool form2Placed_ = false;
   bool over_ = false;
 };
 

@@ -51,6 +51,7 @@ MainWindow::MainWindow(app::MainWindowModel& model)
       {"ConvertToRiff", [this] { model_.ConvertToRiff(); }},
       {"ConvertToId3", [this] { model_.ConvertToId3(); }},
       {"UndoEnter", [this] { model_.UndoEnter(); }},
+      {"FieldsFromFileName", [this] { model_.FieldsFromFileName(); }},
   };
   for (const auto& menu : table.menus) {
     QMenu* m = menuBar()->addMenu(ToQString(menu.caption));

@@ -34,4 +34,28 @@ NamePart FirstUnfitNamePart(int option, const NameParts& p) {
   return NamePart::None;
 }
 
+std::u32string FullWidthNameChars(std::u32string_view text) {
+  std::u32string out(text);
+  // The full-width forms of U+0021..U+007E lie 0xFEE0 above them.
+  for (char32_t& c : out)
+    if (!Module4::CheckNameChars(std::u32string_view(&c, 1))) c += 0xFEE0;
+  return out;
+}
+
+NameParts WithFullWidthNames(int option, NameParts p) {
+  if (option >= 1 && option <= 4) p.title = FullWidthNameChars(p.title);
+  if (option == 2) p.artist = FullWidthNameChars(p.artist);
+  if (option == 3) {
+    p.album = FullWidthNameChars(p.album);
+    p.number = FullWidthNameChars(p.number);
+  }
+  if (option == 4) {
+    p.prefix = FullWidthNameChars(p.prefix);
+    p.suffix = FullWidthNameChars(p.suffix);
+    p.number = FullWidthNameChars(p.number);
+  }
+  if (option == 5) p.nameBox = FullWidthNameChars(p.nameBox);
+  return p;
+}
+
 }  // namespace quillmar::naming

@@ -12,4 +12,10 @@ enum class NamePart { None, Title, Artist, Album, Prefix, Number, Suffix, NameBo
 /// anything is written.
 NamePart FirstUnfitNamePart(int option, const NameParts& parts);
 
+/// `text` with each character a file name may not hold (\ / : , ; * ? " < > |)
+/// replaced by its full-width form (＼ ／ ： ， ； ＊ ？ ＂ ＜ ＞ ｜).
+std::u32string FullWidthNameChars(std::u32string_view text);
+/// The texts that FirstUnfitNamePart checks for `option`, each through FullWidthNameChars.
+NameParts WithFullWidthNames(int option, NameParts parts);
+
 }  // namespace quillmar::naming

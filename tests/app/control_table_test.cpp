@@ -37,18 +37,29 @@ TEST(MainWindowSpec, TheWindowItself) {
   EXPECT_FALSE(s.menus[0].items[1].visible);
   // Right of "Convert": the undo, on a key no key table and no line edit uses.
   EXPECT_EQ(Utf8(s.menus[1].caption), "Edit");
-  ASSERT_EQ(s.menus[1].items.size(), 2u);
+  ASSERT_EQ(s.menus[1].items.size(), 4u);
   EXPECT_EQ(Utf8(s.menus[1].items[0].caption), "Undo Enter");
   EXPECT_EQ(s.menus[1].items[0].name, "UndoEnter");
   EXPECT_TRUE(s.menus[1].items[0].visible);
   EXPECT_EQ(s.menus[1].items[0].shortcut, "Ctrl+Alt+Z");
   EXPECT_FALSE(s.menus[1].items[0].checkable);
-  // Below it, the ID3v2 option: a tick, no routine.
-  EXPECT_EQ(Utf8(s.menus[1].items[1].caption), "Also write ID3v2");
-  EXPECT_EQ(s.menus[1].items[1].name, "AlsoWriteId3v2");
+  // Below it, the fields from the file name, on a key no key table uses.
+  EXPECT_EQ(Utf8(s.menus[1].items[1].caption), "Fields from File Name");
+  EXPECT_EQ(s.menus[1].items[1].name, "FieldsFromFileName");
   EXPECT_TRUE(s.menus[1].items[1].visible);
-  EXPECT_TRUE(s.menus[1].items[1].checkable);
-  EXPECT_EQ(s.menus[1].items[1].shortcut, "");
+  EXPECT_FALSE(s.menus[1].items[1].checkable);
+  EXPECT_EQ(s.menus[1].items[1].shortcut, "Ctrl+Alt+N");
+  // The full-width names: a tick.
+  EXPECT_EQ(Utf8(s.menus[1].items[2].caption), "Full-width Characters in Names");
+  EXPECT_EQ(s.menus[1].items[2].name, "FullWidthNames");
+  EXPECT_TRUE(s.menus[1].items[2].checkable);
+  EXPECT_EQ(s.menus[1].items[2].shortcut, "");
+  // Last, the ID3v2 option: a tick, no routine.
+  EXPECT_EQ(Utf8(s.menus[1].items[3].caption), "Also write ID3v2");
+  EXPECT_EQ(s.menus[1].items[3].name, "AlsoWriteId3v2");
+  EXPECT_TRUE(s.menus[1].items[3].visible);
+  EXPECT_TRUE(s.menus[1].items[3].checkable);
+  EXPECT_EQ(s.menus[1].items[3].shortcut, "");
   EXPECT_FALSE(s.menus[0].items[0].checkable);
 }
 

@@ -19,7 +19,9 @@ using platform::Window;
 using testing::Utf8;
 
 // Written out here rather than taken from the dialogs header, so a slip there shows.
-const std::u32string kTextFilter(U"ﾃｷｽﾄﾌｧｲﾙ(*.TXT)\0*.txt\0", 22);
+const std::u32string kLoadFilter(
+    U"ﾃｷｽﾄﾌｧｲﾙ(*.TXT)\0*.txt\0Cue sheets(*.cue)\0*.cue\0CDDB files(*.cddb *.xmcd)\0*.cddb;*.xmcd\0All files(*)\0*\0",
+    101);
 
 std::vector<std::string> Entries(const app::ListBox& list) {
   std::vector<std::string> out;
@@ -36,7 +38,7 @@ class ImportWindowTest : public ::testing::Test {
   /// Writes a title file into the work folder and loads it through the dialog.
   void Load(const std::string& name, const std::string& bytes) {
     const std::u32string path = fx.AddFile(name, bytes);
-    fx.prompts().ExpectOpenFile(Window::Form2, kTextFilter, WorkFolder(), path);
+    fx.prompts().ExpectOpenFile(Window::Form2, kLoadFilter, WorkFolder(), path);
     form2().ClickLoad();
   }
 
@@ -124,13 +126,33 @@ TEST_F(ImportWindowTest, LoadFillsTheWindowAndTheMainFields) {
   EXPECT_EQ(fx.prompts().calls().size(), 1u);
 }
 
+TEST_F(ImportWindowTest, LoadReadsACueSheetThenACddbFileAfterIt) {
+  // Shift-JIS, CR LF, a REM line, a gap, a track without a title; the name says nothing.
+  Load("disc",
+       "REM GENRE Pop\r\nPERFORMER \"\x89\xcc\x8e\xe8\"\r\nTITLE \"\x94\xd5\"\r\n"
+       "FILE \"1.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"\x83\x5c\x83\x58\"\r\n    INDEX 01 00:00:00\r\n"
+       "  TRACK 02 AUDIO\r\n    INDEX 00 03:00:00\r\n    INDEX 01 03:02:00\r\n");
+  EXPECT_EQ(Utf8(form2().Text1.Text()), "歌手");
+  EXPECT_EQ(Utf8(form2().Text2.Text()), "盤");
+  EXPECT_EQ(Entries(form2().List1), (std::vector<std::string>{"ソス", ""}));
+  ExpectMainFields(U"ソス", U"歌手", U"盤");
+
+  // A second Load appends, as for title files, and replaces artist and album.
+  Load("a50c0b0c", "# xmcd\nDTITLE=Other / Disc\nTTITLE0=Three\nTTITLE1=Fo\nTTITLE1=ur\nDYEAR=2001\n");
+  EXPECT_EQ(Utf8(form2().Text1.Text()), "Other");
+  EXPECT_EQ(Utf8(form2().Text2.Text()), "Disc");
+  EXPECT_EQ(Entries(form2().List1), (std::vector<std::string>{"ソス", "", "Three", "Four"}));
+  ExpectMainFields(U"ソス", U"Other", U"Disc");
+  EXPECT_EQ(Utf8(main().Text5.Text()), "");
+}
+
 TEST_F(ImportWindowTest, LoadOpensTheDialogInTheCurrentFolder) {
   main().SetCurrentFolder(U"/srv/music/ｱﾙﾊﾞﾑ");
-  fx.prompts().ExpectOpenFile(Window::Form2, kTextFilter, U"/srv/music/ｱﾙﾊﾞﾑ", U"");
+  fx.prompts().ExpectOpenFile(Window::Form2, kLoadFilter, U"/srv/music/ｱﾙﾊﾞﾑ", U"");
   form2().ClickLoad();
   ASSERT_EQ(fx.prompts().calls().size(), 1u);
   EXPECT_EQ(fx.prompts().calls()[0].owner, Window::Form2);
-  EXPECT_EQ(fx.prompts().calls()[0].filter.size(), 22u);
+  EXPECT_EQ(fx.prompts().calls()[0].filter.size(), 101u);
 }
 
 TEST_F(ImportWindowTest, SecondLoadAppendsTitlesAndReplacesArtistAndAlbum) {
@@ -177,7 +199,7 @@ TEST_F(ImportWindowTest, UndecodableBytesReachTheWindowsAsMiddleDots) {
 TEST_F(ImportWindowTest, CancelChangesNothing) {
   Load("one.txt", "Artist\r\nAlbum\r\nT1\r\nT2\r\n");
   main().Text2.SetText(U"typed title");
-  fx.prompts().ExpectOpenFile(Window::Form2, kTextFilter, WorkFolder(), U"");
+  fx.prompts().ExpectOpenFile(Window::Form2, kLoadFilter, WorkFolder(), U"");
   form2().ClickLoad();
 
   EXPECT_EQ(Utf8(form2().Text1.Text()), "Artist");
@@ -238,7 +260,7 @@ TEST_P(UnreadableTitleFileTest, ShowsAMessageAndChangesNothing) {
   const std::filesystem::path path = fx.work() / "titles.txt";
   GetParam().make(path);
   const std::u32string text = platform::FromPath(path);
-  fx.prompts().ExpectOpenFile(Window::Form2, kTextFilter, WorkFolder(), text);
+  fx.prompts().ExpectOpenFile(Window::Form2, kLoadFilter, WorkFolder(), text);
   fx.prompts().ExpectMsgBox({U"Cannot read the title file \"" + text + U"\": " + platform::FromUtf8(GetParam().reason) +
                                  U". Nothing was changed.",
                              Buttons::Ok, Icon::Critical, U""});

@@ -18,6 +18,26 @@ TEST_F(ImportTest, TitlesGoToTheFilesInOrderArtistAndAlbumToAll) {
   EXPECT_EQ(Disk("c.mp3"), Mp3(kBody, Block("Keep", Cp932("歌手"), "Album")));
 }
 
+TEST_F(ImportTest, CueSheetsAndCddbFilesAreReadByTheirContent) {
+  // A cue sheet named .txt and a CDDB file without an extension.
+  WriteFile(work() / "disc.txt", "REM DATE 2001\r\nPERFORMER \"" + Cp932("歌手") +
+                                     "\"\r\nTITLE \"Album\"\r\nFILE \"x.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                                     "    TITLE \"First\"\r\n  TRACK 02 AUDIO\r\n    INDEX 00 01:00:00\r\n");
+  WriteFile(work() / "8a0b3c0d", "# xmcd\nDTITLE=Art / Alb\nTTITLE0=" + Cp932("一番") + "\n");
+  Track("a.mp3", Block("a"));
+  Track("b.mp3", Block("b"));
+  CliRun r = Run({"import", "disc.txt", "a.mp3", "b.mp3"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block("First", Cp932("歌手"), "Album")));
+  // The cue sheet's second track has no title: an empty one.
+  EXPECT_EQ(Disk("b.mp3"), Mp3(kBody, Block("", Cp932("歌手"), "Album")));
+
+  r = Run({"import", "8a0b3c0d", "a.mp3"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Disk("a.mp3"), Mp3(kBody, Block(Cp932("一番"), "Art", "Alb")));
+}
+
 TEST_F(ImportTest, AnOverLongTitleIsRefusedForItsFileOnly) {
   WriteFile(work() / "titles.txt", "Art\nAlb\n" + std::string(31, 'x') + "\nFine\n");
   Track("a.mp3", Block("a"));

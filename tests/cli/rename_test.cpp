@@ -172,3 +172,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace quillmar::testing
+
+namespace quillmar::testing {
+namespace {
+
+class RenameFullWidthTest : public CliTest {};
+
+TEST_F(RenameFullWidthTest, RefusedWithoutTheFlagWrittenFullWidthWithIt) {
+  Track("a.mp3", Block("Hello, Goodbye; at 10:30?", "AC/DC"));
+  CliRun r = Run({"rename", "--option", "2", "a.mp3"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quillmar-cli: a.mp3: the title \"Hello, Goodbye; at 10:30?\" holds a character that a file name may not "
+            "hold (\\ / : , ; * ? \" < > |); the file keeps its name.\n");
+  EXPECT_TRUE(std::filesystem::exists(work() / "a.mp3"));
+
+  r = Run({"rename", "--option", "2", "--full-width", "--dry-run", "a.mp3"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "a.mp3 \u2192 (AC／DC)Hello， Goodbye； at 10：30？.mp3\n");
+  r = Run({"rename", "--option", "2", "--full-width", "a.mp3"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(work() / "a.mp3"));
+  // The tag keeps the text as it was.
+  EXPECT_EQ(Disk("(AC／DC)Hello， Goodbye； at 10：30？.mp3"), Mp3(kBody, Block("Hello, Goodbye; at 10:30?", "AC/DC")));
+}
+
+}  // namespace
+}  // namespace quillmar::testing

@@ -246,3 +246,72 @@ TEST_F(SetTest, PathsComeFromAListFileOrStandardInput) {
 
 }  // namespace
 }  // namespace quillmar::testing
+
+namespace quillmar::testing {
+namespace {
+
+class SetFromNameTest : public CliTest {};
+
+// Names that rename wrote under each option give their fields back.
+TEST_F(SetFromNameTest, ReadsBackWhatRenameWroteUnderEachOption) {
+  struct Case {
+    const char* option;
+    const char* renamed;
+    std::string block;  // after set --from-name on a tag of other texts
+  };
+  const Case cases[] = {
+      {"1", "夜明け.mp3", Block(Cp932("夜明け"), "x", "x", "2001")},
+      {"2", "(空)夜明け.mp3", Block(Cp932("夜明け"), Cp932("空"), "x", "2001")},
+      {"3", "(Alb(T07))夜明け.mp3", Block(Cp932("夜明け"), "x", "Alb", "2001")},
+      {"4", "(T07)夜明け.mp3", Block(Cp932("夜明け"), "x", "x", "2001")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const std::string first = std::string("t") + c.option + ".mp3";
+    Track(first, Block(Cp932("夜明け"), Cp932("空"), "Alb", "2001"));
+    CliRun r = Run({"rename", "--option", c.option, "--number", "07", first});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(std::filesystem::exists(work() / c.renamed));
+    r = Run({"set", "--title", "x", "--artist", "x", "--album", "x", c.renamed});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Run({"set", "--from-name", c.option, c.renamed});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Disk(c.renamed), Mp3(kBody, c.block));
+  }
+}
+
+TEST_F(SetFromNameTest, ANameThatDoesNotFitIsLeftAloneTheOthersAreWritten) {
+  Track("plain.mp3", Block("Old"));
+  Track("(T02)Rain.mp3", Block("Old"));
+  const CliRun r = Run({"set", "--from-name", "4", "--year", "1999", "plain.mp3", "(T02)Rain.mp3"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quillmar-cli: plain.mp3: its name does not fit naming option 4 (number+title.mp3) with the prefix \"(T\" "
+            "and the suffix \")\"; the file was not changed.\n");
+  EXPECT_EQ(Disk("plain.mp3"), Mp3(kBody, Block("Old")));
+  EXPECT_EQ(Disk("(T02)Rain.mp3"), Mp3(kBody, Block("Rain", "", "", "1999")));
+
+  // Other number boxes, as --prefix and --suffix give them.
+  Track("No.3 - Snow.mp3", Block("Old"));
+  EXPECT_EQ(Run({"set", "--from-name", "4", "--prefix", "No.", "--suffix", " - ", "No.3 - Snow.mp3"}).status, 0);
+  EXPECT_EQ(Disk("No.3 - Snow.mp3"), Mp3(kBody, Block("Snow")));
+}
+
+TEST_F(SetFromNameTest, AFieldGivenTwiceIsAUsageError) {
+  Track("(A)B.mp3", Block("Old"));
+  const CliRun r = Run({"set", "--from-name", "2", "--artist", "X", "(A)B.mp3"});
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(r.err,
+            "quillmar-cli set: --from-name 2 gives the artist already.\nRun with --help for more information.\n");
+  EXPECT_EQ(Run({"set", "--from-name", "5", "(A)B.mp3"}).status, 64);
+  const CliRun alone = Run({"set", "--title", "X", "--prefix", "No.", "(A)B.mp3"});
+  EXPECT_EQ(alone.status, 64);
+  EXPECT_EQ(
+      alone.err,
+      "quillmar-cli set: --prefix and --suffix go with --from-name only.\nRun with --help for more information.\n");
+  EXPECT_EQ(Disk("(A)B.mp3"), Mp3(kBody, Block("Old")));
+}
+
+}  // namespace
+}  // namespace quillmar::testing

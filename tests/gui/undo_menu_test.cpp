@@ -33,8 +33,10 @@ void UndoMenuTest::editMenuStandsRightOfConvertWithItsShortcut() {
   QCOMPARE(menus[1]->text(), QStringLiteral("Edit"));
   QAction* undo = fx_->Form1().MenuAction("UndoEnter");
   QVERIFY(undo);
-  // Undo first, then the ID3v2 option.
-  QCOMPARE(menus[1]->menu()->actions(), (QList<QAction*>{undo, fx_->Form1().MenuAction("AlsoWriteId3v2")}));
+  // Undo first, the name commands, then the ID3v2 option.
+  QCOMPARE(menus[1]->menu()->actions(),
+           (QList<QAction*>{undo, fx_->Form1().MenuAction("FieldsFromFileName"),
+                            fx_->Form1().MenuAction("FullWidthNames"), fx_->Form1().MenuAction("AlsoWriteId3v2")}));
   QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
   QCOMPARE(undo->shortcutContext(), Qt::WindowShortcut);
   QCOMPARE(undo->text(), QStringLiteral("Undo Enter"));

@@ -86,8 +86,8 @@ void MainWindowModel::ApplyTrack() {
   // The tag and the new name get the same texts.
   const std::optional<tag::FieldTexts> texts = TextsToWrite(*this);
   if (!texts) return;
-  const naming::NameParts parts{texts->title, texts->artist, texts->album, Text7.Text(),
-                                Text8.Text(), Text9.Text(),  Text1.Text()};
+  const naming::NameParts parts = NewNameParts(
+      *this, {texts->title, texts->artist, texts->album, Text7.Text(), Text8.Text(), Text9.Text(), Text1.Text()});
   const bool namesOk = naming::FirstUnfitNamePart(ChosenNamingOption(*this), parts) == naming::NamePart::None;
   if (!namesOk) {
     prompts.MsgBox(ForbiddenCharsMessage());

@@ -113,6 +113,8 @@ WindowSpec MakeDefinition() {
                        MenuItemSpec{U"RIFF→ID3", "ConvertToId3", false, ""}}},
              MenuSpec{U"Edit",
                       {MenuItemSpec{U"Undo Enter", "UndoEnter", true, "Ctrl+Alt+Z"},
+                       MenuItemSpec{U"Fields from File Name", "FieldsFromFileName", true, "Ctrl+Alt+N"},
+                       MenuItemSpec{U"Full-width Characters in Names", "FullWidthNames", true, "", true},
                        MenuItemSpec{U"Also write ID3v2", "AlsoWriteId3v2", true, "", true}}}};
   return s;
 }

@@ -47,6 +47,7 @@ MainWindowModel::ControlRef MainWindowModel::Find(std::string_view name) {
       {"Label8", &Label8},   {"Label9", &Label9},   {"Label10", &Label10},
       {"Label11", &Label11}, {"Label12", &Label12}, {"Label13", &Label13},
       {"Label14", &Label14}, {"Label15", &Label15}, {"AlsoWriteId3v2", &AlsoWriteId3v2},
+      {"FullWidthNames", &FullWidthNames},
   };
   for (const auto& e : table)
     if (e.name == name) return e.ref;

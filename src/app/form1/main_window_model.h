@@ -89,6 +89,9 @@ class MainWindowModel : private ImportHost {
   Label Label15;
   /// The menu item "Also write ID3v2": Enter writes the texts into the ID3v2 tag too.
   CheckBox AlsoWriteId3v2;
+  /// The menu item "Full-width Characters in Names": a character a file name
+  /// may not hold becomes its full-width form in the new name; the tag keeps it.
+  CheckBox FullWidthNames;
 
   using ControlRef = std::variant<std::monostate, ListBox*, EditBox*, CheckBox*, ComboBox*, Label*>;
   /// The control of that name; monostate for buttons, lines and unknown names.
@@ -131,6 +134,10 @@ class MainWindowModel : private ImportHost {
   /// Menu "Undo Enter": puts the file of the latest Enter not yet undone
   /// back to its old path and its old tag.
   void UndoEnter();
+  /// Menu "Fields from File Name": title (and artist, album, number as the
+  /// ticked option 1 to 4 holds them) from the selected file's name; the file
+  /// is not touched. A name that does not fit changes no field and says so.
+  void FieldsFromFileName();
 
   // Routines other parts call.
   /// Appends the paths found in a command-line argument text; returns what is left over.

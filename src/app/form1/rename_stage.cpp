@@ -1,6 +1,7 @@
 #include "app/form1/rename_stage.h"
 
 #include "app/form1/main_window_model.h"
+#include "naming/name_texts.h"
 #include "naming/path_parts.h"
 #include "naming/rename_file.h"
 #include "platform/utf8.h"
@@ -33,10 +34,17 @@ int ChosenNamingOption(const app::MainWindowModel& m) {
   return 0;
 }
 
-bool RenameSelectedTrack(app::MainWindowModel& m) {
-  return RenameSelectedTrack(m, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(), m.Text8.Text(),
-                                 m.Text9.Text(), m.Text1.Text()});
+naming::NameParts NewNameParts(const app::MainWindowModel& m, naming::NameParts parts) {
+  if (m.FullWidthNames.Value() == 0) return parts;
+  return naming::WithFullWidthNames(ChosenNamingOption(m), std::move(parts));
 }
+
+naming::NameParts NewNameParts(const app::MainWindowModel& m) {
+  return NewNameParts(m, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(), m.Text8.Text(),
+                          m.Text9.Text(), m.Text1.Text()});
+}
+
+bool RenameSelectedTrack(app::MainWindowModel& m) { return RenameSelectedTrack(m, NewNameParts(m)); }
 
 bool RenameSelectedTrack(app::MainWindowModel& m, const naming::NameParts& parts) {
   const int option = ChosenNamingOption(m);

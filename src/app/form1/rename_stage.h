@@ -18,6 +18,11 @@ platform::Message ForbiddenCharsMessage();
 /// The ticked naming option that wins (in the order 1, 2, 4, 3, 5); 0 when none is.
 int ChosenNamingOption(const app::MainWindowModel& model);
 
+/// The texts the new name is made of, as the boxes hold them, or with
+/// full-width forms for the characters a name may not hold when
+/// "Full-width Characters in Names" is ticked.
+naming::NameParts NewNameParts(const app::MainWindowModel& model);
+
 using naming::kRenamePause;
 using naming::kRenameTries;
 

@@ -67,6 +67,7 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
   for (std::size_t i = 0; i < kConfigPositions; ++i)
     if (ticks[i]) boxes[i]->SetValue(1);
   if (ParseConfigAlsoWriteId3v2(codec, config)) AlsoWriteId3v2.SetValue(1);
+  if (ParseConfigFullWidthNames(codec, config)) FullWidthNames.SetValue(1);
 
   // One path per argument; an empty argument names no file; a folder gives its MP3 files.
   std::vector<std::u32string> paths;

@@ -1,7 +1,7 @@
 #include "app/form2/import_window_model.h"
 
 #include "app/dialogs.h"
-#include "import/import_title_file.h"
+#include "import/import_file.h"
 #include "platform/utf8.h"
 
 namespace quillmar::app {
@@ -36,7 +36,7 @@ void ImportWindowModel::Hide() {
 
 void ImportWindowModel::ClickLoad() {
   const std::u32string path = app::modCmOpen::ShowOpenFileDialog(prompts_, platform::Window::Form2,
-                                                                 app::modCmOpen::kTextFilter, host_.CurrentFolder());
+                                                                 app::modCmOpen::kImportFilter, host_.CurrentFolder());
   if (path.empty()) return;
 
   std::error_code ec;
@@ -46,7 +46,7 @@ void ImportWindowModel::ClickLoad() {
                      platform::Buttons::Ok, platform::Icon::Critical, U""});
     return;
   }
-  import::ImportTitleFile file = import::ParseImportTitleFile(codec_, bytes);
+  import::ImportTitleFile file = import::ParseImportFile(codec_, bytes);
 
   Text1.SetText(std::move(file.artist));
   Text2.SetText(std::move(file.album));
