@@ -70,8 +70,10 @@ void MainWindowModel::ApplyTrack() {
                                           platform::Icon::None, U"おおっと"});
       return answer == platform::Answer::Yes;
     };
-    if (Label7.Caption() == kOver || Label8.Caption() == kOver || Label9.Caption() == kOver ||
-        Label10.Caption() == kOver) {
+    // With the ID3v2 tag written too, that tag carries the whole text and the ID3v1 copy is cut.
+    const bool cutForId3v2 = AlsoWriteId3v2.Value() != 0 && State.Signature != "RIFF";
+    if (!cutForId3v2 && (Label7.Caption() == kOver || Label8.Caption() == kOver || Label9.Caption() == kOver ||
+                         Label10.Caption() == kOver)) {
       if (!overGuard(U"30BYTEまでだよ!")) return;
       conversion = true;
     }
@@ -126,6 +128,9 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
+  // A comment cut only because the ID3v2 tag takes it whole leaves room for the track number.
+  if (State.TrackNumber != 0 && AlsoWriteId3v2.Value() != 0 && Label10.Caption() == kOver)
+    tag.Comment = trimin(tag.Comment, 28);
   tag::CutFieldsToWidths(codec, tag);
   SetGenreFromName();
   const std::string block =

@@ -4,7 +4,11 @@ namespace quillmar::app {
 namespace {
 
 void ShowLength(const MainWindowModel& model, const EditBox& box, Label& indicator, std::int32_t limit) {
-  indicator.SetCaption(model.lenlen(box.Text()) <= limit ? U"ok" : U"over!!");
+  const bool over = model.lenlen(box.Text()) > limit;
+  indicator.SetCaption(over ? U"over!!" : U"ok");
+  // With the ID3v2 tag written too, an over-long text is cut in the ID3v1 copy only.
+  const bool cut = over && limit == 30 && model.AlsoWriteId3v2.Value() != 0;
+  indicator.SetToolTip(cut ? U"The ID3v1 copy will be cut to 30 bytes; the ID3v2 tag gets the whole text." : U"");
 }
 
 }  // namespace
@@ -22,6 +26,11 @@ void MainWindowModel::WireReactions() {
     const std::int32_t limit = f.limit;
     box.OnTextChanged = [this, &box, &indicator, limit] { ShowLength(*this, box, indicator, limit); };
   }
+  AlsoWriteId3v2.OnValueChanged = [this] {
+    for (const Field& f :
+         {Field{Text2, Label7, 30}, Field{Text3, Label8, 30}, Field{Text4, Label9, 30}, Field{Text6, Label10, 30}})
+      ShowLength(*this, f.box, f.indicator, f.limit);
+  };
 
   // Ticking one file-name option clears the other four; clearing one does nothing more.
   CheckBox* const options[] = {&Check2, &Check7, &Check11, &Check1, &Check15};

@@ -1,0 +1,208 @@
+// What an Enter writes into the ID3v2 tag: the changed texts only, whole, in
+// the frames the tag already uses for them; read back the same by TagLib and
+// by mutagen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "platform/posix/cp932_codec.h"
+#include "platform/utf8.h"
+#include "support/files_fixture.h"
+#include "support/id3v2_fixture.h"
+#include "support/id3v2_texts_fixture.h"
+#include "tag/id3v2_texts.h"
+
+namespace quillmar::tag {
+namespace {
+
+using testing::CommentBody;
+using testing::FrameIds;
+using testing::Latin1Body;
+using testing::MakeId3v2;
+using testing::RawFrame;
+using testing::RawFrames;
+using testing::RawId3v2Frame;
+using testing::RawTag;
+using testing::Utf16Body;
+
+const Id3v2Texts kRipped{U"きみと歩いた道、もう一度だけ振り返る",       U"由紀さおり", U"旧盤", U"1969",
+                         U"リマスター盤のためのとても長いコメントです", U"J-Pop"};
+
+/// An edit that changes the fields named in `fields` (indexes into Id3v2Texts) to `texts`.
+Id3v2Edit EditOf(const Id3v2Texts& texts, std::set<std::size_t> fields) {
+  Id3v2Edit edit;
+  edit.texts = texts;
+  for (std::size_t i : fields) edit.changed[i] = true;
+  return edit;
+}
+
+std::map<std::string, std::string> FramesById(std::string_view tag) {
+  std::map<std::string, std::string> out;
+  for (const auto& f : RawFrames(tag)) out[f.id] += f.bytes;
+  return out;
+}
+
+class EditByVersion : public ::testing::TestWithParam<int> {};
+
+TEST_P(EditByVersion, OnlyTheFrameOfAChangedFieldIsWrittenAndEveryOtherKeepsItsBytes) {
+  const int version = GetParam();
+  const std::string tag = MakeId3v2(testing::FieldsOf(kRipped, version));
+  // What the window would hand over after loading: the title and the
+  // comment cut to their ID3v1 widths, the genre of a byte without a name.
+  Id3v2Texts now = kRipped;
+  now.Title = U"きみと歩いた道、もう一度だけ振";
+  now.Comment = U"リマスター盤のためのとても長";
+  now.Genre = U"";
+  now.Album = U"新盤〜ライブ";  // U+301C, as Linux input methods type it
+  std::error_code ec;
+  const std::string out = RenderId3v2(tag, EditOf(now, {2}), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const Id3v2Texts want{kRipped.Title, kRipped.Artist, U"新盤〜ライブ", kRipped.Year, kRipped.Comment, kRipped.Genre};
+  EXPECT_EQ(ParseId3v2(out).texts, want);
+  auto before = RawFrames(tag), after = RawFrames(out);
+  std::erase_if(before, [](const RawId3v2Frame& f) { return f.id == "TALB"; });
+  std::erase_if(after, [](const RawId3v2Frame& f) { return f.id == "TALB"; });
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(FramesById(out)["TALB"], RawFrame(version, "TALB", Utf16Body(U"新盤〜ライブ")));
+  // Nothing changed: the tag as it was.
+  EXPECT_EQ(RenderId3v2(tag, EditOf(now, {}), ec), tag);
+  EXPECT_FALSE(ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Id3v2, EditByVersion, ::testing::Values(3, 4),
+                         [](const auto& info) { return "v2_" + std::to_string(info.param); });
+
+// The year goes into the frame the tag holds it in, and only there.
+struct YearCase {
+  const char* name;
+  int version;
+  std::vector<std::string> yearFrames;  // as IDs with their text "1969"
+  std::string writtenId;                // where 1970 goes
+};
+void PrintTo(const YearCase& c, std::ostream* os) { *os << c.name; }
+
+class YearFrame : public ::testing::TestWithParam<YearCase> {};
+
+TEST_P(YearFrame, TakesTheYearAndAnEmptyYearRemovesIt) {
+  const YearCase& c = GetParam();
+  std::vector<std::string> frames = {RawFrame(c.version, "TIT2", Latin1Body("Title"))};
+  for (const auto& id : c.yearFrames) frames.push_back(RawFrame(c.version, id, Latin1Body("1969")));
+  frames.push_back(RawFrame(c.version, "TRCK", Latin1Body("3")));
+  const std::string tag = RawTag(c.version, frames);
+  Id3v2Texts now;
+  now.Year = U"1970";
+  std::error_code ec;
+  const std::string out = RenderId3v2(tag, EditOf(now, {3}), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_EQ(ParseId3v2(out).texts.Year, U"1970");
+  std::vector<std::string> ids = {"TIT2", c.writtenId, "TRCK"};
+  if (c.yearFrames.empty()) ids = {"TIT2", "TRCK", c.writtenId};
+  EXPECT_EQ(FrameIds(out), ids);
+  EXPECT_EQ(FramesById(out)[c.writtenId], RawFrame(c.version, c.writtenId, Latin1Body("1970")));
+
+  now.Year.clear();
+  const std::string emptied = RenderId3v2(out, EditOf(now, {3}), ec);
+  EXPECT_EQ(FrameIds(emptied), (std::vector<std::string>{"TIT2", "TRCK"}));
+  EXPECT_EQ(ParseId3v2(emptied).texts.Year, U"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Id3v2, YearFrame,
+                         ::testing::Values(YearCase{"Tyer23", 3, {"TYER"}, "TYER"},
+                                           // What mutagen's save(v2_version=3) leaves without update_to_v23().
+                                           YearCase{"Tdrc23", 3, {"TDRC"}, "TDRC"},
+                                           YearCase{"Tdrc24", 4, {"TDRC"}, "TDRC"}, YearCase{"New23", 3, {}, "TYER"},
+                                           YearCase{"New24", 4, {}, "TDRC"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Id3v2Edit, AnEmptiedFieldRemovesEveryDuplicateAndEveryCommentWithoutDescription) {
+  const std::string described = RawFrame(3, "COMM", CommentBody("eng", "iTunNORM", " 0000 0000"));
+  const std::string tag = RawTag(
+      3, {RawFrame(3, "TIT2", Latin1Body("One")), RawFrame(3, "TIT2", Latin1Body("Two")),
+          RawFrame(3, "COMM", CommentBody("jpn", "", "first note")), described,
+          RawFrame(3, "COMM", CommentBody("eng", "", "old english note")), RawFrame(3, "TPE1", Latin1Body("Artist"))});
+  std::error_code ec;
+  const std::string out = RenderId3v2(tag, EditOf({}, {0, 4}), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_EQ(FrameIds(out), (std::vector<std::string>{"COMM", "TPE1"}));
+  EXPECT_EQ(RawFrames(out)[0].bytes, described);
+  EXPECT_EQ(ParseId3v2(out).texts.Comment, U"");
+  EXPECT_EQ(out.size(), tag.size());  // the padding takes up what was removed
+
+  // A new comment takes the first one's place and language; the other one without a description goes.
+  Id3v2Texts now;
+  now.Comment = U"new note";
+  const std::string written = RenderId3v2(tag, EditOf(now, {4}), ec);
+  ASSERT_FALSE(ec);
+  const auto frames = RawFrames(written);
+  ASSERT_EQ(FrameIds(written), (std::vector<std::string>{"TIT2", "TIT2", "COMM", "COMM", "TPE1"}));
+  EXPECT_EQ(frames[2].bytes, RawFrame(3, "COMM", CommentBody("jpn", "", "new note")));
+  EXPECT_EQ(frames[3].bytes, described);
+}
+
+// The texts written, as TagLib and mutagen read them back.
+std::string SystemPython() {
+  std::error_code ec;
+  return std::filesystem::exists("/usr/bin/python3", ec) ? "/usr/bin/python3" : "python3";
+}
+
+/// Frame key (mutagen's) and text, one a line, of the tag at the front of `path`.
+std::map<std::string, std::u32string> MutagenTexts(const std::filesystem::path& path) {
+  const std::string script =
+      "import sys, mutagen.id3\n"
+      "t = mutagen.id3.ID3(sys.argv[1])\n"
+      "for k in sorted(t.keys()):\n"
+      "    f = t[k]\n"
+      "    if hasattr(f, 'text'): sys.stdout.buffer.write((k + '\\t' + ' / '.join(str(x) for x in f.text) + "
+      "'\\n').encode('utf-8'))\n";
+  const std::filesystem::path file = path.parent_path() / "read.py";
+  testing::WriteFile(file, script);
+  const std::string command = SystemPython() + " " + file.string() + " " + path.string();
+  std::map<std::string, std::u32string> out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  std::string all;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) all.append(buffer, n);
+  EXPECT_EQ(::pclose(p), 0) << "mutagen (python3-mutagen) did not read " << path;
+  std::size_t at = 0;
+  while (at < all.size()) {
+    const std::size_t end = all.find('\n', at);
+    const std::string line = all.substr(at, end - at);
+    const std::size_t tab = line.find('\t');
+    out[line.substr(0, tab)] = platform::FromUtf8(line.substr(tab + 1));
+    at = end == std::string::npos ? all.size() : end + 1;
+  }
+  return out;
+}
+
+TEST(Id3v2Edit, TagLibAndMutagenReadBackExactlyTheTextsWritten) {
+  testing::TempDir dir;
+  const Id3v2Texts now{U"きみと歩いた道、もう一度だけ振り返る〜完全版",
+                       U"Saori Yuki",
+                       U"新盤〜ライブ",
+                       U"1970",
+                       U"ｶﾀｶﾅ と ①② のコメント",
+                       U"J-Pop Live"};
+  for (int version : {3, 4}) {
+    // A 2.3 tag that holds its year in TDRC, as mutagen leaves it.
+    const std::string tag =
+        RawTag(version, {RawFrame(version, "TIT2", Latin1Body("Old")), RawFrame(version, "TDRC", Latin1Body("1969")),
+                         RawFrame(version, "COMM", CommentBody("eng", "", "note")),
+                         RawFrame(version, "TCON", Latin1Body("Pop"))});
+    std::error_code ec;
+    const std::string out = RenderId3v2(tag, EditOf(now, {0, 1, 2, 3, 4, 5}), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(ParseId3v2(out).texts, now);
+    const std::filesystem::path file = dir.path() / ("v" + std::to_string(version) + ".mp3");
+    testing::WriteFile(file, out + std::string(2000, '\x55'));
+    const std::map<std::string, std::u32string> want{{"COMM::eng", now.Comment}, {"TALB", now.Album},
+                                                     {"TCON", now.Genre},        {"TDRC", now.Year},
+                                                     {"TIT2", now.Title},        {"TPE1", now.Artist}};
+    EXPECT_EQ(MutagenTexts(file), want) << version;
+  }
+}
+
+}  // namespace
+}  // namespace quillmar::tag
