@@ -125,6 +125,28 @@ class Id3v2(ProgramTest):
         self.assertEqual(tag_of(data)["title"], padded(title[:15]))
         self.assertEqual(tag_of(data)["genre"], 255)
 
+    def test_a_file_without_a_tag_gets_one_that_undo_takes_away(self):
+        path = self.mp3("a.mp3", title="夜明け", artist="Saori Yuki", year="1969", genre=255)
+        original = read(path)
+        p = self.program(path, config="000000000000001")
+        p.focus("Text4")
+        p.type("新盤")
+        change = Changes(path)
+        p.key("Return")
+        data = p.wait_written(change)
+        frames, size = frames_of(data)
+        self.assertEqual(data[:6], b"ID3\x03\x00\x00")
+        # Non-empty fields only: ASCII as Latin-1, Japanese as UTF-16 with its byte order mark.
+        self.assertEqual(frames, [("TIT2", frame("TIT2", text("夜明け"))),
+                                  ("TPE1", frame("TPE1", b"\x00Saori Yuki")),
+                                  ("TALB", frame("TALB", text("新盤"))),
+                                  ("TYER", frame("TYER", b"\x001969"))])
+        self.assertEqual(data[size:], original[:-128] + data[-128:])
+        self.assertEqual(tag_of(data)["album"], padded("新盤"))
+        change = Changes(path)
+        p.key("ctrl+alt+z")
+        self.assertEqual(p.wait_written(change), original)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -206,3 +206,28 @@ TEST(Id3v2Edit, TagLibAndMutagenReadBackExactlyTheTextsWritten) {
 
 }  // namespace
 }  // namespace quillmar::tag
+
+namespace quillmar::tag {
+namespace {
+
+TEST(Id3v2New, ATagForAFileWithoutOneHoldsTheNonEmptyTextsAsReadersReadThem) {
+  const Id3v2Texts texts{U"夜明けのスキャット〜完全版", U"Saori Yuki", U"", U"1969", U"①のコメント", U"J-Pop"};
+  const std::string tag = NewId3v2(texts);
+  ASSERT_EQ(tag.substr(0, 6), std::string("ID3\x03\0\0", 6));
+  EXPECT_EQ(FrameIds(tag), (std::vector<std::string>{"TIT2", "TPE1", "TYER", "COMM", "TCON"}));
+  EXPECT_EQ(RawFrames(tag)[1].bytes, RawFrame(3, "TPE1", Latin1Body("Saori Yuki")));
+  EXPECT_EQ(RawFrames(tag)[0].bytes, RawFrame(3, "TIT2", Utf16Body(texts.Title)));
+  EXPECT_EQ(ParseId3v2(tag), (Id3v2Reading{Id3v2State::Readable, 3, texts}));
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "a.mp3", tag + std::string(2000, '\x55'));
+  const std::map<std::string, std::u32string> want{{"COMM::XXX", texts.Comment},
+                                                   {"TCON", texts.Genre},
+                                                   {"TDRC", texts.Year},
+                                                   {"TIT2", texts.Title},
+                                                   {"TPE1", texts.Artist}};
+  EXPECT_EQ(MutagenTexts(dir.path() / "a.mp3"), want);
+  EXPECT_EQ(NewId3v2({}), "");
+}
+
+}  // namespace
+}  // namespace quillmar::tag

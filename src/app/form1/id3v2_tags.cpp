@@ -151,7 +151,7 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   edit.texts = {Typed(now.title), Typed(now.artist), Typed(now.album), Typed(now.year), Typed(now.comment), genre};
   edit.changed = {now.title != was.title, now.artist != was.artist,   now.album != was.album,
                   now.year != was.year,   now.comment != was.comment, State.GenreByte != State.LoadedGenreByte};
-  edit.create = false;
+  edit.create = true;
   edit.repair = false;
   edit.codec = &services_.codec;
   platform::ReplaceOptions options;
