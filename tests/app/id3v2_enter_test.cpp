@@ -217,5 +217,46 @@ TEST_F(Id3v2Enter, AHeldFieldCountsAsChangedWhenItDiffersFromTheFile) {
   EXPECT_TRUE(prompts().Finished());
 }
 
+TEST_F(Id3v2Enter, ShiftJisInLatin1FramesAreReadAsSuchAndEnterRepairsThem) {
+  // An old Windows ripper's tag: code page 932 bytes in Latin-1 frames.
+  const std::string title = RawFrame(3, "TIT2", Latin1Body(E(U"夜明けのスキャット")));
+  const std::string artist = RawFrame(3, "TPE1", Latin1Body(E(U"由紀さおり")));
+  const std::string year = RawFrame(3, "TYER", Latin1Body("1969"));
+  const std::string track = RawFrame(3, "TRCK", Latin1Body("3"));
+  const std::string front = RawTag(3, {title, artist, year, track});
+  const std::string block = Block(E(U"夜明けのスキャット"), E(U"由紀さおり"), "", "1969", "", 255);
+  Add("a.mp3", front, block);
+  Select(0);
+  EXPECT_EQ(Model().Label15.Caption(), U"※ ID3v2 in Shift-JIS");
+  EXPECT_EQ(Model().Label15.ToolTip(),
+            U"ID3v2: 夜明けのスキャット / 由紀さおり /  / 1969 /  / \nIn Shift-JIS: title, artist (players that "
+            U"expect Latin-1 show it garbled)");
+  // Without the option Enter leaves it alone.
+  Enter();
+  EXPECT_EQ(Disk("a.mp3"), front + kAudio + block);
+  // With it, the same texts go back as UTF-16, even though no field changed.
+  Model().AlsoWriteId3v2.SetValue(1);
+  Enter();
+  const auto frames = RawFrames(TagOf("a.mp3"));
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_EQ(frames[0].bytes, RawFrame(3, "TIT2", Utf16Body(U"夜明けのスキャット")));
+  EXPECT_EQ(frames[1].bytes, RawFrame(3, "TPE1", Utf16Body(U"由紀さおり")));
+  EXPECT_EQ(frames[2].bytes, year);
+  EXPECT_EQ(frames[3].bytes, track);
+  EXPECT_EQ(BlockOf("a.mp3"), block);
+  EXPECT_EQ(Model().Label15.Caption(), U"");
+  EXPECT_TRUE(prompts().Finished());
+}
+
+TEST_F(Id3v2Enter, AShiftJisTagThatSaysSomethingElseNamesTheDifferenceToo) {
+  const std::string front = RawTag(3, {RawFrame(3, "TALB", Latin1Body(E(U"旧盤のベスト")))});
+  Add("a.mp3", front, Block("", "", E(U"新盤"), "", "", 255));
+  Select(0);
+  EXPECT_EQ(Model().Label15.Caption(), U"※ ID3v2 in Shift-JIS");
+  EXPECT_EQ(Model().Label15.ToolTip(),
+            U"ID3v2:  /  / 旧盤のベスト /  /  / \nIn Shift-JIS: album (players that expect "
+            U"Latin-1 show it garbled)\nDiffers in: album");
+}
+
 }  // namespace
 }  // namespace quillmar

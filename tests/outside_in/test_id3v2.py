@@ -147,6 +147,25 @@ class Id3v2(ProgramTest):
         p.key("ctrl+alt+z")
         self.assertEqual(p.wait_written(change), original)
 
+    def test_enter_repairs_shift_jis_in_latin1_frames(self):
+        # What old Windows rippers wrote: code page 932 bytes in Latin-1 frames.
+        path = self.mp3("a.mp3", title="夜明けのスキャット", artist="由紀さおり", genre=255)
+        front = id3v2([frame("TIT2", b"\x00" + "夜明けのスキャット".encode("cp932")),
+                       frame("TPE1", b"\x00" + "由紀さおり".encode("cp932")), TRACK, PICTURE])
+        with open(path, "r+b") as f:
+            rest = f.read()
+            f.seek(0)
+            f.write(front + rest)
+        p = self.program(path, config="000000000000001")
+        p.focus("Text2")
+        change = Changes(path)
+        p.key("Return")
+        data = p.wait_written(change)
+        frames, size = frames_of(data)
+        self.assertEqual(frames, [("TIT2", frame("TIT2", text("夜明けのスキャット"))),
+                                  ("TPE1", frame("TPE1", text("由紀さおり"))), ("TRCK", TRACK), ("APIC", PICTURE)])
+        self.assertEqual(data[size:], rest)
+
 
 if __name__ == "__main__":
     unittest.main()

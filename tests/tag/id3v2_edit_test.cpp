@@ -231,3 +231,95 @@ TEST(Id3v2New, ATagForAFileWithoutOneHoldsTheNonEmptyTextsAsReadersReadThem) {
 
 }  // namespace
 }  // namespace quillmar::tag
+
+namespace quillmar::tag {
+namespace {
+
+// Latin-1 frames as old Windows rippers wrote them (Shift-JIS bytes), and as
+// European taggers wrote them (Latin-1, or Windows-1252 with its C1 quotes and dashes).
+struct Sample {
+  const char* name;
+  std::string bytes;
+  bool shiftJis;
+};
+void PrintTo(const Sample& s, std::ostream* os) { *os << s.name; }
+
+class Detection : public ::testing::TestWithParam<Sample> {
+ protected:
+  platform::Cp932Codec codec_;
+};
+
+TEST_P(Detection, ReadsShiftJisOnlyWhereLatin1CannotBeMeant) {
+  const Sample& s = GetParam();
+  EXPECT_EQ(IsShiftJisInLatin1(codec_, s.bytes), s.shiftJis);
+  // As a title, read with the codec: decoded as code page 932 or left as Latin-1.
+  const std::string tag = testing::RawTag(3, {RawFrame(3, "TIT2", Latin1Body(s.bytes))});
+  const Id3v2Reading r = ParseId3v2(tag, &codec_);
+  std::u32string latin1(s.bytes.begin(), s.bytes.end());
+  for (char32_t& c : latin1) c &= 0xFF;
+  EXPECT_EQ(r.texts.Title, s.shiftJis ? codec_.Decode(s.bytes) : latin1);
+  EXPECT_EQ(r.encodings[0], s.shiftJis ? Id3v2Encoding::ShiftJisInLatin1 : Id3v2Encoding::Latin1);
+  // Without a codec nothing is guessed.
+  EXPECT_EQ(ParseId3v2(tag).texts.Title, latin1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Id3v2, Detection,
+    ::testing::Values(
+        // 夜明けのスキャット, 由紀さおり, 宇多田ヒカル, ＦＩＲＳＴ　ＬＯＶＥ, ｶﾗｵｹ 版, Disc 1 ～ライブ～
+        Sample{"Kanji", "\x96\xe9\x96\xbe\x82\xaf\x82\xcc\x83\x58\x83\x4c\x83\x83\x83\x62\x83\x67", true},
+        Sample{"Artist", "\x97\x52\x8b\x49\x82\xb3\x82\xa8\x82\xe8", true},
+        Sample{"KanjiAndKatakana", "\x89\x46\x91\xbd\x93\x63\x83\x71\x83\x4a\x83\x8b", true},
+        Sample{"FullWidthLetters", "\x82\x65\x82\x68\x82\x71\x82\x72\x82\x73\x81\x40\x82\x6b\x82\x6e\x82\x75\x82\x64",
+               true},
+        Sample{"HalfWidthKatakanaAndKanji", "\xb6\xd7\xb5\xb9\x20\x94\xc5", true},
+        Sample{"AsciiAndWaveDashes", "Disc 1 \x81\x60\x83\x89\x83\x43\x83\x75\x81\x60", true},
+        // Café del Mar, Motörhead, Beyoncé, Déjà vu: no C1 codes.
+        Sample{"CafeDelMar", "Caf\xe9 del Mar", false}, Sample{"Motorhead", "Mot\xf6rhead", false},
+        Sample{"Beyonce", "Beyonc\xe9", false}, Sample{"DejaVu", "D\xe9j\xe0 vu", false},
+        // Ça plane pour moi: a half-width katakana byte to code page 932, no double-byte character.
+        Sample{"CaPlane",
+               "\xc7"
+               "a plane pour moi",
+               false},
+        // Windows-1252: Björk – Homogenic, Sigur Rós – Ágætis byrjun, ‘Hi’ there (C1, but no code page 932).
+        Sample{"EnDash", "Bj\xf6rk \x96 Homogenic", false},
+        Sample{"EnDashAndLigature", "Sigur R\xf3s \x96 \xc1g\xe6tis byrjun", false},
+        Sample{"Quotes", "\x91Hi\x92 there", false},
+        // C1 codes and valid pairs, but a control character among them.
+        Sample{"ControlCharacter", "\x82\xa0\x01", false}, Sample{"Ascii", "Plain title", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Id3v2Repair, ShiftJisFramesBecomeUtf16WithTheSameTextAndOthersKeepTheirBytes) {
+  platform::Cp932Codec codec;
+  const std::string title = RawFrame(3, "TIT2", Latin1Body(codec.Encode(U"夜明けのスキャット")));
+  const std::string artist = RawFrame(3, "TPE1", Latin1Body("Caf\xe9 Tacvba"));
+  const std::string comment = RawFrame(3, "COMM", CommentBody("jpn", "", codec.Encode(U"リマスター盤")));
+  const std::string track = RawFrame(3, "TRCK", Latin1Body("3"));
+  const std::string tag = testing::RawTag(3, {title, artist, comment, track});
+  const Id3v2Reading r = ParseId3v2(tag, &codec);
+  ASSERT_TRUE(r.HasShiftJis());
+  EXPECT_EQ(r.encodings[4], Id3v2Encoding::ShiftJisInLatin1);
+  Id3v2Edit edit;
+  edit.texts = r.texts;
+  edit.repair = true;
+  edit.codec = &codec;
+  std::error_code ec;
+  const std::string out = RenderId3v2(tag, edit, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const auto frames = RawFrames(out);
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_EQ(frames[0].bytes, RawFrame(3, "TIT2", Utf16Body(U"夜明けのスキャット")));
+  EXPECT_EQ(frames[1].bytes, artist);
+  EXPECT_EQ(frames[2].bytes,
+            RawFrame(3, "COMM", std::string("\x01jpn\xff\xfe\0\0", 8) + Utf16Body(U"リマスター盤").substr(1)));
+  EXPECT_EQ(frames[3].bytes, track);
+  EXPECT_FALSE(ParseId3v2(out, &codec).HasShiftJis());
+  EXPECT_EQ(ParseId3v2(out, &codec).texts, r.texts);
+  // Without the repair the tag stays as it is.
+  edit.repair = false;
+  EXPECT_EQ(RenderId3v2(tag, edit, ec), tag);
+}
+
+}  // namespace
+}  // namespace quillmar::tag

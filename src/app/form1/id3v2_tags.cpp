@@ -53,7 +53,7 @@ void MainWindowModel::ShowId3v2Notice(const std::filesystem::path& file) {
   // The first bytes loading just read tell a file without an ID3v2 tag at no cost.
   if (file.empty() || !State.Signature.starts_with("ID3")) return ShowNotice(Label15, {}, {});
   std::error_code ec;
-  const tag::Id3v2Reading reading = tag::ReadId3v2(file, ec);
+  const tag::Id3v2Reading reading = tag::ReadId3v2(file, ec, &services_.codec);
   if (ec) return ShowNotice(Label15, {}, {});
   ShowId3v2Marker(reading);
 }
@@ -91,7 +91,7 @@ void MainWindowModel::ShowId3v2Marker(const tag::Id3v2Reading& reading) {
 void MainWindowModel::TakeId3v2Texts(const std::filesystem::path& file, bool blockAdded) {
   if (!State.Signature.starts_with("ID3")) return ShowNotice(Label15, {}, {});
   std::error_code ec;
-  const tag::Id3v2Reading reading = tag::ReadId3v2(file, ec);
+  const tag::Id3v2Reading reading = tag::ReadId3v2(file, ec, &services_.codec);
   if (ec) return ShowNotice(Label15, {}, {});
   if (reading.state == tag::Id3v2State::Readable) {
     const tag::Id3v2Texts& v2 = reading.texts;
@@ -152,7 +152,7 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   edit.changed = {now.title != was.title, now.artist != was.artist,   now.album != was.album,
                   now.year != was.year,   now.comment != was.comment, State.GenreByte != State.LoadedGenreByte};
   edit.create = true;
-  edit.repair = false;
+  edit.repair = true;
   edit.codec = &services_.codec;
   platform::ReplaceOptions options;
   riff::StateFolder* state = State.StateHold && State.StateHold->held() ? State.StateHold.get() : nullptr;
