@@ -118,6 +118,8 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     sub->add_flag("--cut", set.cut, "cut a text over its limit on a character boundary instead of refusing it");
     sub->add_flag("--add-tag", set.addTag, "give a file without a tag block one");
     sub->add_flag("--yes", set.yes, "make a read-only file writable");
+    sub->add_flag("--id3v2", set.id3v2,
+                  "write the changed texts into the ID3v2 tag too, whole (creating the tag where there is none)");
   });
 
   RenameOptions rename;

@@ -15,6 +15,7 @@ int Show(Context& ctx, const std::vector<std::string>& files, bool json);
 struct SetOptions {
   std::optional<std::string> title, artist, album, year, comment, genre;
   bool cut = false, addTag = false, yes = false;
+  bool id3v2 = false;  // the ID3v2 tag too, as "Also write ID3v2" writes it
 };
 int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& options);
 

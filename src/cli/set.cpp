@@ -22,10 +22,15 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
   edit.cut = o.cut;
   edit.addTag = o.addTag;
   edit.yes = o.yes;
+  edit.id3v2 = o.id3v2;
+  edit.id3v2Changed = {title.has_value(), artist.has_value(),  album.has_value(),
+                       year.has_value(),  comment.has_value(), genre.has_value()};
   // Fields not given keep what the window would show of them.
   const tag::FieldMask changed = {title.has_value(), artist.has_value(), album.has_value(), year.has_value(),
                                   comment.has_value()};
-  return WriteEach(ctx, files, edit, changed, [&](std::size_t, tag::FieldTexts& texts) {
+  // The ID3v2 tag may be created: it takes every field, so every field is read.
+  const tag::FieldMask read = o.id3v2 ? tag::FieldMask{true, true, true, true, true} : changed;
+  return WriteEach(ctx, files, edit, read, [&](std::size_t, tag::FieldTexts& texts) {
     auto take = [](std::u32string& box, const std::optional<std::u32string>& value) {
       if (value) box = *value;
     };

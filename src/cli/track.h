@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -59,6 +60,10 @@ struct TagEdit {
   bool cut = false;                   // over-long texts are cut instead of refused
   bool addTag = false;                // a file without a tag block gets one
   bool yes = false;                   // a read-only file is made writable
+  /// The ID3v2 tag too, by the rules of "Also write ID3v2": the fields of
+  /// `id3v2Changed` (title, artist, album, year, comment, genre) are written.
+  bool id3v2 = false;
+  std::array<bool, 6> id3v2Changed{};
 };
 
 /// Writes the tag block that Enter writes for `edit`, after the checks Enter
