@@ -258,5 +258,22 @@ TEST_F(Id3v2Enter, AShiftJisTagThatSaysSomethingElseNamesTheDifferenceToo) {
             U"Latin-1 show it garbled)\nDiffers in: album");
 }
 
+TEST_F(Id3v2Enter, AddTagFillsTheFieldsFromTheId3v2TagAsUnsavedEdits) {
+  const std::string front =
+      MakeId3v2(FieldsOf({U"夜明けのスキャット", U"由紀さおり", U"ベスト", U"1969", U"", U"Pop"}, 3));
+  Model().List1.AddItem(AddFile("a.mp3", front + kAudio));
+  prompts().ExpectMsgBox({U"Add TAG?", Buttons::YesNo, Icon::Critical, U"?"}, platform::Answer::Yes);
+  Select(0);
+  EXPECT_EQ(Disk("a.mp3"), front + kAudio + "TAG" + std::string(124, ' ') + "\xFF");  // the fresh block, as before
+  EXPECT_EQ(Model().Text2.Text(), U"夜明けのスキャット");
+  EXPECT_EQ(Model().Text3.Text(), U"由紀さおり");
+  EXPECT_EQ(Model().Text4.Text(), U"ベスト");
+  EXPECT_EQ(Model().Text5.Text(), U"1969");
+  EXPECT_EQ(Model().Combo1.Text(), U"Pop");
+  Enter();
+  EXPECT_EQ(BlockOf("a.mp3"), Block(E(U"夜明けのスキャット"), E(U"由紀さおり"), E(U"ベスト"), "1969", "", kPop));
+  EXPECT_TRUE(prompts().Finished());
+}
+
 }  // namespace
 }  // namespace quillmar
