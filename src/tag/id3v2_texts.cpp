@@ -61,6 +61,12 @@ std::uint32_t SyncSafeValue(std::string_view b, std::size_t at) {
   return v;
 }
 
+std::uint64_t Id3v2TagLengthOf(std::string_view head) {
+  if (head.size() < kHeaderSize || head.substr(0, 3) != "ID3" || !SyncSafe(head, 6)) return 0;
+  const bool footer = static_cast<unsigned char>(head[5]) & kFooter;
+  return kHeaderSize + SyncSafeValue(head, 6) + (footer ? 10 : 0);
+}
+
 bool FrameIdAt(std::string_view b, std::size_t at) {
   if (at + 4 > b.size()) return false;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -118,6 +124,49 @@ std::optional<std::vector<RawFrame>> WalkFrames(std::string_view tag, int versio
     p += frameHeader + size;
   }
   return frames;
+}
+
+/// Where each frame of a 2.4 tag without unsynchronisation or extended
+/// header stands when its size is read one way only, syncsafe or plain, to
+/// the padding or the end; nothing when the frames do not line up so.
+std::optional<std::vector<std::size_t>> StrictFrameStarts(std::string_view tag, bool plain) {
+  std::string_view data = tag.substr(kHeaderSize, SyncSafeValue(tag, 6));
+  std::vector<std::size_t> starts;
+  std::size_t p = 0;
+  while (p + 10 <= data.size() && data[p] != '\0') {
+    if (!FrameIdAt(data, p)) return std::nullopt;
+    if (!plain && !SyncSafe(data, p + 4)) return std::nullopt;
+    const std::uint32_t size = plain ? BigEndian(data, p + 4, 4) : SyncSafeValue(data, p + 4);
+    if (size > data.size() - p - 10) return std::nullopt;
+    starts.push_back(kHeaderSize + p);
+    p += 10 + size;
+  }
+  if (p < data.size() && data[p] != '\0') return std::nullopt;
+  return starts;
+}
+
+/// The frame starts of a 2.4 tag whose frame sizes are plain numbers (as
+/// iTunes wrote them), told as mutagen tells them: the frames line up only
+/// when read so. Nothing for a tag of syncsafe sizes.
+std::optional<std::vector<std::size_t>> PlainSizedFrames(std::string_view tag) {
+  if (tag.size() < kHeaderSize || static_cast<unsigned char>(tag[3]) != 4 ||
+      (static_cast<unsigned char>(tag[5]) & 0xC0) || Id3v2TagLengthOf(tag) != tag.size())
+    return std::nullopt;
+  if (StrictFrameStarts(tag, false)) return std::nullopt;
+  return StrictFrameStarts(tag, true);
+}
+
+/// `tag` with the size of each frame starting at `starts` written the other way.
+std::string ResizedFrames(std::string_view tag, const std::vector<std::size_t>& starts, bool toPlain) {
+  std::string out(tag);
+  for (std::size_t at : starts) {
+    const std::uint32_t size = toPlain ? SyncSafeValue(out, at + 4) : BigEndian(out, at + 4, 4);
+    for (int i = 0; i < 4; ++i) {
+      const int shift = toPlain ? 24 - 8 * i : 21 - 7 * i;
+      out[at + 4 + static_cast<std::size_t>(i)] = static_cast<char>((size >> shift) & (toPlain ? 0xFF : 0x7F));
+    }
+  }
+  return out;
 }
 
 std::u32string FromTagLib(const TagLib::String& s) { return platform::FromUtf8(s.to8Bit(true)); }
@@ -276,13 +325,11 @@ const std::error_category& Id3v2RenderCategory() {
 
 std::error_code make_error_code(Id3v2RenderError e) { return {static_cast<int>(e), Id3v2RenderCategory()}; }
 
-std::uint64_t Id3v2TagLength(std::string_view head) {
-  if (head.size() < kHeaderSize || head.substr(0, 3) != "ID3" || !SyncSafe(head, 6)) return 0;
-  const bool footer = static_cast<unsigned char>(head[5]) & kFooter;
-  return kHeaderSize + SyncSafeValue(head, 6) + (footer ? 10 : 0);
-}
+std::uint64_t Id3v2TagLength(std::string_view head) { return Id3v2TagLengthOf(head); }
 
 Id3v2Reading ParseId3v2(std::string_view tag, const platform::Codec* codec) {
+  // A tag of plain frame sizes is read as the same tag with syncsafe ones.
+  if (const auto starts = PlainSizedFrames(tag)) return ParseId3v2(ResizedFrames(tag, *starts, false), codec);
   Id3v2Reading reading;
   if (tag.size() < 3 || tag.substr(0, 3) != "ID3") return reading;
   reading.state = Id3v2State::Unreadable;
@@ -398,6 +445,18 @@ std::string RenderId3v2(std::string_view tag, const Id3v2Texts& texts, std::erro
 
 std::string RenderId3v2(std::string_view tag, const Id3v2Edit& edit, std::error_code& ec) {
   ec.clear();
+  if (const auto starts = PlainSizedFrames(tag)) {
+    // Written as a tag of syncsafe sizes, then every frame back to plain ones:
+    // the frames kept have their bytes again, the new ones the tag's form.
+    const std::string out = RenderId3v2(ResizedFrames(tag, *starts, false), edit, ec);
+    if (ec) return {};
+    const auto written = StrictFrameStarts(out, false);
+    if (!written) {
+      ec = Id3v2RenderError::Unreadable;
+      return {};
+    }
+    return ResizedFrames(out, *written, true);
+  }
   const Id3v2Reading old = ParseId3v2(tag, edit.codec);
   if (old.state != Id3v2State::Readable) {
     ec = Id3v2RenderError::Unreadable;

@@ -323,3 +323,58 @@ TEST(Id3v2Repair, ShiftJisFramesBecomeUtf16WithTheSameTextAndOthersKeepTheirByte
 
 }  // namespace
 }  // namespace quillmar::tag
+
+namespace quillmar::tag {
+namespace {
+
+/// A 2.4 frame whose size is a plain number, as iTunes writes them.
+std::string PlainFrame(std::string_view id, std::string_view body) {
+  const auto n = static_cast<std::uint32_t>(body.size());
+  std::string size;
+  for (int shift = 24; shift >= 0; shift -= 8) size.push_back(static_cast<char>((n >> shift) & 0xFF));
+  return std::string(id) + size + std::string("\0\0", 2) + std::string(body);
+}
+
+TEST(Id3v2PlainSizes, AnITunesStyleTagIsReadAndKeepsItsFormWhenWritten) {
+  // The last frame over 127 bytes, its plain size (256) a valid syncsafe number of another value (128).
+  const std::string picture = PlainFrame("APIC", std::string("\0image/png\0\x03\0", 13) + std::string(287, '\x81'));
+  const std::string comment = PlainFrame("COMM", CommentBody("eng", "", std::string(251, 'c')));
+  const std::string tag = RawTag(4,
+                                 {PlainFrame("TIT2", "\x03" + std::string("Old title")), picture,
+                                  PlainFrame("TPE1",
+                                             "\x03"
+                                             "Artist"),
+                                  comment},
+                                 32);
+  ASSERT_EQ(comment.substr(4, 4), std::string("\0\0\x01\0", 4));
+  const Id3v2Reading r = ParseId3v2(tag);
+  ASSERT_EQ(r.state, Id3v2State::Readable);
+  EXPECT_EQ(r.texts.Title, U"Old title");
+  EXPECT_EQ(r.texts.Artist, U"Artist");
+  EXPECT_EQ(r.texts.Comment, std::u32string(251, U'c'));
+
+  Id3v2Texts now = r.texts;
+  now.Title = U"夜明けのスキャット";
+  std::error_code ec;
+  const std::string out = RenderId3v2(tag, EditOf(now, {0}), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_EQ(out.size(), tag.size());
+  const std::string title = PlainFrame("TIT2", Utf16Body(U"夜明けのスキャット"));
+  const std::string frames = title + picture +
+                             PlainFrame("TPE1",
+                                        "\x03"
+                                        "Artist") +
+                             comment;
+  EXPECT_EQ(out.substr(10, frames.size()), frames);
+  EXPECT_EQ(out.substr(10 + frames.size()), std::string(out.size() - 10 - frames.size(), '\0'));
+  EXPECT_EQ(ParseId3v2(out).texts, now);
+  // mutagen tells the form the same way.
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "a.mp3", out + std::string(2000, '\x55'));
+  const auto read = MutagenTexts(dir.path() / "a.mp3");
+  EXPECT_EQ(read.at("TIT2"), now.Title);
+  EXPECT_EQ(read.at("COMM::eng"), now.Comment);
+}
+
+}  // namespace
+}  // namespace quillmar::tag
