@@ -182,20 +182,23 @@ const TagLib::ID3v2::CommentsFrame* PlainComment(const TagLib::ID3v2::Tag& t) {
   return nullptr;
 }
 
-Id3v2Encoding EncodingOf(TagLib::String::Type type) {
-  switch (type) {
-    case TagLib::String::Latin1: return Id3v2Encoding::Latin1;
-    case TagLib::String::UTF8: return Id3v2Encoding::Utf8;
-    default: return Id3v2Encoding::Utf16;
-  }
+// Encodings are taken as numbers straight from TagLib: it keeps an unknown
+// encoding byte as it is, which is no value of its enumeration.
+constexpr int kLatin1 = static_cast<int>(TagLib::String::Latin1);
+constexpr int kUtf8 = static_cast<int>(TagLib::String::UTF8);
+
+Id3v2Encoding EncodingOf(int type) {
+  if (type == kLatin1) return Id3v2Encoding::Latin1;
+  if (type == kUtf8) return Id3v2Encoding::Utf8;
+  // TagLib reads anything else as UTF-16.
+  return Id3v2Encoding::Utf16;
 }
 
 /// A frame's text as its encoding says, or as code page 932 where a Latin-1
 /// frame holds Shift-JIS bytes.
-std::u32string Decoded(const TagLib::String& s, TagLib::String::Type type, const platform::Codec* codec,
-                       Id3v2Encoding& encoding) {
+std::u32string Decoded(const TagLib::String& s, int type, const platform::Codec* codec, Id3v2Encoding& encoding) {
   encoding = EncodingOf(type);
-  if (type == TagLib::String::Latin1 && codec) {
+  if (encoding == Id3v2Encoding::Latin1 && codec) {
     const std::string bytes = s.to8Bit(false);
     if (IsShiftJisInLatin1(*codec, bytes)) {
       encoding = Id3v2Encoding::ShiftJisInLatin1;
@@ -205,10 +208,11 @@ std::u32string Decoded(const TagLib::String& s, TagLib::String::Type type, const
   return FromTagLib(s);
 }
 
-TagLib::String::Type TextEncodingOf(const TagLib::ID3v2::FrameList& frames) {
-  if (frames.isEmpty()) return TagLib::String::Latin1;
-  if (auto* f = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frames.front())) return f->textEncoding();
-  return TagLib::String::Latin1;
+int TextEncodingOf(const TagLib::ID3v2::FrameList& frames) {
+  if (frames.isEmpty()) return kLatin1;
+  if (auto* f = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frames.front()))
+    return static_cast<int>(f->textEncoding());
+  return kLatin1;
 }
 
 Id3v2Texts TextsOf(const TagLib::ID3v2::Tag& t, const platform::Codec* codec, std::array<Id3v2Encoding, 6>& encodings) {
@@ -226,7 +230,7 @@ Id3v2Texts TextsOf(const TagLib::ID3v2::Tag& t, const platform::Codec* codec, st
   if (const auto& years = t.frameList("TDRC"); !years.isEmpty()) text("TDRC", years.front()->toString(), texts.Year, 3);
   texts.Year = texts.Year.substr(0, 4);
   if (const auto* comment = PlainComment(t))
-    texts.Comment = Decoded(comment->text(), comment->textEncoding(), codec, encodings[4]);
+    texts.Comment = Decoded(comment->text(), static_cast<int>(comment->textEncoding()), codec, encodings[4]);
   text("TCON", t.genre(), texts.Genre, 5);
   return texts;
 }

@@ -290,6 +290,16 @@ INSTANTIATE_TEST_SUITE_P(
         Sample{"ControlCharacter", "\x82\xa0\x01", false}, Sample{"Ascii", "Plain title", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Id3v2Repair, AnEncodingByteOfNoKnownEncodingIsReadAsTagLibReadsIt) {
+  platform::Cp932Codec codec;
+  const std::string tag = RawTag(4, {RawFrame(4, "TIT2", Latin1Body("Title")), RawFrame(4, "TDRC", "\xFE" "1969")});
+  const Id3v2Reading r = ParseId3v2(tag, &codec);
+  ASSERT_EQ(r.state, Id3v2State::Readable);
+  EXPECT_EQ(r.texts.Title, U"Title");
+  EXPECT_EQ(r.encodings[0], Id3v2Encoding::Latin1);
+  EXPECT_EQ(r.encodings[3], Id3v2Encoding::Utf16);
+}
+
 TEST(Id3v2Repair, ShiftJisFramesBecomeUtf16WithTheSameTextAndOthersKeepTheirBytes) {
   platform::Cp932Codec codec;
   const std::string title = RawFrame(3, "TIT2", Latin1Body(codec.Encode(U"夜明けのスキャット")));
