@@ -275,5 +275,28 @@ TEST_F(Id3v2Enter, AddTagFillsTheFieldsFromTheId3v2TagAsUnsavedEdits) {
   EXPECT_TRUE(prompts().Finished());
 }
 
+TEST_F(Id3v2Enter, AnITunesStyleTagOfPlainFrameSizesIsReadAndWritten) {
+  // Frame sizes as plain numbers; the last frame's (256) a valid syncsafe number of another value.
+  auto plain = [](std::string_view id, std::string_view body) {
+    const auto n = static_cast<std::uint32_t>(body.size());
+    std::string size;
+    for (int shift = 24; shift >= 0; shift -= 8) size.push_back(static_cast<char>((n >> shift) & 0xFF));
+    return std::string(id) + size + std::string("\0\0", 2) + std::string(body);
+  };
+  const std::string comment = plain("COMM", CommentBody("eng", "", std::string(251, 'c')));
+  const std::string front = RawTag(4, {plain("TIT2", Latin1Body("Song")), comment});
+  Add("a.mp3", front, Block("Song", "", "", "", std::string(30, 'c'), 255));
+  Model().AlsoWriteId3v2.SetValue(1);
+  Select(0);
+  EXPECT_EQ(Model().Label15.Caption(), U"");
+  EXPECT_EQ(Model().Text6.Text(), std::u32string(251, U'c'));  // the whole comment
+  Model().Text2.SetText(U"Song 2");
+  Enter();
+  const std::string tag = TagOf("a.mp3");
+  const std::string frames = plain("TIT2", Latin1Body("Song 2")) + comment;
+  EXPECT_EQ(tag.substr(10, frames.size()), frames);
+  EXPECT_TRUE(prompts().Finished());
+}
+
 }  // namespace
 }  // namespace quillmar
