@@ -177,6 +177,8 @@ int Run(int argc, const char* const* argv, Context& ctx) {
         sub->add_option("--prefix", set.prefix, "with --from-name: the text before the number")->capture_default_str();
     oSetSuffix =
         sub->add_option("--suffix", set.suffix, "with --from-name: the text after the number")->capture_default_str();
+    sub->add_flag("--id3v2", set.id3v2,
+                  "write the changed texts into the ID3v2 tag too, whole (creating the tag where there is none)");
   });
 
   RenameOptions rename;

@@ -17,6 +17,7 @@ struct SetOptions {
   bool cut = false, addTag = false, yes = false, substitute = false, dropTrack = false;
   int fromName = 0;  // a naming option 1 to 4 to read fields from each file's name; 0 for none
   std::string prefix = "(T", suffix = ")";
+  bool id3v2 = false;  // the ID3v2 tag too, as "Also write ID3v2" writes it
 };
 int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& options);
 

@@ -33,9 +33,14 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
   edit.substitute = o.substitute;
   edit.dropTrack = o.dropTrack;
   const int option = o.fromName;
+  edit.id3v2 = o.id3v2;
+  edit.id3v2Changed = {title.has_value() || option != 0, artist.has_value() || option == 2,
+                       album.has_value() || option == 3, year.has_value(), comment.has_value(), genre.has_value()};
   // Fields not given keep what the window would show of them.
   const tag::FieldMask changed = {title.has_value() || option != 0, artist.has_value() || option == 2,
                                   album.has_value() || option == 3, year.has_value(), comment.has_value()};
+  // The ID3v2 tag may be created: it takes every field, so every field is read.
+  const tag::FieldMask read = o.id3v2 ? tag::FieldMask{true, true, true, true, true} : changed;
   auto given = [&](tag::FieldTexts& texts) {
     auto take = [](std::u32string& box, const std::optional<std::u32string>& value) {
       if (value) box = *value;
@@ -47,7 +52,7 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
     take(texts.comment, comment);
   };
   if (option == 0)
-    return WriteEach(ctx, files, edit, changed, [&](std::size_t, tag::FieldTexts& texts) { given(texts); });
+    return WriteEach(ctx, files, edit, read, [&](std::size_t, tag::FieldTexts& texts) { given(texts); });
 
   const std::u32string prefix = platform::FromUtf8(o.prefix), suffix = platform::FromUtf8(o.suffix);
   TagEdit one = edit;
@@ -69,7 +74,7 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
         if (option == 3) one.texts.album = fields->album;
         return WriteTrackTag(ctx, track, one);
       },
-      changed);
+      read);
 }
 
 }  // namespace quillmar::cli

@@ -1,10 +1,13 @@
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <ostream>
 
 #include "cli/commands.h"
 #include "cli/track.h"
 #include "platform/utf8.h"
+#include "tag/genre_table.h"
+#include "tag/id3v2_texts.h"
 #include "tag/text_rules.h"
 
 namespace quillmar::cli {
@@ -23,7 +26,76 @@ std::string KindOf(const Track& t) {
 
 int TrackNumberOf(const Track& t) { return t.trackNumber; }
 
-void PrintJson(Context& ctx, const Track& t, const Field (&fields)[5]) {
+constexpr const char* kId3v2Names[6] = {"title", "artist", "album", "year", "comment", "genre"};
+
+/// The ID3v2 tag at the front, read as the window reads it.
+struct Id3v2Shown {
+  tag::Id3v2Reading reading;
+  std::array<bool, 6> differs{};
+};
+
+Id3v2Shown ReadId3v2Of(Context& ctx, const Track& t) {
+  Id3v2Shown shown;
+  if (!t.End().signature.starts_with("ID3")) return shown;
+  std::error_code ec;
+  shown.reading = tag::ReadId3v2(t.file, ec, &ctx.codec);
+  if (ec) shown.reading = {};
+  // Byte 255 is what other taggers write for no genre.
+  const bool none = !t.hasTag || t.genreText == tag::kNoGenreText || t.genreText == tag::kDefaultGenreName;
+  const tag::FieldTexts& x = t.texts;
+  const std::u32string* ours[6] = {&x.title, &x.artist, &x.album, &x.year, &x.comment, nullptr};
+  const tag::Id3v2Texts& v = shown.reading.texts;
+  const std::u32string* theirs[6] = {&v.Title, &v.Artist, &v.Album, &v.Year, &v.Comment, &v.Genre};
+  const std::u32string genre = none ? std::u32string() : t.genreText;
+  for (std::size_t i = 0; i < 6; ++i) shown.differs[i] = *theirs[i] != (ours[i] ? *ours[i] : genre);
+  return shown;
+}
+
+const std::u32string& Id3v2Text(const tag::Id3v2Texts& v, std::size_t i) {
+  const std::u32string* texts[6] = {&v.Title, &v.Artist, &v.Album, &v.Year, &v.Comment, &v.Genre};
+  return *texts[i];
+}
+
+nlohmann::ordered_json Id3v2Json(const Id3v2Shown& s) {
+  const tag::Id3v2Reading& r = s.reading;
+  if (r.state == tag::Id3v2State::None) return nullptr;
+  if (r.state == tag::Id3v2State::Unreadable) return {{"state", "unreadable"}};
+  nlohmann::ordered_json j;
+  j["version"] = "2." + std::to_string(r.version);
+  nlohmann::ordered_json differ = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::string_view encoding = tag::Id3v2EncodingName(r.encodings[i]);
+    j[kId3v2Names[i]] = {{"text", platform::ToUtf8(Id3v2Text(r.texts, i))},
+                         {"encoding", encoding.empty() ? nlohmann::ordered_json(nullptr)
+                                                       : nlohmann::ordered_json(std::string(encoding))}};
+    if (s.differs[i]) differ.push_back(kId3v2Names[i]);
+  }
+  j["differs"] = differ;
+  return j;
+}
+
+void PrintId3v2(std::ostream& o, const Id3v2Shown& s) {
+  const tag::Id3v2Reading& r = s.reading;
+  if (r.state == tag::Id3v2State::None) return;
+  if (r.state == tag::Id3v2State::Unreadable) {
+    o << "  id3v2:   unreadable\n";
+    return;
+  }
+  o << "  id3v2:   2." << r.version << '\n';
+  std::string differ;
+  for (std::size_t i = 0; i < 6; ++i) {
+    std::string label = std::string(kId3v2Names[i]) + ":";
+    label.resize(9, ' ');
+    o << "    " << label << platform::ToUtf8(Id3v2Text(r.texts, i));
+    const std::string_view encoding = tag::Id3v2EncodingName(r.encodings[i]);
+    if (!encoding.empty()) o << " (" << encoding << ')';
+    o << '\n';
+    if (s.differs[i]) differ += (differ.empty() ? "" : ", ") + std::string(kId3v2Names[i]);
+  }
+  if (!differ.empty()) o << "    differs: " << differ << '\n';
+}
+
+void PrintJson(Context& ctx, const Track& t, const Field (&fields)[5], const Id3v2Shown& id3v2) {
   nlohmann::ordered_json j;
   j["path"] = t.given;
   j["kind"] = KindOf(t);
@@ -34,13 +106,14 @@ void PrintJson(Context& ctx, const Track& t, const Field (&fields)[5]) {
     j["genre"] = {{"byte", t.genre}, {"name", named ? nlohmann::ordered_json(platform::ToUtf8(t.genreText)) : nullptr}};
     if (int n = TrackNumberOf(t)) j["track"] = n;
   }
+  j["id3v2"] = Id3v2Json(id3v2);
   ctx.out << j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
-void PrintText(Context& ctx, const Track& t, const Field (&fields)[5]) {
+void PrintText(Context& ctx, const Track& t, const Field (&fields)[5], const Id3v2Shown& id3v2) {
   std::ostream& o = ctx.out;
   o << t.given << "\n  kind:    " << KindOf(t) << '\n';
-  if (!t.hasTag) return;
+  if (!t.hasTag) return PrintId3v2(o, id3v2);
   for (const Field& f : fields) {
     std::string label = std::string(f.name) + ":";
     label.resize(9, ' ');
@@ -48,6 +121,7 @@ void PrintText(Context& ctx, const Track& t, const Field (&fields)[5]) {
   }
   o << "  genre:   " << static_cast<int>(t.genre) << ' ' << platform::ToUtf8(t.genreText) << '\n';
   if (int n = TrackNumberOf(t)) o << "  track:   " << n << '\n';
+  PrintId3v2(o, id3v2);
 }
 
 }  // namespace
@@ -72,11 +146,12 @@ int Show(Context& ctx, const std::vector<std::string>& files, bool json) {
                              {"album", x.album, 30},
                              {"year", x.year, 4},
                              {"comment", x.comment, static_cast<int>(tag::CommentWidth(track->trackNumber))}};
+    const Id3v2Shown id3v2 = ReadId3v2Of(ctx, *track);
     if (json) {
-      PrintJson(ctx, *track, fields);
+      PrintJson(ctx, *track, fields, id3v2);
     } else {
       if (!first) ctx.out << '\n';
-      PrintText(ctx, *track, fields);
+      PrintText(ctx, *track, fields, id3v2);
     }
     first = false;
   }

@@ -7,6 +7,8 @@
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "tag/genre_choice.h"
+#include "tag/genre_table.h"
+#include "tag/id3v2_write.h"
 #include "tag/loaded_file.h"
 #include "tag/tag_block.h"
 #include "tag/text_rules.h"
@@ -34,6 +36,42 @@ struct NoPrompts final : platform::Prompts {
     return {};
   }
 };
+
+/// A text as the ID3v2 frame gets it: whole, without the spaces around it.
+std::u32string Trimmed(std::u32string_view text) {
+  const std::size_t first = text.find_first_not_of(U' ');
+  if (first == std::u32string_view::npos) return {};
+  return std::u32string(text.substr(first, text.find_last_not_of(U' ') - first + 1));
+}
+
+/// After the block `block` went in: the ID3v2 tag, written with the same
+/// block again by one replace of the file, as Enter writes it.
+bool WriteId3v2(Context& ctx, Track& track, const TagEdit& edit, const std::string& block, std::uint8_t genre) {
+  if (track.open) track.open.reset();
+  const tag::FieldTexts& t = edit.texts;
+  tag::Id3v2Edit v2;
+  // Byte 255 is what taggers write for no genre: never a genre for TCON.
+  const std::u32string name =
+      genre == tag::kDefaultGenreByte ? std::u32string() : tag::GenreNameOf(ctx.Genres(), genre);
+  v2.texts = {Trimmed(t.title), Trimmed(t.artist), Trimmed(t.album), Trimmed(t.year), Trimmed(t.comment), name};
+  v2.changed = edit.id3v2Changed;
+  v2.changed[5] = v2.changed[5] && genre != track.genre;
+  v2.create = true;
+  v2.repair = true;
+  v2.codec = &ctx.codec;
+  std::int64_t length = 0;
+  tag::Id3v2Write result;
+  const std::error_code ec = tag::WriteBlockAndId3v2(ctx.files, track.file, block, v2, length, result);
+  if (ec) {
+    ctx.Fail(track.given, "its ID3v1 tag was written, its ID3v2 tag was not (" + Why(ec) + ").");
+    return false;
+  }
+  if (result.outcome == tag::Id3v2Outcome::LeftAlone) {
+    ctx.Fail(track.given, "its ID3v2 tag was left as it was (" + Why(result.why) + "); its ID3v1 tag was written.");
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -144,13 +182,14 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
     }
   }
 
-  // Over-long texts are refused as Enter refuses them, unless asked to cut.
+  // Over-long texts are refused as Enter refuses them, unless asked to cut;
+  // with the ID3v2 tag written too the year alone is, as in the window.
   if (!edit.cut) {
     std::string over;
     bool only28 = false;
     for (const Field& f : fields) {
       const std::int32_t n = tag::lenlen(ctx.codec, f.text);
-      if (n <= f.limit) continue;
+      if (n <= f.limit || (edit.id3v2 && f.limit != 4)) continue;
       if (!over.empty()) over += ", ";
       over += "the " + std::string(f.name) + " is " + std::to_string(n) + " bytes, over its limit of " +
               std::to_string(f.limit);
@@ -216,6 +255,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
     ctx.Fail(track.given, "it changed on disk since it was read" + kUnchanged);
     return false;
   }
+  if (!ec && edit.id3v2) return WriteId3v2(ctx, track, edit, block, genre);
   if (ec) {
     ctx.Fail(track.given,
              "cannot write its tag (" + Why(ec) + ")" +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -61,6 +62,10 @@ struct TagEdit {
   bool yes = false;                   // a read-only file is made writable
   bool substitute = false;            // characters without a code page 932 form go as "?" instead of refused
   bool dropTrack = false;             // an ID3v1.1 track number is cleared, the comment may take 30 bytes
+  /// The ID3v2 tag too, by the rules of "Also write ID3v2": the fields of
+  /// `id3v2Changed` (title, artist, album, year, comment, genre) are written.
+  bool id3v2 = false;
+  std::array<bool, 6> id3v2Changed{};
 };
 
 /// Writes the tag block that Enter writes for `edit`, after the checks Enter

@@ -11,6 +11,7 @@
 #include <textidentificationframe.h>
 #include <unistd.h>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -58,6 +59,12 @@ std::uint32_t SyncSafeValue(std::string_view b, std::size_t at) {
   std::uint32_t v = 0;
   for (std::size_t i = 0; i < 4; ++i) v = (v << 7) | (static_cast<unsigned char>(b[at + i]) & 0x7F);
   return v;
+}
+
+std::uint64_t Id3v2TagLengthOf(std::string_view head) {
+  if (head.size() < kHeaderSize || head.substr(0, 3) != "ID3" || !SyncSafe(head, 6)) return 0;
+  const bool footer = static_cast<unsigned char>(head[5]) & kFooter;
+  return kHeaderSize + SyncSafeValue(head, 6) + (footer ? 10 : 0);
 }
 
 bool FrameIdAt(std::string_view b, std::size_t at) {
@@ -119,6 +126,49 @@ std::optional<std::vector<RawFrame>> WalkFrames(std::string_view tag, int versio
   return frames;
 }
 
+/// Where each frame of a 2.4 tag without unsynchronisation or extended
+/// header stands when its size is read one way only, syncsafe or plain, to
+/// the padding or the end; nothing when the frames do not line up so.
+std::optional<std::vector<std::size_t>> StrictFrameStarts(std::string_view tag, bool plain) {
+  std::string_view data = tag.substr(kHeaderSize, SyncSafeValue(tag, 6));
+  std::vector<std::size_t> starts;
+  std::size_t p = 0;
+  while (p + 10 <= data.size() && data[p] != '\0') {
+    if (!FrameIdAt(data, p)) return std::nullopt;
+    if (!plain && !SyncSafe(data, p + 4)) return std::nullopt;
+    const std::uint32_t size = plain ? BigEndian(data, p + 4, 4) : SyncSafeValue(data, p + 4);
+    if (size > data.size() - p - 10) return std::nullopt;
+    starts.push_back(kHeaderSize + p);
+    p += 10 + size;
+  }
+  if (p < data.size() && data[p] != '\0') return std::nullopt;
+  return starts;
+}
+
+/// The frame starts of a 2.4 tag whose frame sizes are plain numbers (as
+/// iTunes wrote them), told as mutagen tells them: the frames line up only
+/// when read so. Nothing for a tag of syncsafe sizes.
+std::optional<std::vector<std::size_t>> PlainSizedFrames(std::string_view tag) {
+  if (tag.size() < kHeaderSize || static_cast<unsigned char>(tag[3]) != 4 ||
+      (static_cast<unsigned char>(tag[5]) & 0xC0) || Id3v2TagLengthOf(tag) != tag.size())
+    return std::nullopt;
+  if (StrictFrameStarts(tag, false)) return std::nullopt;
+  return StrictFrameStarts(tag, true);
+}
+
+/// `tag` with the size of each frame starting at `starts` written the other way.
+std::string ResizedFrames(std::string_view tag, const std::vector<std::size_t>& starts, bool toPlain) {
+  std::string out(tag);
+  for (std::size_t at : starts) {
+    const std::uint32_t size = toPlain ? SyncSafeValue(out, at + 4) : BigEndian(out, at + 4, 4);
+    for (int i = 0; i < 4; ++i) {
+      const int shift = toPlain ? 24 - 8 * i : 21 - 7 * i;
+      out[at + 4 + static_cast<std::size_t>(i)] = static_cast<char>((size >> shift) & (toPlain ? 0xFF : 0x7F));
+    }
+  }
+  return out;
+}
+
 std::u32string FromTagLib(const TagLib::String& s) { return platform::FromUtf8(s.to8Bit(true)); }
 
 TagLib::String ToTagLib(std::u32string_view s) { return TagLib::String(platform::ToUtf8(s), TagLib::String::UTF8); }
@@ -132,16 +182,56 @@ const TagLib::ID3v2::CommentsFrame* PlainComment(const TagLib::ID3v2::Tag& t) {
   return nullptr;
 }
 
-Id3v2Texts TextsOf(const TagLib::ID3v2::Tag& t) {
+// Encodings are taken as numbers straight from TagLib: it keeps an unknown
+// encoding byte as it is, which is no value of its enumeration.
+constexpr int kLatin1 = static_cast<int>(TagLib::String::Latin1);
+constexpr int kUtf8 = static_cast<int>(TagLib::String::UTF8);
+
+Id3v2Encoding EncodingOf(int type) {
+  if (type == kLatin1) return Id3v2Encoding::Latin1;
+  if (type == kUtf8) return Id3v2Encoding::Utf8;
+  // TagLib reads anything else as UTF-16.
+  return Id3v2Encoding::Utf16;
+}
+
+/// A frame's text as its encoding says, or as code page 932 where a Latin-1
+/// frame holds Shift-JIS bytes.
+std::u32string Decoded(const TagLib::String& s, int type, const platform::Codec* codec, Id3v2Encoding& encoding) {
+  encoding = EncodingOf(type);
+  if (encoding == Id3v2Encoding::Latin1 && codec) {
+    const std::string bytes = s.to8Bit(false);
+    if (IsShiftJisInLatin1(*codec, bytes)) {
+      encoding = Id3v2Encoding::ShiftJisInLatin1;
+      return codec->Decode(bytes);
+    }
+  }
+  return FromTagLib(s);
+}
+
+int TextEncodingOf(const TagLib::ID3v2::FrameList& frames) {
+  if (frames.isEmpty()) return kLatin1;
+  if (auto* f = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frames.front()))
+    return static_cast<int>(f->textEncoding());
+  return kLatin1;
+}
+
+Id3v2Texts TextsOf(const TagLib::ID3v2::Tag& t, const platform::Codec* codec, std::array<Id3v2Encoding, 6>& encodings) {
   Id3v2Texts texts;
-  texts.Title = FromTagLib(t.title());
-  texts.Artist = FromTagLib(t.artist());
-  texts.Album = FromTagLib(t.album());
+  encodings.fill(Id3v2Encoding::None);
+  auto text = [&](const char* id, const TagLib::String& value, std::u32string& into, std::size_t i) {
+    const TagLib::ID3v2::FrameList& frames = t.frameList(id);
+    if (frames.isEmpty()) return;
+    into = Decoded(value, TextEncodingOf(frames), codec, encodings[i]);
+  };
+  text("TIT2", t.title(), texts.Title, 0);
+  text("TPE1", t.artist(), texts.Artist, 1);
+  text("TALB", t.album(), texts.Album, 2);
   // A 2.3 year is read into TDRC, its date and time joined to it.
-  if (const auto& years = t.frameList("TDRC"); !years.isEmpty())
-    texts.Year = FromTagLib(years.front()->toString()).substr(0, 4);
-  if (const auto* comment = PlainComment(t)) texts.Comment = FromTagLib(comment->text());
-  texts.Genre = FromTagLib(t.genre());
+  if (const auto& years = t.frameList("TDRC"); !years.isEmpty()) text("TDRC", years.front()->toString(), texts.Year, 3);
+  texts.Year = texts.Year.substr(0, 4);
+  if (const auto* comment = PlainComment(t))
+    texts.Comment = Decoded(comment->text(), static_cast<int>(comment->textEncoding()), codec, encodings[4]);
+  text("TCON", t.genre(), texts.Genre, 5);
   return texts;
 }
 
@@ -196,6 +286,16 @@ TagLib::String::Type EncodingFor(std::u32string_view text) {
 
 std::string Bytes(const TagLib::ByteVector& v) { return std::string(v.data(), v.size()); }
 
+std::string SyncSafeBytes(std::uint32_t size) {
+  std::string out;
+  for (int shift = 21; shift >= 0; shift -= 7) out.push_back(static_cast<char>((size >> shift) & 0x7F));
+  return out;
+}
+
+std::array<const std::u32string*, 6> Fields(const Id3v2Texts& t) {
+  return {&t.Title, &t.Artist, &t.Album, &t.Year, &t.Comment, &t.Genre};
+}
+
 /// A new frame rendered for the tag's version: sizes, flags and the text
 /// encodings that version allows.
 template <typename Frame>
@@ -229,13 +329,11 @@ const std::error_category& Id3v2RenderCategory() {
 
 std::error_code make_error_code(Id3v2RenderError e) { return {static_cast<int>(e), Id3v2RenderCategory()}; }
 
-std::uint64_t Id3v2TagLength(std::string_view head) {
-  if (head.size() < kHeaderSize || head.substr(0, 3) != "ID3" || !SyncSafe(head, 6)) return 0;
-  const bool footer = static_cast<unsigned char>(head[5]) & kFooter;
-  return kHeaderSize + SyncSafeValue(head, 6) + (footer ? 10 : 0);
-}
+std::uint64_t Id3v2TagLength(std::string_view head) { return Id3v2TagLengthOf(head); }
 
-Id3v2Reading ParseId3v2(std::string_view tag) {
+Id3v2Reading ParseId3v2(std::string_view tag, const platform::Codec* codec) {
+  // A tag of plain frame sizes is read as the same tag with syncsafe ones.
+  if (const auto starts = PlainSizedFrames(tag)) return ParseId3v2(ResizedFrames(tag, *starts, false), codec);
   Id3v2Reading reading;
   if (tag.size() < 3 || tag.substr(0, 3) != "ID3") return reading;
   reading.state = Id3v2State::Unreadable;
@@ -251,11 +349,11 @@ Id3v2Reading ParseId3v2(std::string_view tag) {
   if (Walkable(tag, version) && !AgreedFrames(tag, version, *t)) return reading;
   reading.state = Id3v2State::Readable;
   reading.version = version;
-  reading.texts = TextsOf(*t);
+  reading.texts = TextsOf(*t, codec, reading.encodings);
   return reading;
 }
 
-Id3v2Reading ReadId3v2(const std::filesystem::path& path, std::error_code& ec) {
+Id3v2Reading ReadId3v2(const std::filesystem::path& path, std::error_code& ec, const platform::Codec* codec) {
   ec.clear();
   platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!f.ok()) {
@@ -301,12 +399,69 @@ Id3v2Reading ReadId3v2(const std::filesystem::path& path, std::error_code& ec) {
     ec = std::make_error_code(std::errc::io_error);
     return {};
   }
-  return ParseId3v2(tag);
+  return ParseId3v2(tag, codec);
+}
+
+std::string_view Id3v2EncodingName(Id3v2Encoding e) {
+  switch (e) {
+    case Id3v2Encoding::None: return "";
+    case Id3v2Encoding::Latin1: return "latin1";
+    case Id3v2Encoding::ShiftJisInLatin1: return "shift-jis-in-latin1";
+    case Id3v2Encoding::Utf16: return "utf16";
+    case Id3v2Encoding::Utf8: return "utf8";
+  }
+  return "";
+}
+
+bool Id3v2Reading::HasShiftJis() const {
+  for (Id3v2Encoding e : encodings)
+    if (e == Id3v2Encoding::ShiftJisInLatin1) return true;
+  return false;
+}
+
+bool IsShiftJisInLatin1(const platform::Codec& codec, std::string_view bytes) {
+  bool c1 = false;
+  for (char b : bytes) {
+    const auto u = static_cast<unsigned char>(b);
+    if (u >= 0x80 && u <= 0x9F) c1 = true;
+  }
+  if (!c1) return false;
+  const std::u32string text = codec.Decode(bytes);
+  // Undecodable bytes come back as another byte pair, so the round trip fails on them.
+  if (codec.Encode(text) != bytes) return false;
+  bool doubleByte = false;
+  for (char32_t c : text) {
+    if (c < 0x20 || c == 0x7F) return false;
+    if (codec.IsDoubleByte(c)) doubleByte = true;
+  }
+  return doubleByte;
 }
 
 std::string RenderId3v2(std::string_view tag, const Id3v2Texts& texts, std::error_code& ec) {
-  ec.clear();
   const Id3v2Reading old = ParseId3v2(tag);
+  Id3v2Edit edit;
+  edit.texts = texts;
+  const auto was = Fields(old.texts);
+  const auto now = Fields(texts);
+  for (std::size_t i = 0; i < was.size(); ++i) edit.changed[i] = *was[i] != *now[i];
+  return RenderId3v2(tag, edit, ec);
+}
+
+std::string RenderId3v2(std::string_view tag, const Id3v2Edit& edit, std::error_code& ec) {
+  ec.clear();
+  if (const auto starts = PlainSizedFrames(tag)) {
+    // Written as a tag of syncsafe sizes, then every frame back to plain ones:
+    // the frames kept have their bytes again, the new ones the tag's form.
+    const std::string out = RenderId3v2(ResizedFrames(tag, *starts, false), edit, ec);
+    if (ec) return {};
+    const auto written = StrictFrameStarts(out, false);
+    if (!written) {
+      ec = Id3v2RenderError::Unreadable;
+      return {};
+    }
+    return ResizedFrames(out, *written, true);
+  }
+  const Id3v2Reading old = ParseId3v2(tag, edit.codec);
   if (old.state != Id3v2State::Readable) {
     ec = Id3v2RenderError::Unreadable;
     return {};
@@ -319,7 +474,6 @@ std::string RenderId3v2(std::string_view tag, const Id3v2Texts& texts, std::erro
     ec = Id3v2RenderError::Layout;
     return {};
   }
-  if (old.texts == texts) return std::string(tag);
 
   ParsedTag parsed(tag);
   TagLib::ID3v2::Tag* t = parsed.Tag();
@@ -329,7 +483,51 @@ std::string RenderId3v2(std::string_view tag, const Id3v2Texts& texts, std::erro
     return {};
   }
   const int version = old.version;
-  const TagLib::ID3v2::CommentsFrame* plainComment = PlainComment(*t);
+  auto isYear = [&](std::size_t i) { return (*frames)[i].id == "TYER" || (*frames)[i].id == "TDRC"; };
+  // The comments without a description, by their place among the frames.
+  std::vector<bool> plain(frames->size(), false);
+  const TagLib::ID3v2::CommentsFrame* firstPlain = nullptr;
+  {
+    std::size_t i = 0;
+    for (const TagLib::ID3v2::Frame* f : t->frameList()) {
+      auto* comment = dynamic_cast<const TagLib::ID3v2::CommentsFrame*>(f);
+      if (comment && comment->description().isEmpty()) {
+        plain[i] = true;
+        if (!firstPlain) firstPlain = comment;
+      }
+      ++i;
+    }
+  }
+  constexpr std::array<const char*, 6> kIds = {"TIT2", "TPE1", "TALB", "", "COMM", "TCON"};
+  auto isOf = [&](std::size_t field, std::size_t i) {
+    if (field == 3) return isYear(i);
+    if (field == 4) return static_cast<bool>(plain[i]);
+    return (*frames)[i].id == kIds[field];
+  };
+  auto anyOf = [&](std::size_t field) {
+    for (std::size_t i = 0; i < frames->size(); ++i)
+      if (isOf(field, i)) return true;
+    return false;
+  };
+
+  // The texts to write: changed ones that are not in the tag yet, and
+  // Shift-JIS ones that are repaired.
+  const auto was = Fields(old.texts);
+  const auto now = Fields(edit.texts);
+  std::array<std::optional<std::u32string>, 6> write;
+  bool any = false;
+  for (std::size_t field = 0; field < write.size(); ++field) {
+    const bool repair = edit.repair && edit.codec && old.encodings[field] == Id3v2Encoding::ShiftJisInLatin1;
+    const bool changed = edit.changed[field];
+    const std::u32string& text = changed ? *now[field] : *was[field];
+    // An emptied field removes whatever frames it has, even ones without text.
+    const bool needed = changed && text.empty() ? anyOf(field) : (changed && text != *was[field]) || repair;
+    if (needed) {
+      write[field] = text;
+      any = true;
+    }
+  }
+  if (!any) return std::string(tag);
 
   // What stands where an old frame stood: nothing (removed), itself, or a new frame.
   std::vector<std::optional<std::string>> out(frames->size());
@@ -337,38 +535,36 @@ std::string RenderId3v2(std::string_view tag, const Id3v2Texts& texts, std::erro
     out[i] = std::string(tag.substr((*frames)[i].offset, (*frames)[i].length));
   std::string appended;
 
-  auto replace = [&](auto isOld, const std::string& frame) {
+  // The new frame where the first old one stood; the others go.
+  auto replace = [&](std::size_t field, const std::string& frame) {
     bool placed = false;
     for (std::size_t i = 0; i < frames->size(); ++i) {
-      if (!isOld(i)) continue;
+      if (!isOf(field, i)) continue;
       if (!placed && !frame.empty()) out[i] = frame;
       else out[i].reset();
       placed = true;
     }
     if (!placed) appended += frame;
   };
-  auto text = [&](const char* id, const std::u32string& was, const std::u32string& now) {
-    if (was == now) return;
-    replace([&](std::size_t i) { return (*frames)[i].id == id; },
-            now.empty() ? std::string() : TextFrame(id, now, version));
-  };
-  text("TIT2", old.texts.Title, texts.Title);
-  text("TPE1", old.texts.Artist, texts.Artist);
-  text("TALB", old.texts.Album, texts.Album);
-  text(version == 3 ? "TYER" : "TDRC", old.texts.Year, texts.Year);
-  if (old.texts.Comment != texts.Comment) {
-    // Only the comment players show; described ones (iTunes' gapless data, say) stay.
-    std::size_t index = frames->size();
-    std::size_t i = 0;
-    for (const TagLib::ID3v2::Frame* f : t->frameList()) {
-      if (f == plainComment) index = i;
-      ++i;
+  std::string yearId = version == 3 ? "TYER" : "TDRC";
+  for (std::size_t i = 0; i < frames->size(); ++i)
+    if (isYear(i)) {
+      yearId = (*frames)[i].id;
+      break;
     }
-    const TagLib::ByteVector language = plainComment ? plainComment->language() : TagLib::ByteVector("XXX");
-    replace([&](std::size_t j) { return j == index; },
-            texts.Comment.empty() ? std::string() : CommentFrame(texts.Comment, language, version));
+  for (std::size_t field = 0; field < write.size(); ++field) {
+    if (!write[field]) continue;
+    const std::u32string& text = *write[field];
+    std::string frame;
+    if (text.empty()) {
+    } else if (field == 4) {
+      const TagLib::ByteVector language = firstPlain ? firstPlain->language() : TagLib::ByteVector("XXX");
+      frame = CommentFrame(text, language, version);
+    } else {
+      frame = TextFrame(field == 3 ? yearId.c_str() : kIds[field], text, version);
+    }
+    replace(field, frame);
   }
-  text("TCON", old.texts.Genre, texts.Genre);
 
   std::string body;
   for (const auto& frame : out)
@@ -381,10 +577,28 @@ std::string RenderId3v2(std::string_view tag, const Id3v2Texts& texts, std::erro
     return {};
   }
   std::string result(tag.substr(0, 6));
-  const auto size = static_cast<std::uint32_t>(body.size());
-  for (int shift = 21; shift >= 0; shift -= 7) result.push_back(static_cast<char>((size >> shift) & 0x7F));
+  result += SyncSafeBytes(static_cast<std::uint32_t>(body.size()));
   result += body;
   return result;
+}
+
+std::string NewId3v2(const Id3v2Texts& texts) {
+  constexpr int kVersion = 3;
+  // Room for later edits without moving the audio, as TagLib and mutagen leave.
+  constexpr std::size_t kPadding = 1024;
+  std::string body;
+  auto text = [&](const char* id, const std::u32string& value) {
+    if (!value.empty()) body += TextFrame(id, value, kVersion);
+  };
+  text("TIT2", texts.Title);
+  text("TPE1", texts.Artist);
+  text("TALB", texts.Album);
+  text("TYER", texts.Year);
+  if (!texts.Comment.empty()) body += CommentFrame(texts.Comment, TagLib::ByteVector("XXX"), kVersion);
+  text("TCON", texts.Genre);
+  if (body.empty()) return {};
+  body.append(kPadding, '\0');
+  return std::string("ID3\x03\x00\x00", 6) + SyncSafeBytes(static_cast<std::uint32_t>(body.size())) + body;
 }
 
 }  // namespace quillmar::tag

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,8 +27,12 @@ struct Plan {
 
 /// The new tag for the track, or why there is none (`leftAlone` set when the
 /// tag is there but cannot be rewritten); `ec` for a track unfit for any write.
-std::optional<Plan> PlanReplace(const std::filesystem::path& path, const Id3v2Texts& texts, Id3v2Write& result,
-                                std::error_code& ec) {
+using Render = std::function<std::string(std::string_view tag, std::error_code& why)>;
+
+/// `render` makes the new tag from the old one; `created` is the tag for a
+/// file without one (none when empty).
+std::optional<Plan> PlanReplace(const std::filesystem::path& path, const Render& render, const std::string& created,
+                                Id3v2Write& result, std::error_code& ec) {
   ec.clear();
   platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!f.ok()) {
@@ -67,7 +72,10 @@ std::optional<Plan> PlanReplace(const std::filesystem::path& path, const Id3v2Te
       head.substr(0, 3) != "ID3") {
     ec.clear();
     result = {Id3v2Outcome::NoTag, {}};
-    return std::nullopt;
+    // A RIFF MP3 carries its texts in its own chunks: nothing goes in front of it.
+    if (created.empty() || head.size() < 4 || head.substr(0, 4) == "RIFF") return std::nullopt;
+    plan.newTag = created;
+    return plan;
   }
   plan.oldTagLength = Id3v2TagLength(head);
   if (plan.oldTagLength == 0 || plan.oldTagLength > length - kBlockSize || plan.oldTagLength > kMaxTagLength) {
@@ -77,7 +85,7 @@ std::optional<Plan> PlanReplace(const std::filesystem::path& path, const Id3v2Te
   std::string tag;
   if ((ec = platform::ReadAt(f.get(), 0, static_cast<std::size_t>(plan.oldTagLength), tag))) return std::nullopt;
   std::error_code why;
-  plan.newTag = RenderId3v2(tag, texts, why);
+  plan.newTag = render(tag, why);
   if (why) {
     result = {Id3v2Outcome::LeftAlone, why};
     return std::nullopt;
@@ -89,11 +97,9 @@ std::optional<Plan> PlanReplace(const std::filesystem::path& path, const Id3v2Te
   return plan;
 }
 
-}  // namespace
-
-std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem::path& path, std::string_view block,
-                                   const Id3v2Texts& texts, std::int64_t& length, Id3v2Write& result,
-                                   platform::LoadedFile* expected, const platform::ReplaceOptions& options) {
+std::error_code WriteBoth(platform::Files& files, const std::filesystem::path& path, std::string_view block,
+                          const Render& render, const std::string& created, std::int64_t& length, Id3v2Write& result,
+                          platform::LoadedFile* expected, const platform::ReplaceOptions& options) {
   result = {};
   if (expected && expected->throughLink) {
     // A link is never replaced: its target keeps its tag, the block goes in place.
@@ -101,7 +107,7 @@ std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem
     return WriteBlockAtEnd(path, block, length, expected);
   }
   std::error_code ec;
-  const std::optional<Plan> plan = PlanReplace(path, texts, result, ec);
+  const std::optional<Plan> plan = PlanReplace(path, render, created, result, ec);
   if (ec) return ec;
   if (!plan) return WriteBlockAtEnd(path, block, length, expected);
   if (expected && plan->identity != expected->identity) return platform::NotExpectedFile();
@@ -130,6 +136,24 @@ std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem
   // The folder takes no new file (read-only, full ...): the block still goes in place.
   result = {Id3v2Outcome::LeftAlone, ec};
   return WriteBlockAtEnd(path, block, length, expected);
+}
+
+}  // namespace
+
+std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem::path& path, std::string_view block,
+                                   const Id3v2Texts& texts, std::int64_t& length, Id3v2Write& result,
+                                   platform::LoadedFile* expected, const platform::ReplaceOptions& options) {
+  return WriteBoth(
+      files, path, block, [&](std::string_view tag, std::error_code& why) { return RenderId3v2(tag, texts, why); }, {},
+      length, result, expected, options);
+}
+
+std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem::path& path, std::string_view block,
+                                   const Id3v2Edit& edit, std::int64_t& length, Id3v2Write& result,
+                                   platform::LoadedFile* expected, const platform::ReplaceOptions& options) {
+  return WriteBoth(
+      files, path, block, [&](std::string_view tag, std::error_code& why) { return RenderId3v2(tag, edit, why); },
+      edit.create ? NewId3v2(edit.texts) : std::string(), length, result, expected, options);
 }
 
 std::string ReadId3v2Bytes(const std::filesystem::path& path) {

@@ -14,7 +14,7 @@ namespace quillmar::tag {
 enum class Id3v2Outcome {
   NoTag,      // the file has no ID3v2 tag; only the ID3v1 block was written
   Unchanged,  // the tag already holds the texts; only the ID3v1 block was written
-  Written,    // the tag and the ID3v1 block were written in one replace of the file
+  Written,    // the tag (created, where there was none) and the ID3v1 block were written in one replace
   LeftAlone,  // the tag could not be written (`why`); the ID3v1 block was written
 };
 
@@ -36,6 +36,14 @@ struct Id3v2Write {
 /// write goes back into it.
 std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem::path& path, std::string_view block,
                                    const Id3v2Texts& texts, std::int64_t& length, Id3v2Write& result,
+                                   platform::LoadedFile* expected = nullptr,
+                                   const platform::ReplaceOptions& options = {});
+
+/// The same for what an Enter writes: only the changed texts of `edit`, the
+/// Shift-JIS frames repaired, and with `edit.create` a new tag in front of a
+/// file without one (never in front of a RIFF MP3) by the same replace.
+std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem::path& path, std::string_view block,
+                                   const Id3v2Edit& edit, std::int64_t& length, Id3v2Write& result,
                                    platform::LoadedFile* expected = nullptr,
                                    const platform::ReplaceOptions& options = {});
 

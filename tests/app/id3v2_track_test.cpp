@@ -259,16 +259,54 @@ TEST_F(Id3v2Track, OptionOnATrackChangedSinceItWasLoadedIsNotWritten) {
   EXPECT_EQ(Disk("a.mp3"), changed);
 }
 
-TEST_F(Id3v2Track, OptionOnNeverCreatesATag) {
+TEST_F(Id3v2Track, OptionOnAFileWithoutATagGetsAVersion23OneThatUndoTakesAwayAgain) {
   AddTagged("a.mp3", "");
+  const std::string original = Disk("a.mp3");
   Model().AlsoWriteId3v2.SetValue(1);
   Select(0);
   Model().Text2.SetText(U"new");
   Enter();
+  using testing::CommentBody;
+  using testing::Latin1Body;
+  using testing::RawFrame;
+  using testing::Utf16Body;
+  // ASCII in Latin-1, the rest in UTF-16 with a byte order mark; TagLib's and mutagen's padding.
+  const std::string tag =
+      testing::RawTag(3,
+                      {RawFrame(3, "TIT2", Latin1Body("new")), RawFrame(3, "TPE1", Utf16Body(kShown.Artist)),
+                       RawFrame(3, "TALB", Utf16Body(kShown.Album)), RawFrame(3, "TYER", Latin1Body("1969")),
+                       RawFrame(3, "COMM", CommentBody("XXX", "", "remaster")), RawFrame(3, "TCON", Latin1Body("Pop"))},
+                      1024);
   const std::string now = Disk("a.mp3");
+  ASSERT_EQ(now.size(), tag.size() + kAudio.size() + 128);
+  EXPECT_EQ(now.substr(0, tag.size()), tag);
+  EXPECT_EQ(now.substr(tag.size(), kAudio.size()), kAudio);
+  EXPECT_EQ(now.substr(tag.size() + kAudio.size() + 3, 3), "new");
+  EXPECT_EQ(Model().State.FileLength, static_cast<std::int64_t>(now.size()));
+  Select(0);
+  EXPECT_EQ(Model().Label15.Caption(), U"");
+  Model().UndoEnter();
+  EXPECT_TRUE(prompts().Finished());
+  EXPECT_EQ(Disk("a.mp3"), original);
+}
+
+TEST_F(Id3v2Track, NoTagIsCreatedWithoutTheOptionOrWithNothingToHold) {
+  const std::string empty = testing::Block("", "", "", "", "", 255);
+  Model().List1.AddItem(AddFile("empty.mp3", kAudio + empty));
+  AddTagged("off.mp3", "");
+  Select(0);
+  Model().AlsoWriteId3v2.SetValue(1);
+  Model().Text5.SetText(U"");
+  Enter();
+  EXPECT_EQ(Disk("empty.mp3"), kAudio + empty);
+  Model().AlsoWriteId3v2.SetValue(0);
+  Select(1);
+  Model().Text2.SetText(U"new");
+  Enter();
+  const std::string now = Disk("off.mp3");
   EXPECT_EQ(now.substr(0, kAudio.size()), kAudio);
   EXPECT_EQ(now.size(), kAudio.size() + 128);
-  EXPECT_EQ(now.substr(kAudio.size() + 3, 3), "new");
+  EXPECT_TRUE(prompts().Finished());
 }
 
 TEST_F(Id3v2Track, OptionOnAnUnreadableTagIsLeftWithAMessageAndTheBlockIsWritten) {

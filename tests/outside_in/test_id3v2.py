@@ -84,13 +84,87 @@ class Id3v2(ProgramTest):
     def test_config_position_15_ticks_the_option(self):
         path, front, rest = self.track("旧盤")
         p = self.program(path, config="000000000000001")
+        p.focus("Text4")
+        p.key("End")
+        p.type("盤")
+        change = Changes(path)
+        p.key("Return")
+        data = p.wait_written(change)
+        frames, size = frames_of(data)
+        self.assertEqual(dict(frames)["TALB"], frame("TALB", text("新盤盤")))
+        self.assertEqual(data[size:-128], rest[:-128])
+
+    def test_enter_without_an_edit_keeps_longer_texts_and_a_genre_nobody_chose(self):
+        # The ID3v1 copies are the tag's texts cut to 30 bytes; genre byte 255 ("none").
+        title = "きみと歩いた道、もう一度だけ振り返る"
+        comment = "リマスター盤のためのとても長いコメントです"
+        path = self.mp3("a.mp3", title=title[:15], artist="由紀さおり", comment=comment[:15], genre=255)
+        front = id3v2([frame("TIT2", text(title)), frame("TPE1", text("由紀さおり")),
+                       frame("COMM", b"\x01jpn\xff\xfe\0\0" + comment.encode("utf-16-le")),
+                       frame("TCON", b"\x00J-Pop"), PICTURE])
+        with open(path, "r+b") as f:
+            rest = f.read()
+            f.seek(0)
+            f.write(front + rest)
+        p = self.program(path, config="000000000000001")
+        p.focus("Text2")
+        change = Changes(path)
+        p.key("Return")
+        data = p.wait_written(change)
+        self.assertEqual(data, front + rest)
+        # An album typed now goes into TALB; the rest still keeps its bytes.
+        p.focus("Text4")
+        p.type("新盤")
+        change = Changes(path)
+        p.key("Return")
+        data = p.wait_written(change)
+        frames, size = frames_of(data)
+        before, _ = frames_of(front)
+        self.assertEqual([f for f in frames if f[0] != "TALB"], before)
+        self.assertEqual(dict(frames)["TALB"], frame("TALB", text("新盤")))
+        self.assertEqual(tag_of(data)["title"], padded(title[:15]))
+        self.assertEqual(tag_of(data)["genre"], 255)
+
+    def test_a_file_without_a_tag_gets_one_that_undo_takes_away(self):
+        path = self.mp3("a.mp3", title="夜明け", artist="Saori Yuki", year="1969", genre=255)
+        original = read(path)
+        p = self.program(path, config="000000000000001")
+        p.focus("Text4")
+        p.type("新盤")
+        change = Changes(path)
+        p.key("Return")
+        data = p.wait_written(change)
+        frames, size = frames_of(data)
+        self.assertEqual(data[:6], b"ID3\x03\x00\x00")
+        # Non-empty fields only: ASCII as Latin-1, Japanese as UTF-16 with its byte order mark.
+        self.assertEqual(frames, [("TIT2", frame("TIT2", text("夜明け"))),
+                                  ("TPE1", frame("TPE1", b"\x00Saori Yuki")),
+                                  ("TALB", frame("TALB", text("新盤"))),
+                                  ("TYER", frame("TYER", b"\x001969"))])
+        self.assertEqual(data[size:], original[:-128] + data[-128:])
+        self.assertEqual(tag_of(data)["album"], padded("新盤"))
+        change = Changes(path)
+        p.key("ctrl+alt+z")
+        self.assertEqual(p.wait_written(change), original)
+
+    def test_enter_repairs_shift_jis_in_latin1_frames(self):
+        # What old Windows rippers wrote: code page 932 bytes in Latin-1 frames.
+        path = self.mp3("a.mp3", title="夜明けのスキャット", artist="由紀さおり", genre=255)
+        front = id3v2([frame("TIT2", b"\x00" + "夜明けのスキャット".encode("cp932")),
+                       frame("TPE1", b"\x00" + "由紀さおり".encode("cp932")), TRACK, PICTURE])
+        with open(path, "r+b") as f:
+            rest = f.read()
+            f.seek(0)
+            f.write(front + rest)
+        p = self.program(path, config="000000000000001")
         p.focus("Text2")
         change = Changes(path)
         p.key("Return")
         data = p.wait_written(change)
         frames, size = frames_of(data)
-        self.assertEqual(dict(frames)["TALB"], frame("TALB", text("新盤")))
-        self.assertEqual(data[size:-128], rest[:-128])
+        self.assertEqual(frames, [("TIT2", frame("TIT2", text("夜明けのスキャット"))),
+                                  ("TPE1", frame("TPE1", text("由紀さおり"))), ("TRCK", TRACK), ("APIC", PICTURE)])
+        self.assertEqual(data[size:], rest)
 
 
 if __name__ == "__main__":

@@ -105,6 +105,33 @@ std::string RawFrame(int version, std::string_view id, std::string_view body) {
   return std::string(id) + size + std::string("\0\0", 2) + std::string(body);
 }
 
+std::string RawTag(int version, const std::vector<std::string>& frames, std::size_t padding) {
+  std::string body;
+  for (const auto& f : frames) body += f;
+  body.append(padding, '\0');
+  std::string out("ID3", 3);
+  out += static_cast<char>(version);
+  out += std::string("\0\0", 2);
+  return out + SyncSafeBytes(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+std::string Latin1Body(std::string_view bytes) { return std::string(1, '\0') + std::string(bytes); }
+
+std::string Utf16Body(std::u32string_view text) {
+  std::string out("\x01\xFF\xFE", 3);
+  for (char32_t c : text) {
+    if (c >= 0x10000) throw std::invalid_argument("only texts of the basic plane");
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+std::string CommentBody(std::string_view language, std::string_view description, std::string_view text) {
+  return std::string(1, '\0') + std::string(language) + std::string(description) + std::string(1, '\0') +
+         std::string(text);
+}
+
 std::string WithFrame(std::string_view tag, std::string_view frame) {
   std::size_t last = 10;
   for (const auto& f : RawFrames(tag)) last += f.bytes.size();

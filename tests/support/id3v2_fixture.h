@@ -36,6 +36,14 @@ std::vector<std::string> FrameIds(std::string_view tag);
 std::string RawFrame(int version, std::string_view id, std::string_view body);
 /// `tag` with `frame` added after its last frame, the header's size grown by it.
 std::string WithFrame(std::string_view tag, std::string_view frame);
+/// A tag of `version` holding `frames` one after the other, then `padding` zero bytes.
+std::string RawTag(int version, const std::vector<std::string>& frames, std::size_t padding = 64);
+/// A text frame's content: Latin-1 (its bytes as given), or UTF-16 with a byte order mark.
+std::string Latin1Body(std::string_view bytes);
+std::string Utf16Body(std::u32string_view text);
+/// A COMM frame's content in Latin-1.
+std::string CommentBody(std::string_view language, std::string_view description, std::string_view text);
+
 /// The tag's size as its header gives it, header included.
 std::uint64_t TagSize(std::string_view tag);
 

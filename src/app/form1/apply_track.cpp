@@ -69,8 +69,10 @@ void MainWindowModel::ApplyTrack() {
                                           platform::Icon::None, U"おおっと"});
       return answer == platform::Answer::Yes;
     };
-    if (IsOverCaption(Label7.Caption()) || IsOverCaption(Label8.Caption()) || IsOverCaption(Label9.Caption()) ||
-        IsOverCaption(Label10.Caption())) {
+    // With the ID3v2 tag written too, that tag carries the whole text and the ID3v1 copy is cut.
+    const bool cutForId3v2 = AlsoWriteId3v2.Value() != 0 && State.Signature != "RIFF";
+    if (!cutForId3v2 && (IsOverCaption(Label7.Caption()) || IsOverCaption(Label8.Caption()) ||
+                         IsOverCaption(Label9.Caption()) || IsOverCaption(Label10.Caption()))) {
       // Only a comment over the 28 bytes that a track number leaves it.
       const bool only28 = !IsOverCaption(Label7.Caption()) && !IsOverCaption(Label8.Caption()) &&
                           !IsOverCaption(Label9.Caption()) && lenlen(Text6.Text()) <= 30;

@@ -6,6 +6,7 @@
 #include "riff/state_folder.h"
 #include "tag/genre_table.h"
 #include "tag/id3v2_write.h"
+#include "tag/tag_block.h"
 #include "tag/tag_file.h"
 #include "tag/text_rules.h"
 
@@ -19,51 +20,140 @@ std::array<const std::u32string*, 6> Fields(const tag::Id3v2Texts& t) {
   return {&t.Title, &t.Artist, &t.Album, &t.Year, &t.Comment, &t.Genre};
 }
 
-/// What the window shows of a 128-byte block, field by field, as reading it back shows it.
-tag::Id3v2Texts ShownTexts(const platform::Codec& codec, const std::string& block, std::u32string genre) {
-  const tag::TagBlock b = tag::ParseBlock(codec, block);
-  auto shown = [&](const std::u32string& field, const tag::FieldLayout& layout) {
-    return tag::FieldDisplayText(tag::DecodeField(codec, field, static_cast<std::uint8_t>(layout.width)),
-                                 layout.offset == tag::kCommentField.offset);
-  };
-  return {shown(b.Title, tag::kTitleField), shown(b.Artist, tag::kArtistField),   shown(b.Album, tag::kAlbumField),
-          shown(b.Year, tag::kYearField),   shown(b.Comment, tag::kCommentField), std::move(genre)};
+/// A field's text as the ID3v2 frame gets it: whole, without the spaces
+/// around it that the ID3v1 block does not keep either.
+std::u32string Typed(std::u32string_view text) {
+  const std::size_t first = text.find_first_not_of(U' ');
+  if (first == std::u32string_view::npos) return {};
+  return std::u32string(text.substr(first, text.find_last_not_of(U' ') - first + 1));
+}
+
+/// Whether `shown` is what the ID3v1 field of `width` bytes shows when the
+/// window cuts `whole` into it.
+bool IsCutOf(const platform::Codec& codec, std::u32string_view whole, std::u32string_view shown, std::int32_t width) {
+  const std::u32string cut = tag::trimin(codec, whole, width);
+  return tag::FieldDisplayText(codec.Decode(codec.Encode(cut))) == shown;
+}
+
+std::u32string Names(const std::array<bool, 6>& which) {
+  std::u32string out;
+  for (std::size_t i = 0; i < which.size(); ++i)
+    if (which[i]) out += (out.empty() ? U"" : U", ") + std::u32string(kFieldNames[i]);
+  return out;
+}
+
+void ShowNotice(Label& label, std::u32string caption, std::u32string tip) {
+  label.SetCaption(std::move(caption));
+  label.SetToolTip(std::move(tip));
 }
 
 }  // namespace
 
 void MainWindowModel::ShowId3v2Notice(const std::filesystem::path& file) {
-  auto show = [this](std::u32string caption, std::u32string tip) {
-    Label15.SetCaption(std::move(caption));
-    Label15.SetToolTip(std::move(tip));
-  };
   // The first bytes loading just read tell a file without an ID3v2 tag at no cost.
-  if (file.empty() || !State.Signature.starts_with("ID3")) return show({}, {});
+  if (file.empty() || !State.Signature.starts_with("ID3")) return ShowNotice(Label15, {}, {});
   std::error_code ec;
-  const tag::Id3v2Reading reading = tag::ReadId3v2(file, ec);
-  if (ec || reading.state == tag::Id3v2State::None) return show({}, {});
-  if (reading.state == tag::Id3v2State::Unreadable)
-    return show(U"※ ID3v2 unreadable", U"The ID3v2 tag of this file cannot be read; players may show other texts.");
+  const tag::Id3v2Reading reading = tag::ReadId3v2(file, ec, &services_.codec);
+  if (ec) return ShowNotice(Label15, {}, {});
+  ShowId3v2Marker(reading);
+}
 
-  // "[No Genre]" is the window's word for a genre without a name.
-  const std::u32string genre = Combo1.Text() == tag::kNoGenreText ? std::u32string() : Combo1.Text();
+void MainWindowModel::ShowId3v2Marker(const tag::Id3v2Reading& reading) {
+  if (reading.state == tag::Id3v2State::None) return ShowNotice(Label15, {}, {});
+  if (reading.state == tag::Id3v2State::Unreadable)
+    return ShowNotice(Label15, U"※ ID3v2 unreadable",
+                      U"The ID3v2 tag of this file cannot be read; players may show other texts.");
+
+  // "[No Genre]" is the window's word for a genre without a name; byte 255
+  // is what other taggers write for none.
+  const bool none = Combo1.Text() == tag::kNoGenreText || Combo1.Text() == tag::kDefaultGenreName;
+  const std::u32string genre = none ? std::u32string() : Combo1.Text();
   const tag::Id3v2Texts window{Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text(), genre};
   const auto ours = Fields(window);
   const auto theirs = Fields(reading.texts);
-  std::u32string values, differing;
+  std::u32string values;
+  std::array<bool, 6> differing{}, shiftJis{};
   for (std::size_t i = 0; i < ours.size(); ++i) {
     values += (i ? U" / " : U"") + *theirs[i];
-    if (*ours[i] != *theirs[i]) differing += (differing.empty() ? U"" : U", ") + std::u32string(kFieldNames[i]);
+    differing[i] = *ours[i] != *theirs[i];
+    shiftJis[i] = reading.encodings[i] == tag::Id3v2Encoding::ShiftJisInLatin1;
   }
-  if (differing.empty()) return show({}, {});
-  show(U"※ ID3v2 differs", U"ID3v2: " + values + U"\nDiffers in: " + differing);
+  const std::u32string differ = Names(differing);
+  const std::u32string differLine = differ.empty() ? U"" : U"\nDiffers in: " + differ;
+  if (reading.HasShiftJis())
+    return ShowNotice(Label15, U"※ ID3v2 in Shift-JIS",
+                      U"ID3v2: " + values + U"\nIn Shift-JIS: " + Names(shiftJis) +
+                          U" (players that expect Latin-1 show it garbled)" + differLine);
+  if (differ.empty()) return ShowNotice(Label15, {}, {});
+  ShowNotice(Label15, U"※ ID3v2 differs", U"ID3v2: " + values + differLine);
+}
+
+void MainWindowModel::TakeId3v2Texts(const std::filesystem::path& file, bool blockAdded) {
+  if (!State.Signature.starts_with("ID3")) return ShowNotice(Label15, {}, {});
+  std::error_code ec;
+  const tag::Id3v2Reading reading = tag::ReadId3v2(file, ec, &services_.codec);
+  if (ec) return ShowNotice(Label15, {}, {});
+  if (reading.state == tag::Id3v2State::Readable) {
+    const tag::Id3v2Texts& v2 = reading.texts;
+    struct Field {
+      EditBox& box;
+      const CheckBox& hold;
+      const std::u32string& frame;
+      std::u32string& loaded;
+      std::int32_t width;
+    };
+    tag::FieldTexts& was = State.LoadedTexts;
+    const Field fields[] = {{Text2, Check8, v2.Title, was.title, 30},
+                            {Text3, Check3, v2.Artist, was.artist, 30},
+                            {Text4, Check4, v2.Album, was.album, 30},
+                            {Text5, Check5, v2.Year, was.year, 4},
+                            {Text6, Check9, v2.Comment, was.comment, 30}};
+    const platform::Codec& codec = services_.codec;
+    for (const Field& f : fields) {
+      if (blockAdded) {
+        // A fresh block is empty: what players show goes into the fields, unsaved.
+        if (f.hold.Value() == 0) f.box.SetText(f.frame);
+        continue;
+      }
+      if (AlsoWriteId3v2.Value() == 0 || f.loaded.empty() || lenlen(f.frame) <= f.width) continue;
+      // A comment leaves two bytes to an ID3v1.1 track number.
+      const bool withTrack = &f.box == &Text6 && State.TrackNumber != 0;
+      if (!IsCutOf(codec, f.frame, f.loaded, withTrack ? f.width - 2 : f.width)) continue;
+      f.loaded = f.frame;
+      if (f.hold.Value() == 0) f.box.SetText(f.frame);
+    }
+    if (blockAdded && Check13.Value() == 0 && !v2.Genre.empty()) {
+      // Only a genre the genre files name can go into the block.
+      if (tag::GenreByteOf(State.Genres, v2.Genre)) Combo1.SetText(v2.Genre);
+    }
+  }
+  ShowId3v2Marker(reading);
 }
 
 std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& file, std::u32string_view path,
                                                    const std::string& block) {
   platform::LoadedFile* loaded = State.Loaded ? &*State.Loaded : nullptr;
-  if (AlsoWriteId3v2.Value() == 0) return tag::WriteBlockAtEnd(file, block, State.FileLength, loaded);
-  const tag::Id3v2Texts texts = ShownTexts(services_.codec, block, tag::GenreNameOf(State.Genres, State.GenreByte));
+  if (AlsoWriteId3v2.Value() == 0) {
+    const std::error_code ec = tag::WriteBlockAtEnd(file, block, State.FileLength, loaded);
+    if (!ec) {
+      State.LoadedTexts = {Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text()};
+      State.LoadedGenreByte = State.GenreByte;
+    }
+    return ec;
+  }
+  // Only what the user changed since loading goes into the tag; the rest keeps its bytes.
+  const tag::FieldTexts now{Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text()};
+  const tag::FieldTexts& was = State.LoadedTexts;
+  tag::Id3v2Edit edit;
+  // Byte 255 is what taggers write for no genre: never a genre for TCON.
+  const std::u32string genre =
+      State.GenreByte == tag::kDefaultGenreByte ? std::u32string() : tag::GenreNameOf(State.Genres, State.GenreByte);
+  edit.texts = {Typed(now.title), Typed(now.artist), Typed(now.album), Typed(now.year), Typed(now.comment), genre};
+  edit.changed = {now.title != was.title, now.artist != was.artist,   now.album != was.album,
+                  now.year != was.year,   now.comment != was.comment, State.GenreByte != State.LoadedGenreByte};
+  edit.create = true;
+  edit.repair = true;
+  edit.codec = &services_.codec;
   platform::ReplaceOptions options;
   riff::StateFolder* state = State.StateHold && State.StateHold->held() ? State.StateHold.get() : nullptr;
   if (state) {
@@ -76,9 +166,11 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   options.takeOldFile = &platform::CloseOffThread;
   tag::Id3v2Write result;
   const std::error_code ec =
-      tag::WriteBlockAndId3v2(services_.files, file, block, texts, State.FileLength, result, loaded, options);
+      tag::WriteBlockAndId3v2(services_.files, file, block, edit, State.FileLength, result, loaded, options);
   if (state) riff::ForgetHiddenName(*state);
   if (ec) return ec;
+  State.LoadedTexts = now;
+  State.LoadedGenreByte = State.GenreByte;
   if (result.outcome == tag::Id3v2Outcome::LeftAlone) {
     services_.prompts.MsgBox({U"The ID3v2 tag of " + std::u32string(path) + U" was left as it was (" +
                                   platform::FromUtf8(result.why.message()) + U").\r\nThe ID3v1 tag was written.",

@@ -59,6 +59,7 @@ void MainWindowModel::LoadSelectedTrack() {
     return;
   }
 
+  bool added = false;
   if (!tag::HasIdentifier(end.block)) {
     // Asked once: after No the file stays as it is and nothing is read.
     const auto answer = prompts.MsgBox({U"Add TAG?", platform::Buttons::YesNo, platform::Icon::Critical, U"?"});
@@ -73,9 +74,11 @@ void MainWindowModel::LoadSelectedTrack() {
       return;
     }
     takeEnds();
+    added = true;
   }
 
   tag::TagBlock read = tag::ParseBlock(codec, end.block);
+  State.LoadedTexts = tag::ShownTexts(codec, read);
   tag::TagBlock& current = State.CurrentTag;
   current.Identifier = std::move(read.Identifier);
   if (Check8.Value() == 0) current.Title = std::move(read.Title);
@@ -84,6 +87,7 @@ void MainWindowModel::LoadSelectedTrack() {
   if (Check5.Value() == 0) current.Year = std::move(read.Year);
   if (Check9.Value() == 0) current.Comment = std::move(read.Comment);
   State.GenreByte = static_cast<std::uint8_t>(end.block[tag::kGenreOffset]);
+  State.LoadedGenreByte = State.GenreByte;
   State.TrackNumber = tag::TrackNumberOf(end.block);
   // Shown beside the comment whose last bytes hold it, moving no control.
   Text6.SetToolTip(State.TrackNumber == 0 ? std::u32string()
@@ -99,7 +103,7 @@ void MainWindowModel::LoadSelectedTrack() {
   Text4.SetText(std::move(shown.album));
   Text5.SetText(std::move(shown.year));
   Text6.SetText(std::move(shown.comment));
-  ShowId3v2Notice(file);
+  TakeId3v2Texts(file, added);
 }
 
 }  // namespace quillmar::app

@@ -21,7 +21,9 @@
 #include "platform/files.h"
 #include "platform/prompts.h"
 #include "riff/state_folder.h"
+#include "tag/field_texts.h"
 #include "tag/genre_table.h"
+#include "tag/id3v2_texts.h"
 #include "tag/tag_block.h"
 
 namespace quillmar::app {
@@ -50,6 +52,10 @@ struct TrackState {
   // The selected track as it was loaded: nothing is written into a file that is not it.
   std::optional<platform::LoadedFile> Loaded;
   std::uint8_t TrackNumber = 0;  // the loaded block's ID3v1.1 track number; 0 for none
+  // What the five fields and the genre show for the file as it was loaded
+  // (or last written): Enter writes into the ID3v2 tag only what differs.
+  tag::FieldTexts LoadedTexts;
+  std::uint8_t LoadedGenreByte = 0;
   // The state folder, held from start-up (or the first conversion) to the end.
   std::unique_ptr<riff::StateFolder> StateHold;
 };
@@ -146,6 +152,10 @@ class MainWindowModel : private ImportHost {
   void ApplyTrack();
   /// Label15 for the selected file: empty, or the marker naming its ID3v2 texts.
   void ShowId3v2Notice(const std::filesystem::path& file);
+  /// After loading: the ID3v2 texts the fields take (a block just added
+  /// takes them all as edits; with "Also write ID3v2" a field whose ID3v1
+  /// text is the cut of its frame's shows the whole text), then the marker.
+  void TakeId3v2Texts(const std::filesystem::path& file, bool blockAdded);
   /// Writes the ID3v1 `block` of the selected file, and its ID3v2 texts when
   /// AlsoWriteId3v2 is ticked; says so when the ID3v2 tag is left as it was.
   std::error_code WriteSelectedTags(const std::filesystem::path& file, std::u32string_view path,
@@ -168,6 +178,7 @@ class MainWindowModel : private ImportHost {
   void MoveEntryDown();
 
  private:
+  void ShowId3v2Marker(const tag::Id3v2Reading& reading);
   void TakeImportedFields(const std::u32string& artist, const std::u32string& album,
                           const std::u32string& title) override;
   CheckBox& UseTxtFile() override { return Check6; }

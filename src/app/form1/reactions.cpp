@@ -29,6 +29,9 @@ void MainWindowModel::ShowLength(const EditBox& box, Label& indicator, std::int3
   std::u32string tip = Number(bytes) + U" / " + Number(limit) + U" bytes";
   if (&indicator == &Label10 && limit < static_cast<std::int32_t>(tag::kCommentField.width))
     tip += U"\n" + Number(limit) + U" bytes: this tag holds track number " + Number(State.TrackNumber);
+  // With the ID3v2 tag written too, an over-long text is cut in the ID3v1 copy only.
+  if (bytes > limit && &indicator != &Label12 && AlsoWriteId3v2.Value() != 0)
+    tip += U"\nThe ID3v1 copy will be cut to " + Number(limit) + U" bytes; the ID3v2 tag gets the whole text.";
   if (!missing.empty()) tip += U"\n" + NoFormNote(missing);
   indicator.SetToolTip(std::move(tip));
 }
@@ -52,6 +55,11 @@ void MainWindowModel::WireReactions() {
   // The comment's limit follows the loaded tag's track number.
   Text6.OnTextChanged = [this] { ShowCommentLength(); };
   ShowCommentLength();
+  AlsoWriteId3v2.OnValueChanged = [this] {
+    for (const Field& f : {Field{Text2, Label7, 30}, Field{Text3, Label8, 30}, Field{Text4, Label9, 30}})
+      ShowLength(f.box, f.indicator, f.limit);
+    ShowCommentLength();
+  };
 
   // Ticking one file-name option clears the other four; clearing one does nothing more.
   CheckBox* const options[] = {&Check2, &Check7, &Check11, &Check1, &Check15};

@@ -28,7 +28,9 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index) : model_(model) 
   record_.identityBefore = *identity;
   record_.blockBefore = std::move(end.block);
   // Only this option rewrites the ID3v2 tag; without it nothing more is read.
-  if (model.AlsoWriteId3v2.Value() != 0) record_.id3v2Before = tag::ReadId3v2Bytes(file);
+  // A file without an ID3v2 tag may get one: its absence is recorded too.
+  id3v2Watched_ = model.AlsoWriteId3v2.Value() != 0;
+  if (id3v2Watched_) record_.id3v2Before = tag::ReadId3v2Bytes(file);
   record_.wasRiff = end.signature == "RIFF";
   known_ = true;
 }
@@ -40,7 +42,7 @@ void EnterRecorder::Record(const std::string& block) {
   const auto identity = tag::IdentityAt(platform::ToPath(record_.after));
   if (!identity) return;
   record_.identity = *identity;
-  if (!record_.id3v2Before.empty()) {
+  if (id3v2Watched_) {
     record_.id3v2After = tag::ReadId3v2Bytes(platform::ToPath(record_.after));
     if (record_.id3v2After == record_.id3v2Before) {
       record_.id3v2Before.clear();

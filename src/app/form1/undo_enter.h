@@ -20,6 +20,7 @@ class EnterRecorder {
   MainWindowModel& model_;
   EnterRecord record_;
   bool known_ = false;
+  bool id3v2Watched_ = false;  // "Also write ID3v2" was ticked: the front is compared too
 };
 
 }  // namespace quillmar::app
