@@ -22,6 +22,8 @@ int ChosenNamingOption(const app::MainWindowModel& model);
 /// full-width forms for the characters a name may not hold when
 /// "Full-width Characters in Names" is ticked.
 naming::NameParts NewNameParts(const app::MainWindowModel& model);
+/// The same for the texts `parts` instead of the boxes'.
+naming::NameParts NewNameParts(const app::MainWindowModel& model, naming::NameParts parts);
 
 using naming::kRenamePause;
 using naming::kRenameTries;
