@@ -34,8 +34,12 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
   edit.dropTrack = o.dropTrack;
   const int option = o.fromName;
   edit.id3v2 = o.id3v2;
-  edit.id3v2Changed = {title.has_value() || option != 0, artist.has_value() || option == 2,
-                       album.has_value() || option == 3, year.has_value(), comment.has_value(), genre.has_value()};
+  edit.id3v2Changed = {title.has_value() || option != 0,
+                       artist.has_value() || option == 2,
+                       album.has_value() || option == 3,
+                       year.has_value(),
+                       comment.has_value(),
+                       genre.has_value()};
   // Fields not given keep what the window would show of them.
   const tag::FieldMask changed = {title.has_value() || option != 0, artist.has_value() || option == 2,
                                   album.has_value() || option == 3, year.has_value(), comment.has_value()};
@@ -51,8 +55,7 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
     take(texts.year, year);
     take(texts.comment, comment);
   };
-  if (option == 0)
-    return WriteEach(ctx, files, edit, read, [&](std::size_t, tag::FieldTexts& texts) { given(texts); });
+  if (option == 0) return WriteEach(ctx, files, edit, read, [&](std::size_t, tag::FieldTexts& texts) { given(texts); });
 
   const std::u32string prefix = platform::FromUtf8(o.prefix), suffix = platform::FromUtf8(o.suffix);
   TagEdit one = edit;

@@ -76,7 +76,8 @@ TEST_F(Id3v2Enter, AnEnterWithoutAnEditLeavesATagWithLongerTextsByteForByte) {
   EXPECT_EQ(Model().Text2.Text(), kLongTitle);
   EXPECT_EQ(Model().Text6.Text(), v2.Comment);
   EXPECT_EQ(Model().Label7.Caption(), U"over!!");
-  EXPECT_EQ(Model().Label7.ToolTip(), U"The ID3v1 copy will be cut to 30 bytes; the ID3v2 tag gets the whole text.");
+  EXPECT_EQ(Model().Label7.ToolTip(),
+            U"36 / 30 bytes\nThe ID3v1 copy will be cut to 30 bytes; the ID3v2 tag gets the whole text.");
   EXPECT_EQ(Model().Label15.Caption(), U"※ ID3v2 differs");  // the genre: Pop in ID3v1, J-Pop in ID3v2
   Enter();
   EXPECT_TRUE(prompts().Finished());  // over the limit, and still no question
@@ -90,7 +91,7 @@ TEST_F(Id3v2Enter, WithoutTheOptionTheFieldsShowTheId3v1TextsAndTheLimitHolds) {
   Select(0);
   EXPECT_EQ(Model().Text2.Text(), kCutTitle);
   Model().Text2.SetText(kLongTitle);
-  EXPECT_EQ(Model().Label7.ToolTip(), U"");
+  EXPECT_EQ(Model().Label7.ToolTip(), U"36 / 30 bytes");
   prompts().ExpectMsgBox({U"30BYTEまでだよ!\r\nRIFF MP3にする？", Buttons::YesNo, Icon::None, U"おおっと"});
   Enter();
   EXPECT_TRUE(prompts().Finished());
