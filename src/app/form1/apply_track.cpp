@@ -7,6 +7,7 @@
 #include "naming/name_texts.h"
 #include "naming/path_parts.h"
 #include "platform/utf8.h"
+#include "riff/file_ops.h"
 #include "tag/field_texts.h"
 #include "tag/loaded_file.h"
 #include "tag/tag_file.h"
@@ -44,6 +45,8 @@ void MainWindowModel::ApplyTrack() {
   };
 
   bool conversion = false;
+  // A RIFF MP3's INFO chunks take an over-long text whole; its ID3v1 copy is cut.
+  bool riffOver = false;
   if (State.ConvertMode != 0) {
     State.ConvertMode = 0;
     conversion = true;
@@ -61,6 +64,10 @@ void MainWindowModel::ApplyTrack() {
         return false;
       }
       State.Signature = std::move(signature);
+      if (State.Signature == "RIFF" && riff::ReadBytes(platform::ToPath(path), 8, 4, ec) == "RMP3") {
+        riffOver = true;
+        return true;
+      }
       if (State.Signature == "RIFF") {
         prompts.MsgBox({U"すまん、RIFFはまだ書き換えられないのよ。\r\n次バージョンに期待してちょ。",
                         platform::Buttons::Ok, platform::Icon::Critical, U""});
@@ -73,11 +80,11 @@ void MainWindowModel::ApplyTrack() {
     if (Label7.Caption() == kOver || Label8.Caption() == kOver || Label9.Caption() == kOver ||
         Label10.Caption() == kOver) {
       if (!overGuard(U"30BYTEまでだよ!")) return;
-      conversion = true;
+      conversion = !riffOver;
     }
-    if (!conversion && Label12.Caption() == kOver) {
+    if (!conversion && !riffOver && Label12.Caption() == kOver) {
       if (!overGuard(U"4BYTEまでだよ!")) return;
-      conversion = true;
+      conversion = !riffOver;
     }
   }
 
@@ -145,7 +152,20 @@ void MainWindowModel::ApplyTrack() {
   }
 
   EnterRecorder step(*this, index);
-  if (auto ec = WriteSelectedTags(file, path, block)) {
+  riff::Envelope riffUndo;
+  const RiffEnter riffEnter = WriteRiffTexts(*this, file, path, block, riffUndo);
+  if (riffEnter == RiffEnter::Failed) {
+    if (clearedReadOnly) RestoreReadOnly(control);
+    return;
+  }
+  // An ID3v2 tag has no place in front of a RIFF file: its block alone is written.
+  std::error_code written;
+  if (riffEnter == RiffEnter::BlockOnly) {
+    written = tag::WriteBlockAtEnd(file, block, State.FileLength, State.Loaded ? &*State.Loaded : nullptr);
+  } else if (riffEnter == RiffEnter::NotRiff) {
+    written = WriteSelectedTags(file, path, block);
+  }
+  if (auto ec = written) {
     if (clearedReadOnly) RestoreReadOnly(control);
     if (ec == platform::NotExpectedFile()) {
       tell(tag::ChangedOnDiskMessage(path));

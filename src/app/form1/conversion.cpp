@@ -4,6 +4,7 @@
 
 #include "app/form1/main_window_model.h"
 #include "riff/assemble.h"
+#include "riff/file_ops.h"
 #include "riff/plan.h"
 #include "riff/recovery.h"
 
@@ -24,13 +25,17 @@ const StateFolder& HeldStateFolder(MainWindowModel& model) {
   return *hold;
 }
 
+InfoTexts BoxTexts(app::MainWindowModel& model) {
+  return {model.Text2.Text(), model.Text3.Text(),  model.Text4.Text(),
+          model.Text6.Text(), model.Combo1.Text(), model.Text5.Text()};
+}
+
 /// The conversion of the selected track, or nothing after its message (or
 /// silently, with no entry selected).
 std::optional<ConversionPlan> PlanSelected(app::MainWindowModel& model) {
   const int index = model.List1.ListIndex();
   if (index < 0) return std::nullopt;
-  const InfoTexts texts{model.Text2.Text(), model.Text3.Text(),  model.Text4.Text(),
-                        model.Text6.Text(), model.Combo1.Text(), model.Text5.Text()};
+  const InfoTexts texts = BoxTexts(model);
   auto planned = riff::PlanConversion(model.services().codec, model.List1.List(index), model.State.Loaded,
                                       HeldStateFolder(model), texts);
   if (auto* why = std::get_if<std::u32string>(&planned)) {
@@ -63,6 +68,37 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
   if (!outcome.message.empty())
     model.services().prompts.MsgBox({outcome.message, platform::Buttons::Ok, platform::Icon::Critical, U""});
   return outcome.converted;
+}
+
+RiffEnter WriteRiffTexts(app::MainWindowModel& model, const std::filesystem::path& file, const std::u32string& path,
+                         const std::string& block, riff::Envelope& undo) {
+  auto& prompts = model.services().prompts;
+  std::error_code ec;
+  if (riff::ReadBytes(file, 0, 4, ec) != "RIFF" || ec) return RiffEnter::NotRiff;
+  auto& loaded = model.State.Loaded;
+  if (!loaded) return RiffEnter::NotRiff;
+  const riff::ReplaceContext ctx{model.services().files, &HeldStateFolder(model), &platform::CloseOffThread};
+  riff::RiffRewrite r;
+  {
+    platform::BusyScope busy(prompts);
+    r = riff::RewriteRiffTags(ctx, model.services().codec, file, path, loaded->identity, BoxTexts(model), block);
+  }
+  switch (r.outcome) {
+    case riff::RiffRewrite::Outcome::BlockOnly:
+      return RiffEnter::BlockOnly;
+    case riff::RiffRewrite::Outcome::NotRiffMp3:
+      return RiffEnter::NotRiff;
+    case riff::RiffRewrite::Outcome::Rewritten:
+      // The new file is the loaded one now.
+      loaded = platform::LoadedFile{r.identity, false};
+      model.State.FileLength = static_cast<std::int64_t>(r.identity.size);
+      undo = std::move(r.undo);
+      return RiffEnter::Rewritten;
+    case riff::RiffRewrite::Outcome::Refused:
+      break;
+  }
+  prompts.MsgBox({r.message, platform::Buttons::Ok, platform::Icon::Critical, U""});
+  return RiffEnter::Failed;
 }
 
 void RecoverInterruptedConversion(app::MainWindowModel& model) {
