@@ -7,6 +7,7 @@
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "tag/loaded_file.h"
+#include "tag/field_texts.h"
 #include "tag/tag_block.h"
 
 namespace quillmar::riff {
@@ -157,6 +158,60 @@ RiffRewrite RewriteRiffTags(const ReplaceContext& ctx, const platform::Codec& co
     return refuse(U"cannot write the new file beside it (" + Reason(failed) + U")");
   }
   r.outcome = RiffRewrite::Outcome::Rewritten;
+  if (undoable) r.undo = std::move(undo);
+  return r;
+}
+
+std::string BlockFromInfo(const platform::Codec& codec, const std::array<std::optional<std::string>, 6>& texts,
+                          std::uint8_t genre) {
+  auto text = [&](std::size_t k) { return texts[k] ? codec.Decode(*texts[k]) : std::u32string(); };
+  tag::TagBlock block;
+  block.Identifier = U"TAG";
+  tag::AssignFields(block, {text(0), text(1), text(2), text(5), text(3)});
+  tag::CutFieldsToWidths(codec, block);
+  return tag::RenderBlock(codec, block, genre, "TAG");
+}
+
+PlainConversion ConvertToPlainMp3(
+    const ReplaceContext& ctx, const std::filesystem::path& track, const std::u32string& trackText,
+    const platform::FileIdentity& expected,
+    const std::function<std::string(const std::array<std::optional<std::string>, 6>&)>& fromInfo) {
+  PlainConversion r;
+  auto refuse = [&](const std::u32string& why) {
+    r.message = U"Cannot convert " + trackText + U": " + why + U".\r\nThe file was not changed.";
+    return r;
+  };
+  Fd f{::open(track.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  if (f.fd < 0) {
+    if (errno == ELOOP) return refuse(U"it is a symbolic link");
+    return refuse(Reason({errno, std::generic_category()}));
+  }
+  std::error_code ec;
+  const platform::FileIdentity now = platform::FdIdentity(f.fd, ec);
+  if (ec) return refuse(Reason(ec));
+  if (now != expected) {
+    r.message = tag::ChangedOnDiskMessage(trackText);
+    return r;
+  }
+  auto walked = WalkRiffMp3File(f.fd, static_cast<std::int64_t>(now.size));
+  if (auto* refused = std::get_if<WalkRefusal>(&walked)) {
+    r.notRiffMp3 = refused->notRiffMp3;
+    return refuse(platform::FromUtf8(refused->why));
+  }
+  const RiffMp3& file = std::get<RiffMp3>(walked);
+  std::string block(file.Iid3Block());
+  if (!block.starts_with("TAG")) block = fromInfo(InfoTextBytes(file));
+  const std::vector<Piece> pieces = PlainMp3(file, block);
+  Envelope undo;
+  const bool undoable = EnvelopeOf(f.fd, file.length, pieces, undo);
+  if (auto failed = ReplaceWithPieces(ctx, track, expected, pieces, r.identity)) {
+    if (failed == platform::NotExpectedFile()) {
+      r.message = tag::ChangedOnDiskMessage(trackText);
+      return r;
+    }
+    return refuse(U"cannot write the MP3 file beside it (" + Reason(failed) + U")");
+  }
+  r.converted = true;
   if (undoable) r.undo = std::move(undo);
   return r;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -69,5 +70,27 @@ bool EnvelopeOf(int fd, std::int64_t sourceLength, const std::vector<Piece>& pie
 std::error_code PutEnvelopeBack(const ReplaceContext& ctx, const std::filesystem::path& track,
                                 const platform::FileIdentity& expected, const Envelope& undo,
                                 platform::FileIdentity& identity);
+
+/// The ID3v1 block Enter writes for INFO texts (code page 932 bytes, kTextInfoIds
+/// order; a missing one empty) and the genre byte `genre`.
+std::string BlockFromInfo(const platform::Codec& codec, const std::array<std::optional<std::string>, 6>& texts,
+                          std::uint8_t genre);
+
+struct PlainConversion {
+  bool converted = false;
+  bool notRiffMp3 = false;  // refused: not a RIFF MP3 at all
+  std::u32string message;   // when not converted
+  platform::FileIdentity identity;
+  Envelope undo;  // how to put the RIFF file back
+};
+
+/// "RIFF→ID3" of the track `track` (expected to be `expected`): the data
+/// chunk's bytes and the IID3 block when it starts with "TAG", else the
+/// block `fromInfo` makes of the INFO texts; built beside the track and
+/// renamed over it.
+PlainConversion ConvertToPlainMp3(
+    const ReplaceContext& ctx, const std::filesystem::path& track, const std::u32string& trackText,
+    const platform::FileIdentity& expected,
+    const std::function<std::string(const std::array<std::optional<std::string>, 6>&)>& fromInfo);
 
 }  // namespace quillmar::riff

@@ -108,7 +108,7 @@ WindowSpec MakeDefinition() {
 
   s.menus = {MenuSpec{U"Convert",
                       {MenuItemSpec{U"ID3→RIFF", "ConvertToRiff", true, ""},
-                       MenuItemSpec{U"RIFF→ID3", "ConvertToId3", false, ""}}},
+                       MenuItemSpec{U"RIFF→ID3", "ConvertToId3", true, ""}}},
              MenuSpec{U"Edit",
                       {MenuItemSpec{U"Undo Enter", "UndoEnter", true, "Ctrl+Alt+Z"},
                        MenuItemSpec{U"Also write ID3v2", "AlsoWriteId3v2", true, "", true}}}};

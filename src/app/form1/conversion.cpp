@@ -6,7 +6,11 @@
 #include "riff/assemble.h"
 #include "riff/file_ops.h"
 #include "riff/plan.h"
+#include "platform/utf8.h"
 #include "riff/recovery.h"
+#include "tag/genre_choice.h"
+#include "tag/genre_table.h"
+#include "tag/loaded_file.h"
 
 namespace quillmar::app {
 namespace {
@@ -99,6 +103,41 @@ RiffEnter WriteRiffTexts(app::MainWindowModel& model, const std::filesystem::pat
   }
   prompts.MsgBox({r.message, platform::Buttons::Ok, platform::Icon::Critical, U""});
   return RiffEnter::Failed;
+}
+
+bool ConvertSelectedToId3(app::MainWindowModel& model) {
+  auto& prompts = model.services().prompts;
+  const int index = model.List1.ListIndex();
+  if (index < 0) return false;
+  const std::u32string path = model.List1.List(index);
+  const std::filesystem::path file = platform::ToPath(path);
+  auto& loaded = model.State.Loaded;
+  auto tell = [&](const std::u32string& text) {
+    prompts.MsgBox({text, platform::Buttons::Ok, platform::Icon::Critical, U""});
+  };
+  if (tag::CheckStillLoaded(file, loaded) || !loaded) {
+    tell(tag::ChangedOnDiskMessage(path));
+    return false;
+  }
+  const platform::Codec& codec = model.services().codec;
+  // Without a block in IID3, the INFO texts make one as Enter would write them.
+  auto fromInfo = [&](const std::array<std::optional<std::string>, 6>& texts) {
+    const std::u32string genre = texts[4] ? codec.Decode(*texts[4]) : std::u32string();
+    return riff::BlockFromInfo(codec, texts,
+                               tag::GenreByteOf(model.State.Genres, genre).value_or(tag::kDefaultGenreByte));
+  };
+  const riff::ReplaceContext ctx{model.services().files, &HeldStateFolder(model), &platform::CloseOffThread};
+  riff::PlainConversion r;
+  {
+    platform::BusyScope busy(prompts);
+    r = riff::ConvertToPlainMp3(ctx, file, path, loaded->identity, fromInfo);
+  }
+  if (!r.converted) {
+    tell(r.message);
+    return false;
+  }
+  loaded = platform::LoadedFile{r.identity, false};
+  return true;
 }
 
 void RecoverInterruptedConversion(app::MainWindowModel& model) {

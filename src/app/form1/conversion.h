@@ -33,6 +33,10 @@ enum class RiffEnter {
 RiffEnter WriteRiffTexts(app::MainWindowModel& model, const std::filesystem::path& file, const std::u32string& path,
                          const std::string& block, riff::Envelope& undo);
 
+/// "RIFF→ID3" of the selected track: true when its path holds the plain MP3
+/// now; false after a message, the file unchanged.
+bool ConvertSelectedToId3(app::MainWindowModel& model);
+
 /// Start-up: takes the state folder's lock; when this window holds it,
 /// removes what a conversion that died left and acts on a journal of an
 /// earlier Quillmar, telling the user what it did.
