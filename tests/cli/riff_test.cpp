@@ -45,5 +45,31 @@ TEST_F(RiffCliTest, SetKeepsTheInfoTextsInStep) {
   }
 }
 
+TEST_F(RiffCliTest, ConvertToId3GivesBackTheOriginalByteForByte) {
+  for (std::size_t body : {kBody, kBody + 1}) {
+    const std::string original = Mp3(body, Block(Cp932("朝の歌"), "Art", "", "1999", "", 13));
+    WriteFile(work() / "b.mp3", original);
+    ASSERT_EQ(Run({"convert", "--to-riff", "b.mp3"}).status, 0);
+    ASSERT_EQ(Disk("b.mp3").substr(0, 4), "RIFF");
+    const CliRun r = Run({"convert", "--to-id3", "b.mp3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(Disk("b.mp3"), original);
+  }
+  // A plain MP3 and a file that is no RIFF MP3: named, and left alone.
+  const std::string plain = Mp3(kBody, Block("T"));
+  WriteFile(work() / "p.mp3", plain);
+  const std::string wave = "RIFF\x04\0\0\0WAVE"s;
+  WriteFile(work() / "w.wav", wave);
+  const CliRun r = Run({"convert", "--to-id3", "p.mp3", "w.wav"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quillmar-cli: p.mp3: it is a plain MP3 already; the file was not changed.\n"
+                   "quillmar-cli: Cannot convert " + Path("w.wav") +
+                       ": it is not a RIFF MP3. The file was not changed.\n");
+  EXPECT_EQ(Disk("p.mp3"), plain);
+  EXPECT_EQ(Disk("w.wav"), wave);
+  EXPECT_EQ(Run({"convert", "--to-id3", "--to-riff", "p.mp3"}).status, 64);
+}
+
 }  // namespace
 }  // namespace quillmar::testing
