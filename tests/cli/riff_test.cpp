@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "cli_fixture.h"
 #include "riff/chunk_walk.h"
 #include "riff/riff_header.h"
@@ -69,6 +71,35 @@ TEST_F(RiffCliTest, ConvertToId3GivesBackTheOriginalByteForByte) {
   EXPECT_EQ(Disk("p.mp3"), plain);
   EXPECT_EQ(Disk("w.wav"), wave);
   EXPECT_EQ(Run({"convert", "--to-id3", "--to-riff", "p.mp3"}).status, 64);
+}
+
+TEST_F(RiffCliTest, ShowPrintsTheInfoTextsAndWhereTheyDiffer) {
+  WriteFile(work() / "b.mp3", Mp3(kBody, Block("Old", "Art", "", "1999", "", 13)));
+  ASSERT_EQ(Run({"convert", "b.mp3"}).status, 0);
+  // Another program changed the block only: INFO still holds the old title.
+  std::string bytes = Disk("b.mp3");
+  bytes.replace(bytes.size() - 125, 3, "New");
+  WriteFile(work() / "b.mp3", bytes);
+  const CliRun r = Run({"show", "b.mp3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "b.mp3\n  kind:    RIFF\n  title:   New (3/30)\n  artist:  Art (3/30)\n  album:    (0/30)\n"
+            "  year:    1999 (4/4)\n  comment:  (0/30)\n  genre:   13 Pop\n  INFO:\n    title:   Old\n"
+            "    artist:  Art\n    album:   \n    year:    1999\n    comment: \n    genre:   Pop\n"
+            "  INFO differs from ID3v1 in: title\n");
+  const CliRun j = Run({"show", "--json", "b.mp3"});
+  const auto json = nlohmann::json::parse(j.out);
+  EXPECT_EQ(json["info"]["title"], "Old");
+  EXPECT_EQ(json["info"]["genre"], "Pop");
+  EXPECT_EQ(json["infoDiffers"], nlohmann::json::array({"title"}));
+
+  // A RIFF MP3 whose chunks do not add up: the block is shown, INFO is not.
+  bytes[4] = static_cast<char>(bytes[4] + 2);
+  WriteFile(work() / "b.mp3", bytes);
+  const auto bad = nlohmann::json::parse(Run({"show", "--json", "b.mp3"}).out);
+  EXPECT_TRUE(bad["info"].is_null());
+  EXPECT_EQ(bad["infoError"], "it is cut short: its RIFF size counts " + std::to_string(bytes.size() + 2) +
+                                  " bytes, the file has " + std::to_string(bytes.size()));
 }
 
 }  // namespace
