@@ -182,6 +182,7 @@ void MainWindowModel::ApplyTrack() {
     if (const int i = List1.ListIndex(); i >= 0) tag::TakeOwnChange(platform::ToPath(List1.List(i)), State.Loaded);
   };
   const bool goOn = RenameSelectedTrack(*this) && MoveSelectedTrack(*this);
+  if (riffEnter == RiffEnter::Rewritten) step.SetEnvelope(std::move(riffUndo));
   step.Record(block);
   if (!goOn) return stays();
   SelectNextTrack(*this);

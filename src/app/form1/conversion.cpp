@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/form1/main_window_model.h"
+#include "app/form1/undo_enter.h"
 #include "riff/assemble.h"
 #include "riff/file_ops.h"
 #include "riff/plan.h"
@@ -11,6 +12,8 @@
 #include "tag/genre_choice.h"
 #include "tag/genre_table.h"
 #include "tag/loaded_file.h"
+#include "tag/tag_block.h"
+#include "tag/tag_file.h"
 
 namespace quillmar::app {
 namespace {
@@ -71,6 +74,20 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
   }
   if (!outcome.message.empty())
     model.services().prompts.MsgBox({outcome.message, platform::Buttons::Ok, platform::Icon::Critical, U""});
+  if (outcome.converted) {
+    // Undo Enter makes it the plain MP3 again: the audio stays, the ends go back.
+    riff::Envelope undo;
+    undo.tailBefore = plan->originalBlock;
+    undo.frontAfter = riff::RiffFileHeader(static_cast<std::uint32_t>(plan->finishedLength - 8),
+                                           static_cast<std::uint32_t>(plan->sourceLength - tag::kBlockSize));
+    undo.tailAfter = plan->listHead + id3Block;
+    undo.middle = plan->sourceLength - tag::kBlockSize;
+    std::error_code ec;
+    const platform::FileIdentity now = platform::PathIdentity(plan->track, ec);
+    if (!ec)
+      RecordConversion(model, model.List1.ListIndex(), plan->trackText, plan->originalBlock, plan->identity, now,
+                       std::move(undo));
+  }
   return outcome.converted;
 }
 
@@ -127,6 +144,9 @@ bool ConvertSelectedToId3(app::MainWindowModel& model) {
                                tag::GenreByteOf(model.State.Genres, genre).value_or(tag::kDefaultGenreByte));
   };
   const riff::ReplaceContext ctx{model.services().files, &HeldStateFolder(model), &platform::CloseOffThread};
+  std::error_code ec;
+  const std::string blockBefore = tag::ReadTrackEnd(file, ec).block;
+  const platform::FileIdentity before = loaded->identity;
   riff::PlainConversion r;
   {
     platform::BusyScope busy(prompts);
@@ -137,6 +157,7 @@ bool ConvertSelectedToId3(app::MainWindowModel& model) {
     return false;
   }
   loaded = platform::LoadedFile{r.identity, false};
+  if (!ec) RecordConversion(model, index, path, blockBefore, before, r.identity, std::move(r.undo));
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/controls.h"
+#include "riff/info_rewrite.h"
 #include "tag/put_back.h"
 
 namespace quillmar::app {
@@ -17,6 +18,9 @@ struct EnterRecord {
   // The ID3v2 tag in front before and after, when the Enter rewrote it; empty otherwise.
   std::string id3v2Before, id3v2After;
   bool wasRiff = false;
+  // A step that rebuilt the file (a conversion, INFO texts rewritten): the
+  // bytes around its audio before and after; empty for a write of the block.
+  riff::Envelope envelope;
   int listIndex = 0;      // the entry's place at the Enter
   std::u32string number;  // Text8 at the Enter
 };

@@ -15,11 +15,19 @@ class EnterRecorder {
   EnterRecorder(MainWindowModel& model, int index);
   /// The Enter wrote `block`; the entry now names where the file is.
   void Record(const std::string& block);
+  /// The Enter rebuilt the file: its undo puts these bytes back.
+  void SetEnvelope(riff::Envelope envelope) { record_.envelope = std::move(envelope); }
 
  private:
   MainWindowModel& model_;
   EnterRecord record_;
   bool known_ = false;
 };
+
+/// Records a conversion of the entry `index` (at `path`, its last 128 bytes
+/// `blockBefore` and identity `before` until then) as a step Undo Enter puts back.
+void RecordConversion(MainWindowModel& model, int index, const std::u32string& path, const std::string& blockBefore,
+                      const platform::FileIdentity& before, const platform::FileIdentity& after,
+                      riff::Envelope envelope);
 
 }  // namespace quillmar::app
