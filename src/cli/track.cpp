@@ -120,11 +120,19 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
   // Fields left as read are what the window would show of them.
   tag::FieldTexts shown = edit.texts;
   std::u32string* texts[] = {&shown.title, &shown.artist, &shown.album, &shown.year, &shown.comment};
+  // INFO order of title, artist, album, year, comment.
+  const auto whole = riff::InfoTextBytesAt(track.file);
+  constexpr std::size_t kInfo[5] = {0, 1, 2, 5, 3};
   for (std::size_t f = 0; f < track.asRead.size(); ++f) {
-    if (!track.asRead[f]) continue;
     const tag::FieldLayout l = tag::kTextFields[f];
-    *texts[f] = tag::ShownText(ctx.codec, ctx.codec.Decode(std::string_view(block).substr(l.offset, l.width)),
-                               l.width);
+    if (track.asRead[f])
+      *texts[f] = tag::ShownText(ctx.codec, ctx.codec.Decode(std::string_view(block).substr(l.offset, l.width)),
+                                 l.width);
+    // A text the block holds cut stays whole in INFO, as the window shows it.
+    if (edit.changed[f] || !whole[kInfo[f]]) continue;
+    const std::u32string info = ctx.codec.Decode(*whole[kInfo[f]]);
+    if (tag::lenlen(ctx.codec, info) > static_cast<std::int32_t>(l.width) && info.starts_with(*texts[f]))
+      *texts[f] = info;
   }
   const std::uint8_t genre = static_cast<std::uint8_t>(block[tag::kGenreOffset]);
   const riff::InfoTexts info{shown.title,   shown.artist, shown.album,

@@ -59,6 +59,8 @@ struct TagEdit {
   bool cut = false;                   // over-long texts are cut instead of refused
   bool addTag = false;                // a file without a tag block gets one
   bool yes = false;                   // a read-only file is made writable
+  /// The fields the command changes; a RIFF MP3 keeps the others whole in INFO.
+  tag::FieldMask changed = {true, true, true, true, true};
 };
 
 /// Writes the tag block that Enter writes for `edit`, after the checks Enter
@@ -94,6 +96,7 @@ template <typename Change>
 int WriteEach(Context& ctx, const std::vector<std::string>& files, const TagEdit& edit, const tag::FieldMask& changed,
               Change&& change) {
   TagEdit one = edit;
+  one.changed = changed;
   std::size_t i = 0;
   return ForEachTrack(
       ctx, files, Use::Write,

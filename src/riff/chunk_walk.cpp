@@ -1,5 +1,9 @@
 #include "riff/chunk_walk.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/replace_file.h"
@@ -135,6 +139,17 @@ std::array<std::optional<std::string>, 6> InfoTextBytes(const RiffMp3& file) {
     }
   }
   return texts;
+}
+
+std::array<std::optional<std::string>, 6> InfoTextBytesAt(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st {};
+  std::variant<RiffMp3, WalkRefusal> walked = WalkRefusal{};
+  if (::fstat(fd, &st) == 0) walked = WalkRiffMp3File(fd, st.st_size);
+  ::close(fd);
+  const auto* r = std::get_if<RiffMp3>(&walked);
+  return r ? InfoTextBytes(*r) : std::array<std::optional<std::string>, 6>{};
 }
 
 std::int64_t PiecesLength(const std::vector<Piece>& pieces) {

@@ -67,6 +67,9 @@ inline constexpr std::array<std::string_view, 6> kTextInfoIds = {"INAM", "IART",
 /// of kTextInfoIds; nothing for a sub-chunk the file does not have.
 std::array<std::optional<std::string>, 6> InfoTextBytes(const RiffMp3& file);
 
+/// InfoTextBytes of the RIFF MP3 at `path`; all empty when it is none or cannot be walked.
+std::array<std::optional<std::string>, 6> InfoTextBytesAt(const std::filesystem::path& path);
+
 /// A piece of a file to be built: bytes given, or a range of the source file.
 struct Piece {
   std::string bytes;

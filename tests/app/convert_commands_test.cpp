@@ -140,7 +140,9 @@ TEST_F(ConvertCommandsTest, MenuCommandConvertsAndTheReloadedTrackStillShowsItsT
   EXPECT_EQ(out.substr(0, 20).substr(16), "\x68\x03\0\0"s);
   // Read again: the block is still the file's last 128 bytes.
   EXPECT_EQ(m().Label14.Caption(), U"これはRIFFだね。");
-  EXPECT_EQ(m().Text2.Text(), U"012345678901234567890123456789");
+  // The box shows the whole title of INAM, the block's copy being cut.
+  EXPECT_EQ(m().Text2.Text(), title);
+  EXPECT_EQ(m().Label7.Caption(), U"over!!");
   EXPECT_EQ(m().Text3.Text(), U"アーティスト");
   EXPECT_EQ(TempNames(), std::vector<std::string>{});
 }

@@ -107,6 +107,15 @@ TEST_F(RiffEnterTest, OverLongTextGoesWholeIntoInfoAndCutIntoTheBlock) {
   const riff::RiffMp3 r = Walk(ReadFile(track));
   EXPECT_EQ(riff::InfoTextBytes(r)[0], std::string(40, 'x'));
   EXPECT_EQ(r.Iid3Block(), Block(std::string(30, 'x'), "Art", "Alb", "1999", "Cmt", 13));
+  // Loaded again, the box shows the whole text: the next Enter keeps it whole.
+  EXPECT_EQ(m().Text2.Text(), std::u32string(40, U'x'));
+  EXPECT_EQ(m().Label7.Caption(), U"over!!");
+  m().Text3.SetText(U"Other");
+  m().ApplyTrack();
+  const riff::RiffMp3 again = Walk(ReadFile(track));
+  EXPECT_EQ(riff::InfoTextBytes(again)[0], std::string(40, 'x'));
+  EXPECT_EQ(riff::InfoTextBytes(again)[1], "Other");
+  EXPECT_EQ(again.Iid3Block(), Block(std::string(30, 'x'), "Other", "Alb", "1999", "Cmt", 13));
 }
 
 TEST_F(RiffEnterTest, ForeignRiffMp3KeepsItsOtherChunks) {

@@ -44,6 +44,11 @@ TEST_F(RiffCliTest, SetKeepsTheInfoTextsInStep) {
     const riff::RiffMp3 g = Walk("b.mp3");
     EXPECT_EQ(riff::InfoTextBytes(g)[0], Cp932("A朝朝朝朝朝朝朝朝朝朝朝朝朝朝朝"));
     EXPECT_EQ(g.Iid3Block().substr(3, 30), Cp932("A朝朝朝朝朝朝朝朝朝朝朝朝朝朝") + '\0');
+    // Another field set: the whole title stays in INAM.
+    ASSERT_EQ(Run({"set", "--artist", "Other", "b.mp3"}).status, 0);
+    const riff::RiffMp3 h = Walk("b.mp3");
+    EXPECT_EQ(riff::InfoTextBytes(h)[0], Cp932("A朝朝朝朝朝朝朝朝朝朝朝朝朝朝朝"));
+    EXPECT_EQ(riff::InfoTextBytes(h)[1], "Other");
   }
 }
 

@@ -14,6 +14,7 @@
 #include "tag/loaded_file.h"
 #include "tag/tag_block.h"
 #include "tag/tag_file.h"
+#include "tag/text_rules.h"
 
 namespace quillmar::app {
 namespace {
@@ -159,6 +160,25 @@ bool ConvertSelectedToId3(app::MainWindowModel& model) {
   loaded = platform::LoadedFile{r.identity, false};
   if (!ec) RecordConversion(model, index, path, blockBefore, before, r.identity, std::move(r.undo));
   return true;
+}
+
+void ShowWholeInfoTexts(app::MainWindowModel& model, const std::filesystem::path& file) {
+  const auto texts = riff::InfoTextBytesAt(file);
+  const platform::Codec& codec = model.services().codec;
+  struct Box {
+    EditBox& box;
+    std::size_t info;  // in kTextInfoIds order
+    std::int32_t limit;
+    bool held;
+  };
+  Box boxes[] = {{model.Text2, 0, 30, model.Check8.Value() != 0}, {model.Text3, 1, 30, model.Check3.Value() != 0},
+                 {model.Text4, 2, 30, model.Check4.Value() != 0}, {model.Text6, 3, 30, model.Check9.Value() != 0},
+                 {model.Text5, 5, 4, model.Check5.Value() != 0}};
+  for (Box& b : boxes) {
+    if (b.held || !texts[b.info]) continue;
+    const std::u32string whole = codec.Decode(*texts[b.info]);
+    if (tag::lenlen(codec, whole) > b.limit && whole.starts_with(b.box.Text())) b.box.SetText(whole);
+  }
 }
 
 void RecoverInterruptedConversion(app::MainWindowModel& model) {

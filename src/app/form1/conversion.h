@@ -37,6 +37,10 @@ RiffEnter WriteRiffTexts(app::MainWindowModel& model, const std::filesystem::pat
 /// now; false after a message, the file unchanged.
 bool ConvertSelectedToId3(app::MainWindowModel& model);
 
+/// Loading a RIFF MP3: a box whose text the IID3 block holds cut shows the
+/// whole text of its INFO sub-chunk, so that the next Enter keeps it whole.
+void ShowWholeInfoTexts(app::MainWindowModel& model, const std::filesystem::path& file);
+
 /// Start-up: takes the state folder's lock; when this window holds it,
 /// removes what a conversion that died left and acts on a journal of an
 /// earlier Quillmar, telling the user what it did.

@@ -1,3 +1,4 @@
+#include "app/form1/conversion.h"
 #include "app/form1/main_window_model.h"
 #include "naming/path_parts.h"
 #include "naming/track_number.h"
@@ -96,6 +97,7 @@ void MainWindowModel::LoadSelectedTrack() {
   Text4.SetText(std::move(shown.album));
   Text5.SetText(std::move(shown.year));
   Text6.SetText(std::move(shown.comment));
+  if (end.signature == "RIFF") ShowWholeInfoTexts(*this, file);
   ShowId3v2Notice(file);
 }
 
