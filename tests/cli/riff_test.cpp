@@ -78,6 +78,25 @@ TEST_F(RiffCliTest, ConvertToId3GivesBackTheOriginalByteForByte) {
   EXPECT_EQ(Run({"convert", "--to-id3", "--to-riff", "p.mp3"}).status, 64);
 }
 
+TEST_F(RiffCliTest, RealMp3FilesComeBackByteForByte) {
+  // Encoded by LAME, an ID3v1 block of code page 932 texts at the end.
+  for (const char* name : {"plain_even.mp3", "plain_odd.mp3", "id3v2_even.mp3", "id3v2_odd.mp3"}) {
+    const std::string original = ReadFile(std::filesystem::path(QUILLMAR_CLI_FIXTURES) / name);
+    WriteFile(work() / name, original);
+    ASSERT_EQ(Run({"convert", name}).status, 0) << name;
+    const riff::RiffMp3 r = Walk(name);
+    const std::size_t audio = original.size() - 128;
+    EXPECT_EQ(r.chunks[r.data].size, audio) << name;
+    EXPECT_EQ(bytes.substr(20, audio), original.substr(0, audio)) << name;
+    EXPECT_EQ(riff::InfoTextBytes(r)[0], Cp932("朝の歌")) << name;
+    EXPECT_EQ(riff::InfoTextBytes(r)[1], Cp932("スピッツ")) << name;
+    EXPECT_EQ(r.Iid3Block(), original.substr(audio)) << name;
+    const CliRun back = Run({"convert", "--to-id3", name});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(Disk(name), original) << name;
+  }
+}
+
 TEST_F(RiffCliTest, ShowPrintsTheInfoTextsAndWhereTheyDiffer) {
   WriteFile(work() / "b.mp3", Mp3(kBody, Block("Old", "Art", "", "1999", "", 13)));
   ASSERT_EQ(Run({"convert", "b.mp3"}).status, 0);
