@@ -150,6 +150,20 @@ TEST_F(RiffEnterTest, ForeignRiffMp3KeepsItsOtherChunks) {
   EXPECT_EQ(r.Iid3Block(), Block("Tune", "", "", "2000", "", 12));
 }
 
+TEST_F(RiffEnterTest, AlsoWriteId3v2PutsNoTagInFrontOfARiffFile) {
+  const auto track = Converted(1000);
+  m().AlsoWriteId3v2.SetValue(1);
+  m().Text2.SetText(U"Night");
+  m().ApplyTrack();
+  const std::string out = ReadFile(track);
+  EXPECT_EQ(out.substr(0, 4), "RIFF");
+  EXPECT_EQ(riff::InfoTextBytes(Walk(out))[0], "Night");
+  // Only the block changes: still no ID3v2 tag in front.
+  m().Text8.SetText(U"02");
+  m().ApplyTrack();
+  EXPECT_EQ(ReadFile(track).substr(0, 4), "RIFF");
+}
+
 TEST_F(RiffEnterTest, MalformedRiffMp3IsRefusedAndLeftAsItWas) {
   // A RIFF size that counts more than the file holds.
   std::string bytes = "RIFF\xFF\x0F\0\0RMP3data\x10\0\0\0"s + Mp3(16, Block("Old"));
