@@ -69,6 +69,24 @@ TEST_F(ConvertCommandsTest, RiffToId3GivesBackTheOriginalByteForByte) {
   }
 }
 
+TEST_F(ConvertCommandsTest, RiffToId3OfAReadOnlyTrackAsksFirst) {
+  const std::string original = Mp3(1000, Block("Old"));
+  const auto track = Select("r.mp3", original);
+  prompts().ExpectMsgBoxContaining(U"RIFF書き込み終了ナリ。");
+  m().ConvertToRiff();
+  const std::string riff = ReadFile(track);
+  std::filesystem::permissions(track, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  m().List1.SetListIndex(0);
+  const platform::Message ask{U"Change attribute?", Buttons::YesNo, platform::Icon::Critical, U"Read Only!!"};
+  prompts().ExpectMsgBox(ask, Answer::No);
+  m().ConvertToId3();
+  EXPECT_EQ(ReadFile(track), riff);
+  prompts().ExpectMsgBox(ask, Answer::Yes);
+  m().ConvertToId3();
+  EXPECT_EQ(ReadFile(track), original);
+  EXPECT_TRUE(prompts().Finished());
+}
+
 TEST_F(ConvertCommandsTest, RiffToId3WithoutIid3BuildsTheBlockFromInfo) {
   auto C = [](std::string_view id, std::string_view data) {
     std::string c(id);

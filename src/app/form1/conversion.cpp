@@ -3,10 +3,12 @@
 #include <optional>
 
 #include "app/form1/main_window_model.h"
+#include "app/form1/move_stage.h"
 #include "app/form1/undo_enter.h"
 #include "riff/assemble.h"
 #include "riff/file_ops.h"
 #include "riff/plan.h"
+#include "naming/cls_file.h"
 #include "platform/utf8.h"
 #include "riff/recovery.h"
 #include "tag/genre_choice.h"
@@ -137,6 +139,28 @@ bool ConvertSelectedToId3(app::MainWindowModel& model) {
     tell(tag::ChangedOnDiskMessage(path));
     return false;
   }
+  // A read-only track is replaced only after the question Enter asks.
+  naming::clsFile& control = FileControlOf(model);
+  control.SetFileName(path);
+  bool cleared = false;
+  try {
+    if (control.ReadOnly()) {
+      const auto answer =
+          prompts.MsgBox({U"Change attribute?", platform::Buttons::YesNo, platform::Icon::Critical, U"Read Only!!"});
+      if (answer != platform::Answer::Yes) return false;
+      if (auto failed = control.SetReadOnly(false)) {
+        tell(U"Cannot make " + path + U" writable (" + platform::FromUtf8(failed.message()) +
+             U").\r\nThe file was not changed.");
+        return false;
+      }
+      cleared = true;
+      tag::TakeOwnChange(file, loaded);
+      if (!loaded) return false;
+    }
+  } catch (const naming::FileNotFound&) {
+    tell(tag::ChangedOnDiskMessage(path));
+    return false;
+  }
   const platform::Codec& codec = model.services().codec;
   // Without a block in IID3, the INFO texts make one as Enter would write them.
   auto fromInfo = [&](const std::array<std::optional<std::string>, 6>& texts) {
@@ -154,6 +178,12 @@ bool ConvertSelectedToId3(app::MainWindowModel& model) {
     r = riff::ConvertToPlainMp3(ctx, file, path, loaded->identity, fromInfo);
   }
   if (!r.converted) {
+    if (cleared) {
+      try {
+        (void)control.SetReadOnly(true);
+      } catch (const naming::FileNotFound&) {
+      }
+    }
     tell(r.message);
     return false;
   }
