@@ -48,6 +48,28 @@ class RiffMp3(ProgramTest):
         wait_for("the RIFF MP3 again", lambda: read(t) == converted)
         self.assertEqual(sorted(os.listdir(self.work)), ["b.mp3"])
 
+    def test_a_title_over_its_limit_stays_whole_in_info_over_later_enters(self):
+        t = self.mp3("c.mp3", title="Short")
+        p = self.program(t)
+        p.menu("Down", "Return")  # ID3→RIFF
+        p.answer("リロードします！！", "Return")
+        long_title = "A title of forty bytes, over its thirty!"
+        p.focus("Text2")
+        p.key("ctrl+a")
+        p.type(long_title)
+        p.key("Return")  # no question on a RIFF MP3
+        wait_for("the cut title in the block", lambda: tag_of(t)["title"] == long_title[:30].encode())
+        self.assertEqual(mediainfo(t, "Title"), long_title)
+
+        # Another field changed: the whole title stays in INFO.
+        p.focus("Text3")
+        p.key("ctrl+a")
+        p.type("Someone")
+        p.key("Return")
+        wait_for("the new artist", lambda: tag_of(t)["artist"] == padded("Someone"))
+        self.assertEqual(mediainfo(t, "Title"), long_title)
+        self.assertEqual(mediainfo(t, "Performer"), "Someone")
+
 
 if __name__ == "__main__":
     unittest.main()
