@@ -211,7 +211,8 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     return run("move", moveFiles, [&](const auto& files) { return Move(ctx, files, move); });
   }
   if (convertCmd && convertCmd->parsed())
-    return run("convert", convertFiles, [&](const auto& files) { return toId3 ? ConvertToId3(ctx, files, convertYes) : Convert(ctx, files, convertYes);
+    return run("convert", convertFiles, [&](const auto& files) {
+      return toId3 ? ConvertToId3(ctx, files, convertYes) : Convert(ctx, files, convertYes);
     });
   if (importCmd && importCmd->parsed())
     return run("import", importFiles, [&](const auto& files) { return Import(ctx, files, import); });

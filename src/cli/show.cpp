@@ -30,8 +30,8 @@ int TrackNumberOf(const Track& t) { return t.trackNumber; }
 
 /// A RIFF MP3's INFO texts beside its ID3v1 block.
 struct Info {
-  bool riff = false;   // a RIFF MP3 whose chunks were walked
-  std::string error;   // why they could not be
+  bool riff = false;                                   // a RIFF MP3 whose chunks were walked
+  std::string error;                                   // why they could not be
   std::array<std::optional<std::u32string>, 6> texts;  // title, artist, album, year, comment, genre
   std::vector<std::string> differs;
 };

@@ -126,8 +126,8 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
   for (std::size_t f = 0; f < track.asRead.size(); ++f) {
     const tag::FieldLayout l = tag::kTextFields[f];
     if (track.asRead[f])
-      *texts[f] = tag::ShownText(ctx.codec, ctx.codec.Decode(std::string_view(block).substr(l.offset, l.width)),
-                                 l.width);
+      *texts[f] =
+          tag::ShownText(ctx.codec, ctx.codec.Decode(std::string_view(block).substr(l.offset, l.width)), l.width);
     // A text the block holds cut stays whole in INFO, as the window shows it.
     if (edit.changed[f] || !whole[kInfo[f]]) continue;
     const std::u32string info = ctx.codec.Decode(*whole[kInfo[f]]);
@@ -135,8 +135,8 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
       *texts[f] = info;
   }
   const std::uint8_t genre = static_cast<std::uint8_t>(block[tag::kGenreOffset]);
-  const riff::InfoTexts info{shown.title,   shown.artist, shown.album,
-                             shown.comment, ctx.ShownGenre(genre).text, shown.year};
+  const riff::InfoTexts info{shown.title, shown.artist, shown.album, shown.comment, ctx.ShownGenre(genre).text,
+                             shown.year};
   std::optional<platform::LoadedFile> loaded = track.End().loaded;
   NoPrompts noPrompts;
   naming::clsFile control(ctx.files, noPrompts);
@@ -236,12 +236,9 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
   }
   if (riffMp3 && track.hasTag) {
     switch (WriteRiffTexts(ctx, track, edit, block, readOnly)) {
-      case RiffDone::Written:
-        return true;
-      case RiffDone::Failed:
-        return false;
-      case RiffDone::BlockOnly:
-        break;
+      case RiffDone::Written: return true;
+      case RiffDone::Failed: return false;
+      case RiffDone::BlockOnly: break;
     }
   }
   std::error_code ec;

@@ -245,8 +245,7 @@ std::vector<Piece> RewriteInfo(const RiffMp3& file, const std::array<std::string
 bool OnlyBlockChanges(const RiffMp3& file, const std::array<std::string, 6>& texts) {
   if (!file.info || !file.iid3 || *file.info + 1 != file.chunks.size()) return false;
   const Chunk& list = file.chunks[*file.info];
-  if (list.end != file.length || file.infoChunks[*file.iid3].end != list.DataEnd() ||
-      list.DataEnd() != file.length)
+  if (list.end != file.length || file.infoChunks[*file.iid3].end != list.DataEnd() || list.DataEnd() != file.length)
     return false;
   std::array<bool, 6> seen{};
   for (std::size_t i = 0; i < file.infoChunks.size(); ++i) {

@@ -27,12 +27,12 @@ struct Chunk {
 /// the first "LIST" of type "INFO" are only located, never interpreted.
 struct RiffMp3 {
   std::int64_t length = 0;
-  std::vector<Chunk> chunks;            // top level, in file order
-  std::size_t data = 0;                 // index of the one "data" chunk
-  std::optional<std::size_t> info;      // index of the first LIST of type INFO
-  std::string infoList;                 // that chunk's data: "INFO" and the sub-chunks
-  std::vector<Chunk> infoChunks;        // its sub-chunks, in file order
-  std::optional<std::size_t> iid3;      // index in infoChunks of the first IID3 of 128 bytes
+  std::vector<Chunk> chunks;        // top level, in file order
+  std::size_t data = 0;             // index of the one "data" chunk
+  std::optional<std::size_t> info;  // index of the first LIST of type INFO
+  std::string infoList;             // that chunk's data: "INFO" and the sub-chunks
+  std::vector<Chunk> infoChunks;    // its sub-chunks, in file order
+  std::optional<std::size_t> iid3;  // index in infoChunks of the first IID3 of 128 bytes
   /// The bytes of sub-chunk `i` from its header to its end (pad included).
   std::string_view SubChunkImage(std::size_t i) const;
   std::string_view SubChunkData(std::size_t i) const;
@@ -96,8 +96,8 @@ std::vector<Piece> PlainMp3(const RiffMp3& file, std::string_view block);
 std::string JoinPieces(std::string_view source, const std::vector<Piece>& pieces);
 
 /// Writes `pieces` into `dst` from offset 0, ranges copied from `src`.
-using RangeCopier = std::function<std::error_code(int src, std::uint64_t from, std::uint64_t count, int dst,
-                                                  std::uint64_t at)>;
+using RangeCopier =
+    std::function<std::error_code(int src, std::uint64_t from, std::uint64_t count, int dst, std::uint64_t at)>;
 std::error_code WritePieces(int src, int dst, const std::vector<Piece>& pieces, const RangeCopier& copy);
 
 }  // namespace quillmar::riff

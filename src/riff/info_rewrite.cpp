@@ -6,8 +6,8 @@
 
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
-#include "tag/loaded_file.h"
 #include "tag/field_texts.h"
+#include "tag/loaded_file.h"
 #include "tag/tag_block.h"
 
 namespace quillmar::riff {

@@ -30,10 +30,10 @@ struct Envelope {
 
 struct RiffRewrite {
   enum class Outcome {
-    BlockOnly,  // nothing but the IID3 block changes: the caller writes it in place
-    Rewritten,  // the file was rebuilt and renamed over the track
-    Refused,    // `message` says why; the file was not changed
-    NotRiffMp3, // it begins with "RIFF" but is not of form RMP3: a track like any other
+    BlockOnly,   // nothing but the IID3 block changes: the caller writes it in place
+    Rewritten,   // the file was rebuilt and renamed over the track
+    Refused,     // `message` says why; the file was not changed
+    NotRiffMp3,  // it begins with "RIFF" but is not of form RMP3: a track like any other
   } outcome = Outcome::Refused;
   std::u32string message;
   platform::FileIdentity identity;  // Rewritten: of the new file

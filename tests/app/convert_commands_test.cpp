@@ -96,8 +96,9 @@ TEST_F(ConvertCommandsTest, RiffToId3WithoutIid3BuildsTheBlockFromInfo) {
     return c;
   };
   const std::string audio = "\xFF\xFB\x90\x00" + std::string(995, 'a');
-  const std::string body = C("data", audio) + C("LIST", "INFO"s + C("IART", "Art\0"s) + C("INAM", "\x92\xA9\0"s) +
-                                                    C("IGNR", "Rock\0"s) + C("ICMT", std::string(40, 'c') + '\0'));
+  const std::string body =
+      C("data", audio) + C("LIST", "INFO"s + C("IART", "Art\0"s) + C("INAM", "\x92\xA9\0"s) + C("IGNR", "Rock\0"s) +
+                                       C("ICMT", std::string(40, 'c') + '\0'));
   std::string riff = "RIFF";
   for (int i = 0; i < 4; ++i) riff.push_back(static_cast<char>(((body.size() + 4) >> (8 * i)) & 0xFF));
   riff += "RMP3" + body;

@@ -10,9 +10,10 @@ namespace {
 
 using namespace std::string_literals;
 
-const platform::Message kConverted{U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
-                                   U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
-                                   platform::Buttons::Ok, platform::Icon::None, U"リロードします！！"};
+const platform::Message kConverted{
+    U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+    U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+    platform::Buttons::Ok, platform::Icon::None, U"リロードします！！"};
 
 std::uint64_t Inode(const std::filesystem::path& p) {
   struct stat st {};
@@ -128,8 +129,9 @@ TEST_F(RiffEnterTest, ForeignRiffMp3KeepsItsOtherChunks) {
   };
   const std::string audio = Mp3(999, "").substr(0, 999);
   const std::string block = Block("Song", "", "", "2000", "", 12);
-  const std::string body = C("fact", "\x04\0\0\0"s) + C("data", audio) + C("JUNK", "abc") +
-                           C("LIST", "INFO"s + C("ISFT", "Other\0"s) + C("INAM", "Song\0"s) + "IID3\x80\0\0\0"s + block);
+  const std::string body =
+      C("fact", "\x04\0\0\0"s) + C("data", audio) + C("JUNK", "abc") +
+      C("LIST", "INFO"s + C("ISFT", "Other\0"s) + C("INAM", "Song\0"s) + "IID3\x80\0\0\0"s + block);
   std::string riff = "RIFF";
   riff::AppendLe32(riff, static_cast<std::uint32_t>(body.size() + 4));
   riff += "RMP3" + body;

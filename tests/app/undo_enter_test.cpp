@@ -322,9 +322,10 @@ TEST_F(UndoEnter, ConversionIsRecordedAndUndoneBeforeTheEnterBeforeIt) {
   m().Check2.SetValue(1);
   EnterTitle(0, U"Blue");
   ASSERT_EQ(m().List1.ListIndex(), 1);
-  const platform::Message done{U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
-                               U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
-                               Buttons::Ok, Icon::None, U"リロードします！！"};
+  const platform::Message done{
+      U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+      U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+      Buttons::Ok, Icon::None, U"リロードします！！"};
   prompts().ExpectMsgBox(done);
   m().ConvertToRiff();
   ASSERT_EQ(ReadFile(b).substr(0, 4), "RIFF");

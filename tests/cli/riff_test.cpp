@@ -70,9 +70,10 @@ TEST_F(RiffCliTest, ConvertToId3GivesBackTheOriginalByteForByte) {
   WriteFile(work() / "w.wav", wave);
   const CliRun r = Run({"convert", "--to-id3", "p.mp3", "w.wav"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quillmar-cli: p.mp3: it is a plain MP3 already; the file was not changed.\n"
-                   "quillmar-cli: Cannot convert " + Path("w.wav") +
-                       ": it is not a RIFF MP3. The file was not changed.\n");
+  EXPECT_EQ(r.err,
+            "quillmar-cli: p.mp3: it is a plain MP3 already; the file was not changed.\n"
+            "quillmar-cli: Cannot convert " +
+                Path("w.wav") + ": it is not a RIFF MP3. The file was not changed.\n");
   EXPECT_EQ(Disk("p.mp3"), plain);
   EXPECT_EQ(Disk("w.wav"), wave);
   EXPECT_EQ(Run({"convert", "--to-id3", "--to-riff", "p.mp3"}).status, 64);

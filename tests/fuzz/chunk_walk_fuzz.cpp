@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(r.chunks.at(r.data).id == "data");
 
   // Texts of the input's own bytes, an odd and an even one among them.
-  const std::array<std::string, 6> texts{std::string(bytes.substr(0, size % 7)), "", "ab", "abc",
+  const std::array<std::string, 6> texts{std::string(bytes.substr(0, size % 7)),        "",    "ab", "abc",
                                          std::string(bytes.substr(size / 2, size % 5)), "1999"};
   std::string block = "TAG" + std::string(bytes.substr(0, std::min<std::size_t>(size, 125)));
   block.resize(128, 'x');

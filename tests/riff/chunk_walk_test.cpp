@@ -23,7 +23,9 @@ std::string C(std::string_view id, std::string_view data, bool pad = true) {
   return c;
 }
 
-std::string Riff(std::string_view body) { return "RIFF" + Le(static_cast<std::uint32_t>(body.size() + 4)) + "RMP3" + std::string(body); }
+std::string Riff(std::string_view body) {
+  return "RIFF" + Le(static_cast<std::uint32_t>(body.size() + 4)) + "RMP3" + std::string(body);
+}
 
 std::string Block(std::string_view title) {
   std::string b = "TAG" + std::string(title);
@@ -38,8 +40,8 @@ const std::string kAudio = "\xFF\xFB\x90\x00 odd audio!"s;  // 15 bytes
 /// the INFO list with ICMT before INAM, no IART/IPRD/IGNR/ICRD, an odd
 /// text without a zero, an unknown sub-chunk, no IID3, then a JUNK chunk.
 std::string Foreign() {
-  const std::string info = "INFO"s + C("ICMT", "hi\0"s) + C("ISFT", "Other 1.0\0"s) + C("INAM", "Song") +
-                           C("IXYZ", "\x01\x02\x03"s);
+  const std::string info =
+      "INFO"s + C("ICMT", "hi\0"s) + C("ISFT", "Other 1.0\0"s) + C("INAM", "Song") + C("IXYZ", "\x01\x02\x03"s);
   return Riff(C("fact", "\x04\0\0\0"s) + C("data", kAudio) + C("LIST", info) + C("JUNK", "\xAA\xBB\xCC"s));
 }
 
@@ -47,9 +49,11 @@ TEST(ChunkWalk, OwnConversionIsWalkedWithItsBlockAtTheEnd) {
   platform::Cp932Codec codec;
   const RiffInfo info = BuildRiffHeader(codec, {U"朝の歌", U"a", U"", U"c", U"Pop", U"1999"});
   const std::string mp3 = kAudio + Block("t");  // 143 bytes: odd audio
-  const std::string file = RiffFileHeader(static_cast<std::uint32_t>(FinishedLength(static_cast<std::int64_t>(mp3.size()), info.body.size()) - 8),
-                                          static_cast<std::uint32_t>(kAudio.size())) +
-                           kAudio + ListChunkHead(static_cast<std::int64_t>(mp3.size()), info.body) + Block("t");
+  const std::string file =
+      RiffFileHeader(
+          static_cast<std::uint32_t>(FinishedLength(static_cast<std::int64_t>(mp3.size()), info.body.size()) - 8),
+          static_cast<std::uint32_t>(kAudio.size())) +
+      kAudio + ListChunkHead(static_cast<std::int64_t>(mp3.size()), info.body) + Block("t");
   auto walked = WalkRiffMp3(file);
   ASSERT_TRUE(std::holds_alternative<RiffMp3>(walked)) << std::get<WalkRefusal>(walked).why;
   const RiffMp3& r = std::get<RiffMp3>(walked);
@@ -95,8 +99,8 @@ TEST(ChunkWalk, ForeignFileKeepsEveryOtherChunkByteForByte) {
   const std::string rewritten =
       JoinPieces(file, RewriteInfo(r, {"Night", "Art", "", "hi", "Rock", "2001"}, Block("Night")));
   const std::string info = "INFO"s + C("ICMT", "hi\0"s) + C("ISFT", "Other 1.0\0"s) + C("INAM", "Night\0"s) +
-                           C("IXYZ", "\x01\x02\x03"s) + C("IART", "Art\0"s) + C("IPRD", "\0"s) +
-                           C("IGNR", "Rock\0"s) + C("ICRD", "2001\0"s) + "IID3" + Le(128) + Block("Night");
+                           C("IXYZ", "\x01\x02\x03"s) + C("IART", "Art\0"s) + C("IPRD", "\0"s) + C("IGNR", "Rock\0"s) +
+                           C("ICRD", "2001\0"s) + "IID3" + Le(128) + Block("Night");
   EXPECT_EQ(rewritten,
             Riff(C("fact", "\x04\0\0\0"s) + C("data", kAudio) + C("LIST", info) + C("JUNK", "\xAA\xBB\xCC"s)));
   // No IID3 block in the file: the plain MP3 takes the one given.

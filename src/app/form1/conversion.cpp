@@ -5,11 +5,11 @@
 #include "app/form1/main_window_model.h"
 #include "app/form1/move_stage.h"
 #include "app/form1/undo_enter.h"
+#include "naming/cls_file.h"
+#include "platform/utf8.h"
 #include "riff/assemble.h"
 #include "riff/file_ops.h"
 #include "riff/plan.h"
-#include "naming/cls_file.h"
-#include "platform/utf8.h"
 #include "riff/recovery.h"
 #include "tag/genre_choice.h"
 #include "tag/genre_table.h"
@@ -108,18 +108,15 @@ RiffEnter WriteRiffTexts(app::MainWindowModel& model, const std::filesystem::pat
     r = riff::RewriteRiffTags(ctx, model.services().codec, file, path, loaded->identity, BoxTexts(model), block);
   }
   switch (r.outcome) {
-    case riff::RiffRewrite::Outcome::BlockOnly:
-      return RiffEnter::BlockOnly;
-    case riff::RiffRewrite::Outcome::NotRiffMp3:
-      return RiffEnter::NotRiff;
+    case riff::RiffRewrite::Outcome::BlockOnly: return RiffEnter::BlockOnly;
+    case riff::RiffRewrite::Outcome::NotRiffMp3: return RiffEnter::NotRiff;
     case riff::RiffRewrite::Outcome::Rewritten:
       // The new file is the loaded one now.
       loaded = platform::LoadedFile{r.identity, false};
       model.State.FileLength = static_cast<std::int64_t>(r.identity.size);
       undo = std::move(r.undo);
       return RiffEnter::Rewritten;
-    case riff::RiffRewrite::Outcome::Refused:
-      break;
+    case riff::RiffRewrite::Outcome::Refused: break;
   }
   prompts.MsgBox({r.message, platform::Buttons::Ok, platform::Icon::Critical, U""});
   return RiffEnter::Failed;
@@ -201,8 +198,10 @@ void ShowWholeInfoTexts(app::MainWindowModel& model, const std::filesystem::path
     std::int32_t limit;
     bool held;
   };
-  Box boxes[] = {{model.Text2, 0, 30, model.Check8.Value() != 0}, {model.Text3, 1, 30, model.Check3.Value() != 0},
-                 {model.Text4, 2, 30, model.Check4.Value() != 0}, {model.Text6, 3, 30, model.Check9.Value() != 0},
+  Box boxes[] = {{model.Text2, 0, 30, model.Check8.Value() != 0},
+                 {model.Text3, 1, 30, model.Check3.Value() != 0},
+                 {model.Text4, 2, 30, model.Check4.Value() != 0},
+                 {model.Text6, 3, 30, model.Check9.Value() != 0},
                  {model.Text5, 5, 4, model.Check5.Value() != 0}};
   for (Box& b : boxes) {
     if (b.held || !texts[b.info]) continue;

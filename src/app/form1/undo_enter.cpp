@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/form1/main_window_model.h"
-#include "riff/state_folder.h"
 #include "platform/utf8.h"
+#include "riff/state_folder.h"
 #include "tag/id3v2_write.h"
 #include "tag/tag_file.h"
 
