@@ -43,6 +43,23 @@ TEST_F(RiffUndoTest, UndoEnterPutsBackEachConversionAndRiffEnterByteForByte) {
   }
 }
 
+TEST_F(RiffUndoTest, RiffEnterThatRenamedGoesBackWithItsInfoTextsAndName) {
+  const auto track = Select("t.mp3", Mp3(1001, Block("Old")));
+  ConvertToRiff();
+  const std::string riff = ReadFile(track);
+  m().Check2.SetValue(1);  // 1) title.mp3
+  m().Text2.SetText(U"Night");
+  m().ApplyTrack();
+  const auto renamed = work() / "Night.mp3";
+  ASSERT_TRUE(std::filesystem::exists(renamed));
+  ASSERT_FALSE(std::filesystem::exists(track));
+  m().UndoEnter();
+  EXPECT_FALSE(std::filesystem::exists(renamed));
+  EXPECT_EQ(ReadFile(track), riff);
+  EXPECT_EQ(m().List1.List(m().List1.ListIndex()), U(track));
+  EXPECT_EQ(m().UndoEnterItem.Caption(), U"Undo Enter: t.mp3");  // the conversion is next
+}
+
 TEST_F(RiffUndoTest, ConversionChangedSinceIsNotUndone) {
   const auto track = Select("t.mp3", Mp3(1000, Block("Old")));
   ConvertToRiff();

@@ -117,11 +117,7 @@ void MainWindowModel::UndoEnter() {
       return;
     }
     // What is left is the move back, if any: the file already ends as it did.
-    step.envelope = {};
-    step.identity = back;
-    step.blockAfter = step.blockBefore;
-    step.id3v2After.clear();
-    step.id3v2Before.clear();
+    enters_.SettleLatestEnvelope(back);
   }
 
   tag::PutBackResult result;
