@@ -70,13 +70,17 @@ std::variant<RiffMp3, WalkRefusal> WalkRiffMp3(std::int64_t length, const ChunkR
   if (riffEnd > length)
     return Malformed("it is cut short: its RIFF size counts " + std::to_string(riffEnd) + " bytes, the file has " +
                      std::to_string(length));
-  if (riffEnd < length)
-    return Malformed("it has " + std::to_string(length - riffEnd) + " bytes after the end its RIFF size gives");
-
   RiffMp3 file;
   file.length = length;
+  file.riffEnd = riffEnd;
+  if (riffEnd < length) {
+    // A tagger that knows no RIFF appends its ID3v1 block after it.
+    if (length - riffEnd != kBlock || !read(riffEnd, kBlock, file.trailingBlock) ||
+        !file.trailingBlock.starts_with("TAG"))
+      return Malformed("it has " + std::to_string(length - riffEnd) + " bytes after the end its RIFF size gives");
+  }
   auto header = [&](std::int64_t at, std::string& h) { return read(at, 8, h); };
-  if (auto why = WalkRun(12, length, header, file.chunks)) return Malformed(*why);
+  if (auto why = WalkRun(12, riffEnd, header, file.chunks)) return Malformed(*why);
 
   std::optional<std::size_t> data;
   for (std::size_t i = 0; i < file.chunks.size(); ++i) {
@@ -161,7 +165,8 @@ std::int64_t PiecesLength(const std::vector<Piece>& pieces) {
 namespace {
 
 /// The new INFO list's data ("INFO" and the sub-chunks).
-std::string NewInfoList(const RiffMp3* file, const std::array<std::string, 6>& texts, std::string_view block) {
+std::string NewInfoList(const RiffMp3* file, const std::array<std::string, 6>& texts, std::string_view block,
+                        bool addIid3) {
   std::array<bool, 6> done{};
   std::string list = "INFO";
   auto textIndex = [](std::string_view id) {
@@ -202,7 +207,7 @@ std::string NewInfoList(const RiffMp3* file, const std::array<std::string, 6>& t
   }
   if (!wroteBlock) {
     missingTexts();
-    iid3();
+    if (addIid3) iid3();
   }
   return list;
 }
@@ -217,7 +222,7 @@ std::vector<Piece> RewriteInfo(const RiffMp3& file, const std::array<std::string
   std::vector<Piece> pieces;
   pieces.push_back({std::string("RIFF\0\0\0\0RMP3", 12), 0, 0});
   auto listChunk = [&](const RiffMp3* from) {
-    const std::string list = NewInfoList(from, texts, block);
+    const std::string list = NewInfoList(from, texts, block, file.trailingBlock.empty());
     std::string chunk = "LIST";
     AppendLe32(chunk, static_cast<std::uint32_t>(list.size()));
     chunk += list;
@@ -239,14 +244,21 @@ std::vector<Piece> RewriteInfo(const RiffMp3& file, const std::array<std::string
   std::string size;
   AppendLe32(size, static_cast<std::uint32_t>(total - 8));
   pieces.front().bytes.replace(4, 4, size);
+  if (!file.trailingBlock.empty()) pieces.push_back({std::string(block), 0, 0});
   return pieces;
 }
 
 bool OnlyBlockChanges(const RiffMp3& file, const std::array<std::string, 6>& texts) {
-  if (!file.info || !file.iid3 || *file.info + 1 != file.chunks.size()) return false;
-  const Chunk& list = file.chunks[*file.info];
-  if (list.end != file.length || file.infoChunks[*file.iid3].end != list.DataEnd() || list.DataEnd() != file.length)
-    return false;
+  if (!file.info) return false;
+  if (!file.trailingBlock.empty()) {
+    // The block after the RIFF chunk is the only one.
+    if (file.iid3) return false;
+  } else {
+    const Chunk& list = file.chunks[*file.info];
+    if (!file.iid3 || *file.info + 1 != file.chunks.size() || list.end != file.length ||
+        file.infoChunks[*file.iid3].end != list.DataEnd() || list.DataEnd() != file.length)
+      return false;
+  }
   std::array<bool, 6> seen{};
   for (std::size_t i = 0; i < file.infoChunks.size(); ++i) {
     for (std::size_t k = 0; k < kTextInfoIds.size(); ++k) {

@@ -27,6 +27,9 @@ struct Chunk {
 /// the first "LIST" of type "INFO" are only located, never interpreted.
 struct RiffMp3 {
   std::int64_t length = 0;
+  std::int64_t riffEnd = 0;  // where the RIFF chunk ends: the length, or 128 bytes before it
+  /// An ID3v1 block that another tagger appended after the RIFF chunk; empty without one.
+  std::string trailingBlock;
   std::vector<Chunk> chunks;        // top level, in file order
   std::size_t data = 0;             // index of the one "data" chunk
   std::optional<std::size_t> info;  // index of the first LIST of type INFO
@@ -81,12 +84,13 @@ std::int64_t PiecesLength(const std::vector<Piece>& pieces);
 /// the IID3 block `block` (128 bytes) in its INFO list: text sub-chunks
 /// rewritten where they stand, missing ones put before IID3, a missing IID3
 /// or INFO list added at the end; every other chunk and sub-chunk kept byte
-/// for byte, the LIST and RIFF sizes worked out anew.
+/// for byte, the LIST and RIFF sizes worked out anew. A file with a block
+/// after its RIFF chunk keeps it there, as `block`, and gets no IID3 added.
 std::vector<Piece> RewriteInfo(const RiffMp3& file, const std::array<std::string, 6>& texts, std::string_view block);
 
 /// True when rewriting `file` with `texts` would change no byte outside its
-/// IID3 block, and that block is the file's last 128 bytes: a write of the
-/// block alone does it.
+/// IID3 block (or the block after its RIFF chunk), and that block is the
+/// file's last 128 bytes: a write of the block alone does it.
 bool OnlyBlockChanges(const RiffMp3& file, const std::array<std::string, 6>& texts);
 
 /// The plain MP3 in `file`: the data chunk's bytes (no pad) and `block`.

@@ -139,7 +139,7 @@ RiffRewrite RewriteRiffTags(const ReplaceContext& ctx, const platform::Codec& co
     return r;
   }
   const RiffMp3& file = std::get<RiffMp3>(walked);
-  if (!file.iid3 || file.infoChunks[*file.iid3].DataEnd() != file.length)
+  if (file.trailingBlock.empty() && (!file.iid3 || file.infoChunks[*file.iid3].DataEnd() != file.length))
     return refuse(U"its tag block is not the IID3 chunk at its end");
   const auto bytes = EncodeInfoTexts(codec, texts);
   if (OnlyBlockChanges(file, bytes)) {
@@ -200,6 +200,7 @@ PlainConversion ConvertToPlainMp3(
   }
   const RiffMp3& file = std::get<RiffMp3>(walked);
   std::string block(file.Iid3Block());
+  if (!block.starts_with("TAG")) block = file.trailingBlock;
   if (!block.starts_with("TAG")) block = fromInfo(InfoTextBytes(file));
   const std::vector<Piece> pieces = PlainMp3(file, block);
   Envelope undo;

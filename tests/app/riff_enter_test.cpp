@@ -152,6 +152,39 @@ TEST_F(RiffEnterTest, ForeignRiffMp3KeepsItsOtherChunks) {
   EXPECT_EQ(r.Iid3Block(), Block("Tune", "", "", "2000", "", 12));
 }
 
+TEST_F(RiffEnterTest, RiffMp3WithoutIid3GetsItsAddedBlockAfterTheRiffChunk) {
+  auto C = [](std::string_view id, std::string_view data) {
+    std::string c(id);
+    riff::AppendLe32(c, static_cast<std::uint32_t>(data.size()));
+    c += data;
+    if (data.size() % 2) c.push_back('\0');
+    return c;
+  };
+  const std::string audio = Mp3(1001, "").substr(0, 1001);
+  const std::string body = C("data", audio) + C("LIST", "INFO"s + C("INAM", "Song\0"s));
+  std::string riff = "RIFF";
+  riff::AppendLe32(riff, static_cast<std::uint32_t>(body.size() + 4));
+  riff += "RMP3" + body;
+  prompts().ExpectMsgBox({U"Add TAG?", platform::Buttons::YesNo, platform::Icon::Critical, U"?"},
+                         platform::Answer::Yes);
+  const auto track = Select("n.mp3", riff);
+  ASSERT_EQ(ReadFile(track).size(), riff.size() + 128);
+  m().Text2.SetText(U"Tune");
+  m().ApplyTrack();
+  const std::string out = ReadFile(track);
+  const riff::RiffMp3 r = Walk(out);
+  EXPECT_EQ(riff::InfoTextBytes(r)[0], "Tune");
+  EXPECT_FALSE(r.iid3);
+  EXPECT_EQ(r.trailingBlock, out.substr(out.size() - 128));
+  EXPECT_EQ(r.trailingBlock.substr(0, 7), "TAGTune");
+  EXPECT_EQ(riff::ReadLe32(out.substr(4, 4)), out.size() - 136);
+  EXPECT_EQ(out.substr(0, 20 + 1001), riff.substr(0, 4) + out.substr(4, 4) + riff.substr(8, 12 + 1001));
+
+  m().ConvertToId3();
+  EXPECT_EQ(ReadFile(track), audio + r.trailingBlock);
+  EXPECT_TRUE(prompts().Finished());
+}
+
 TEST_F(RiffEnterTest, AlsoWriteId3v2PutsNoTagInFrontOfARiffFile) {
   const auto track = Converted(1000);
   m().AlsoWriteId3v2.SetValue(1);

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(c.offset == at && c.end >= c.DataEnd() && c.end <= r.length);
     at = c.end;
   }
-  Check(at == r.length);
+  Check(at == r.riffEnd);
+  Check(r.length == r.riffEnd + (r.trailingBlock.empty() ? 0 : 128));
   Check(r.chunks.at(r.data).id == "data");
 
   // Texts of the input's own bytes, an odd and an even one among them.
@@ -51,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   const riff::RiffMp3& a = std::get<riff::RiffMp3>(again);
-  Check(a.Iid3Block() == block);
+  // The block goes where the file keeps it: IID3, or after the RIFF chunk.
+  if (r.trailingBlock.empty() || r.iid3) Check(a.Iid3Block() == block);
+  Check(a.trailingBlock.empty() == r.trailingBlock.empty());
+  if (!a.trailingBlock.empty()) Check(a.trailingBlock == block);
   const auto read = riff::InfoTextBytes(a);
   for (std::size_t k = 0; k < texts.size(); ++k) {
     // A text holding a zero byte reads back up to it.
@@ -74,11 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Rewriting with the texts it now has changes nothing but the block.
   if (riff::OnlyBlockChanges(a, texts)) {
-    std::string other(128, 'y');
+    const std::string other = "TAG" + std::string(125, 'y');
     const std::string twice = riff::JoinPieces(rewritten, riff::RewriteInfo(a, texts, other));
     Check(twice.size() == rewritten.size());
     Check(twice.substr(0, twice.size() - 128) == rewritten.substr(0, rewritten.size() - 128));
     Check(twice.substr(twice.size() - 128) == other);
+    Check(riff::OnlyBlockChanges(std::get<riff::RiffMp3>(riff::WalkRiffMp3(twice)), texts));
   }
   const std::string plain = riff::JoinPieces(bytes, riff::PlainMp3(r, block));
   const riff::Chunk& d = r.chunks[r.data];

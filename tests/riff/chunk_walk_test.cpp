@@ -124,6 +124,28 @@ TEST(ChunkWalk, FileWithoutInfoListGetsOneAtTheEnd) {
   EXPECT_EQ(rewritten.substr(rewritten.size() - 128), Block("T"));
 }
 
+TEST(ChunkWalk, BlockAppendedAfterTheRiffChunkStaysThere) {
+  // No IID3, and an ID3v1 block a tagger appended after the RIFF chunk.
+  const std::string riff = Riff(C("data", kAudio) + C("LIST", "INFO"s + C("INAM", "Song\0"s)));
+  const std::string file = riff + Block("Song");
+  auto walked = WalkRiffMp3(file);
+  ASSERT_TRUE(std::holds_alternative<RiffMp3>(walked)) << std::get<WalkRefusal>(walked).why;
+  const RiffMp3& r = std::get<RiffMp3>(walked);
+  EXPECT_EQ(r.riffEnd, static_cast<std::int64_t>(riff.size()));
+  EXPECT_EQ(r.trailingBlock, Block("Song"));
+  EXPECT_FALSE(r.iid3);
+  EXPECT_FALSE(OnlyBlockChanges(r, {"Song", "", "", "", "", ""}));  // five texts to add
+
+  const std::string rewritten = JoinPieces(file, RewriteInfo(r, {"Night", "", "", "", "", ""}, Block("Night")));
+  const std::string list = "INFO"s + C("INAM", "Night\0"s) + C("IART", "\0"s) + C("IPRD", "\0"s) + C("ICMT", "\0"s) +
+                           C("IGNR", "\0"s) + C("ICRD", "\0"s);
+  EXPECT_EQ(rewritten, Riff(C("data", kAudio) + C("LIST", list)) + Block("Night"));
+  auto again = WalkRiffMp3(rewritten);
+  ASSERT_TRUE(std::holds_alternative<RiffMp3>(again));
+  EXPECT_TRUE(OnlyBlockChanges(std::get<RiffMp3>(again), {"Night", "", "", "", "", ""}));
+  EXPECT_EQ(JoinPieces(file, PlainMp3(r, r.trailingBlock)), kAudio + Block("Song"));
+}
+
 struct Refused {
   const char* name;
   std::string file;
