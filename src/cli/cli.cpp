@@ -210,11 +210,16 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     sub->add_flag("--replace", move.replace, "replace a file of the same name in the folder");
   });
 
-  bool convertYes = false;
+  bool convertYes = false, toId3 = false, toRiff = false;
   FileArgs convertFiles;
-  CLI::App* convertCmd = command("convert", "turn each FILE into a RIFF MP3", convertFiles, [&](CLI::App* sub) {
-    sub->add_flag("--yes", convertYes, "make a read-only file writable");
-  });
+  CLI::App* convertCmd =
+      command("convert", "turn each FILE into a RIFF MP3, or with --to-id3 back into a plain MP3", convertFiles,
+              [&](CLI::App* sub) {
+                sub->add_flag("--yes", convertYes, "make a read-only file writable");
+                auto* id3 = sub->add_flag("--to-id3", toId3, "turn each RIFF MP3 into the plain MP3 it holds");
+                auto* riff = sub->add_flag("--to-riff", toRiff, "turn each MP3 into a RIFF MP3 (the default)");
+                id3->excludes(riff);
+              });
 
   ImportOptions import;
   FileArgs importFiles;
@@ -297,7 +302,9 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     return run("move", moveFiles, [&](const auto& files) { return Move(ctx, files, move); });
   }
   if (convertCmd && convertCmd->parsed())
-    return run("convert", convertFiles, [&](const auto& files) { return Convert(ctx, files, convertYes); });
+    return run("convert", convertFiles, [&](const auto& files) {
+      return toId3 ? ConvertToId3(ctx, files, convertYes) : Convert(ctx, files, convertYes);
+    });
   if (importCmd && importCmd->parsed())
     return run("import", importFiles, [&](const auto& files) { return Import(ctx, files, import); });
   return Usage(ctx, "", "no command is given.");

@@ -37,6 +37,7 @@ struct MoveOptions {
 int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions& options);
 
 int Convert(Context& ctx, const std::vector<std::string>& files, bool yes);
+int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes);
 
 struct ImportOptions {
   std::string titleFile;

@@ -5,9 +5,11 @@
 #include "cli/track.h"
 #include "naming/cls_file.h"
 #include "riff/assemble.h"
+#include "riff/info_rewrite.h"
 #include "riff/plan.h"
 #include "riff/state_folder.h"
 #include "tag/genre_choice.h"
+#include "tag/genre_table.h"
 #include "tag/loaded_file.h"
 
 namespace quillmar::cli {
@@ -75,6 +77,63 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
     if (planned) outcome = riff::AssembleRiffFile(ctx.files, state, *planned, block);
     if (!outcome.message.empty()) ctx.err << "quillmar-cli: " << OneLine(outcome.message) << '\n';
     if (!outcome.converted) {
+      if (cleared) {
+        try {
+          (void)control.SetReadOnly(true);
+        } catch (const naming::FileNotFound&) {
+        }
+      }
+      return false;
+    }
+    return true;
+  });
+}
+
+int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes) {
+  riff::StateFolder state(ctx.programFolder);
+  if (state.held()) riff::RemoveReplaceLeftover(state);
+  return ForEachTrack(ctx, files, Use::Other, [&](const std::string& given, Track& track) {
+    const std::string& first = track.End().signature;
+    if (first.starts_with("\xFF\xFB")) {
+      ctx.Fail(given, "it is a plain MP3 already" + kUnchanged);
+      return false;
+    }
+    std::optional<platform::LoadedFile> loaded = track.End().loaded;
+    if (!loaded || loaded->throughLink) {
+      ctx.Fail(given, "it is a symbolic link" + kUnchanged);
+      return false;
+    }
+    CliPrompts prompts;
+    naming::clsFile control(ctx.files, prompts);
+    control.SetFileName(track.Path());
+    bool cleared = false;
+    try {
+      if (control.ReadOnly()) {
+        if (!yes) {
+          ctx.Fail(given, "it is read-only (--yes makes it writable)" + kUnchanged);
+          return false;
+        }
+        if (auto ec = control.SetReadOnly(false)) {
+          ctx.Fail(given, "cannot make it writable (" + ec.message() + ")" + kUnchanged);
+          return false;
+        }
+        cleared = true;
+        tag::TakeOwnChange(track.file, loaded);
+      }
+    } catch (const naming::FileNotFound&) {
+      ctx.Fail(given, "cannot open it" + kUnchanged);
+      return false;
+    }
+    auto fromInfo = [&](const std::array<std::optional<std::string>, 6>& texts) {
+      const std::u32string genre = texts[4] ? ctx.codec.Decode(*texts[4]) : std::u32string();
+      return riff::BlockFromInfo(ctx.codec, texts,
+                                 tag::GenreByteOf(ctx.Genres(), genre).value_or(tag::kDefaultGenreByte));
+    };
+    const riff::ReplaceContext replace{ctx.files, &state, {}};
+    const riff::PlainConversion r =
+        riff::ConvertToPlainMp3(replace, track.file, track.Path(), loaded->identity, fromInfo);
+    if (!r.converted) {
+      ctx.err << "quillmar-cli: " << OneLine(r.message) << '\n';
       if (cleared) {
         try {
           (void)control.SetReadOnly(true);

@@ -1,11 +1,16 @@
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
+
 #include <ostream>
 
 #include "cli/commands.h"
 #include "cli/track.h"
 #include "platform/utf8.h"
+#include "riff/chunk_walk.h"
 #include "tag/genre_table.h"
 #include "tag/id3v2_texts.h"
 #include "tag/text_rules.h"
@@ -95,7 +100,50 @@ void PrintId3v2(std::ostream& o, const Id3v2Shown& s) {
   if (!differ.empty()) o << "    differs: " << differ << '\n';
 }
 
-void PrintJson(Context& ctx, const Track& t, const Field (&fields)[5], const Id3v2Shown& id3v2) {
+/// A RIFF MP3's INFO texts beside its ID3v1 block.
+struct Info {
+  bool riff = false;                                   // a RIFF MP3 whose chunks were walked
+  std::string error;                                   // why they could not be
+  std::array<std::optional<std::u32string>, 6> texts;  // title, artist, album, year, comment, genre
+  std::vector<std::string> differs;
+};
+
+constexpr const char* kInfoNames[6] = {"title", "artist", "album", "year", "comment", "genre"};
+
+Info ReadInfo(Context& ctx, const Track& t, const Field (&fields)[5]) {
+  Info info;
+  if (t.End().signature != "RIFF") return info;
+  const int fd = ::open(t.file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    if (fd >= 0) ::close(fd);
+    return info;
+  }
+  auto walked = riff::WalkRiffMp3File(fd, st.st_size);
+  ::close(fd);
+  if (auto* r = std::get_if<riff::WalkRefusal>(&walked)) {
+    if (r->notRiffMp3) return info;
+    info.riff = true;
+    info.error = r->why;
+    return info;
+  }
+  info.riff = true;
+  const auto bytes = riff::InfoTextBytes(std::get<riff::RiffMp3>(walked));
+  // kTextInfoIds order is title, artist, album, comment, genre, year.
+  const std::size_t from[6] = {0, 1, 2, 5, 3, 4};
+  for (std::size_t k = 0; k < 6; ++k) {
+    const auto& b = bytes[from[k]];
+    if (b) info.texts[k] = ctx.codec.Decode(*b);
+    const std::u32string ours = k < 5 ? fields[k].text : (t.genreText == tag::kNoGenreText ? U"" : t.genreText);
+    const std::u32string theirs = info.texts[k].value_or(U"");
+    // A text over its limit stands whole in INFO and cut in the block.
+    const bool cut = k < 5 && tag::lenlen(ctx.codec, theirs) > fields[k].limit && theirs.starts_with(ours);
+    if (theirs != ours && !cut) info.differs.push_back(kInfoNames[k]);
+  }
+  return info;
+}
+
+void PrintJson(Context& ctx, const Track& t, const Field (&fields)[5], const Id3v2Shown& id3v2, const Info& info) {
   nlohmann::ordered_json j;
   j["path"] = t.given;
   j["kind"] = KindOf(t);
@@ -107,10 +155,20 @@ void PrintJson(Context& ctx, const Track& t, const Field (&fields)[5], const Id3
     if (int n = TrackNumberOf(t)) j["track"] = n;
   }
   j["id3v2"] = Id3v2Json(id3v2);
+  if (info.riff && !info.error.empty()) {
+    j["info"] = nullptr;
+    j["infoError"] = info.error;
+  } else if (info.riff) {
+    nlohmann::ordered_json texts;
+    for (std::size_t k = 0; k < 6; ++k)
+      texts[kInfoNames[k]] = info.texts[k] ? nlohmann::ordered_json(platform::ToUtf8(*info.texts[k])) : nullptr;
+    j["info"] = texts;
+    j["infoDiffers"] = info.differs;
+  }
   ctx.out << j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
-void PrintText(Context& ctx, const Track& t, const Field (&fields)[5], const Id3v2Shown& id3v2) {
+void PrintText(Context& ctx, const Track& t, const Field (&fields)[5], const Id3v2Shown& id3v2, const Info& info) {
   std::ostream& o = ctx.out;
   o << t.given << "\n  kind:    " << KindOf(t) << '\n';
   if (!t.hasTag) return PrintId3v2(o, id3v2);
@@ -122,6 +180,24 @@ void PrintText(Context& ctx, const Track& t, const Field (&fields)[5], const Id3
   o << "  genre:   " << static_cast<int>(t.genre) << ' ' << platform::ToUtf8(t.genreText) << '\n';
   if (int n = TrackNumberOf(t)) o << "  track:   " << n << '\n';
   PrintId3v2(o, id3v2);
+  if (!info.riff) return;
+  if (!info.error.empty()) {
+    o << "  INFO:    unreadable: " << info.error << '\n';
+    return;
+  }
+  o << "  INFO:\n";
+  for (std::size_t k = 0; k < 6; ++k) {
+    std::string label = std::string(kInfoNames[k]) + ":";
+    label.resize(9, ' ');
+    o << "    " << label << (info.texts[k] ? platform::ToUtf8(*info.texts[k]) : "(none)") << '\n';
+  }
+  if (info.differs.empty()) {
+    o << "  INFO and ID3v1 agree\n";
+    return;
+  }
+  o << "  INFO differs from ID3v1 in: ";
+  for (std::size_t i = 0; i < info.differs.size(); ++i) o << (i ? ", " : "") << info.differs[i];
+  o << '\n';
 }
 
 }  // namespace
@@ -147,11 +223,12 @@ int Show(Context& ctx, const std::vector<std::string>& files, bool json) {
                              {"year", x.year, 4},
                              {"comment", x.comment, static_cast<int>(tag::CommentWidth(track->trackNumber))}};
     const Id3v2Shown id3v2 = ReadId3v2Of(ctx, *track);
+    const Info info = track->hasTag ? ReadInfo(ctx, *track, fields) : Info{};
     if (json) {
-      PrintJson(ctx, *track, fields, id3v2);
+      PrintJson(ctx, *track, fields, id3v2, info);
     } else {
       if (!first) ctx.out << '\n';
-      PrintText(ctx, *track, fields, id3v2);
+      PrintText(ctx, *track, fields, id3v2, info);
     }
     first = false;
   }

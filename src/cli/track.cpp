@@ -1,11 +1,16 @@
 #include "cli/track.h"
 
+#include "cli/cli_prompts.h"
+
 #include <vector>
 
 #include "naming/cls_file.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
+#include "riff/file_ops.h"
+#include "riff/info_rewrite.h"
+#include "riff/state_folder.h"
 #include "tag/genre_choice.h"
 #include "tag/genre_table.h"
 #include "tag/id3v2_write.h"
@@ -143,6 +148,73 @@ std::string EnterBlock(const platform::Codec& codec, const tag::FieldTexts& text
   return tag::KeepTrackNumber(codec, tag, tag::RenderBlock(codec, tag, genre, "TAG"), trackNumber);
 }
 
+namespace {
+
+enum class RiffDone { Written, BlockOnly, Failed };
+
+/// The INFO texts of a RIFF MP3 follow what Enter writes into its block; a
+/// read-only file is made writable first (asked for by --yes).
+RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const std::string& block, bool readOnly) {
+  // Fields left as read are what the window would show of them.
+  tag::FieldTexts shown = edit.texts;
+  std::u32string* texts[] = {&shown.title, &shown.artist, &shown.album, &shown.year, &shown.comment};
+  // INFO order of title, artist, album, year, comment.
+  const auto whole = riff::InfoTextBytesAt(track.file);
+  constexpr std::size_t kInfo[5] = {0, 1, 2, 5, 3};
+  for (std::size_t f = 0; f < track.asRead.size(); ++f) {
+    const tag::FieldLayout l = tag::kTextFields[f];
+    if (track.asRead[f])
+      *texts[f] =
+          tag::ShownText(ctx.codec, ctx.codec.Decode(std::string_view(block).substr(l.offset, l.width)), l.width);
+    // A text the block holds cut stays whole in INFO, as the window shows it.
+    if (edit.changed[f] || !whole[kInfo[f]]) continue;
+    const std::u32string info = ctx.codec.Decode(*whole[kInfo[f]]);
+    if (tag::lenlen(ctx.codec, info) > static_cast<std::int32_t>(l.width) && info.starts_with(*texts[f]))
+      *texts[f] = info;
+  }
+  const std::uint8_t genre = static_cast<std::uint8_t>(block[tag::kGenreOffset]);
+  const riff::InfoTexts info{shown.title, shown.artist, shown.album, shown.comment, ctx.ShownGenre(genre).text,
+                             shown.year};
+  std::optional<platform::LoadedFile> loaded = track.End().loaded;
+  NoPrompts noPrompts;
+  naming::clsFile control(ctx.files, noPrompts);
+  control.SetFileName(track.Path());
+  if (readOnly) {
+    track.open.reset();
+    try {
+      if (auto failed = control.SetReadOnly(false)) {
+        ctx.Fail(track.given, "cannot make it writable (" + Why(failed) + ")" + kUnchanged);
+        return RiffDone::Failed;
+      }
+    } catch (const naming::FileNotFound&) {
+      ctx.Fail(track.given, "cannot open it" + kUnchanged);
+      return RiffDone::Failed;
+    }
+    tag::TakeOwnChange(track.file, loaded);
+  }
+  riff::StateFolder state(ctx.programFolder);
+  const riff::ReplaceContext replace{ctx.files, &state, {}};
+  const riff::RiffRewrite r = riff::RewriteRiffTags(replace, ctx.codec, track.file, track.Path(),
+                                                    loaded ? loaded->identity : platform::FileIdentity{}, info, block);
+  if (r.outcome == riff::RiffRewrite::Outcome::Rewritten) return RiffDone::Written;
+  if (r.outcome == riff::RiffRewrite::Outcome::Refused) {
+    if (readOnly) RestoreReadOnly(control);
+    ctx.err << "quillmar-cli: " << OneLine(r.message) << '\n';
+    return RiffDone::Failed;
+  }
+  if (!readOnly) return RiffDone::BlockOnly;
+  // The attribute is clear already: the block goes in place here.
+  std::int64_t length = 0;
+  std::error_code ec = loaded ? tag::WriteBlockAtEnd(track.file, block, length, &*loaded) : platform::NotExpectedFile();
+  if (!ec) return RiffDone::Written;
+  RestoreReadOnly(control);
+  ctx.Fail(track.given, ec == platform::NotExpectedFile() ? "it changed on disk since it was read" + kUnchanged
+                                                          : "cannot write its tag (" + Why(ec) + ")" + kUnchanged);
+  return RiffDone::Failed;
+}
+
+}  // namespace
+
 bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
   if (track.End().length <= tag::kBlockSize) {
     ctx.Fail(track.given,
@@ -154,6 +226,10 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
     return false;
   }
 
+  // A RIFF MP3's INFO chunks take a text of any length; its block gets it cut.
+  std::error_code how;
+  const std::string head = riff::ReadBytes(track.file, 0, 12, how);
+  const bool riffMp3 = !how && head.size() == 12 && head.starts_with("RIFF") && head.substr(8) == "RMP3";
   struct Field {
     const char* name;
     const std::u32string& text;
@@ -184,7 +260,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
 
   // Over-long texts are refused as Enter refuses them, unless asked to cut;
   // with the ID3v2 tag written too the year alone is, as in the window.
-  if (!edit.cut) {
+  if (!edit.cut && !riffMp3) {
     std::string over;
     bool only28 = false;
     for (const Field& f : fields) {
@@ -220,6 +296,13 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
   if (readOnly && !edit.yes) {
     ctx.Fail(track.given, "it is read-only (--yes makes it writable)" + kUnchanged);
     return false;
+  }
+  if (riffMp3 && track.hasTag) {
+    switch (WriteRiffTexts(ctx, track, edit, block, readOnly)) {
+      case RiffDone::Written: return true;
+      case RiffDone::Failed: return false;
+      case RiffDone::BlockOnly: break;
+    }
   }
   std::error_code ec;
   if (!readOnly) {

@@ -66,6 +66,8 @@ struct TagEdit {
   /// `id3v2Changed` (title, artist, album, year, comment, genre) are written.
   bool id3v2 = false;
   std::array<bool, 6> id3v2Changed{};
+  /// The fields the command changes; a RIFF MP3 keeps the others whole in INFO.
+  tag::FieldMask changed = {true, true, true, true, true};
 };
 
 /// Writes the tag block that Enter writes for `edit`, after the checks Enter
@@ -101,6 +103,7 @@ template <typename Change>
 int WriteEach(Context& ctx, const std::vector<std::string>& files, const TagEdit& edit, const tag::FieldMask& changed,
               Change&& change) {
   TagEdit one = edit;
+  one.changed = changed;
   return ForEachTrack(
       ctx, files, Use::Write,
       [&](const std::string& given, Track& track) {

@@ -34,7 +34,7 @@ TEST(MainWindowSpec, TheWindowItself) {
   EXPECT_TRUE(s.menus[0].items[0].visible);
   EXPECT_EQ(Utf8(s.menus[0].items[1].caption), "RIFF→ID3");
   EXPECT_EQ(s.menus[0].items[1].name, "ConvertToId3");
-  EXPECT_FALSE(s.menus[0].items[1].visible);
+  EXPECT_TRUE(s.menus[0].items[1].visible);
   // Right of "Convert": the undo, on a key no key table and no line edit uses.
   EXPECT_EQ(Utf8(s.menus[1].caption), "Edit");
   ASSERT_EQ(s.menus[1].items.size(), 4u);

@@ -3,6 +3,7 @@
 #include "conversion_fixture.h"
 #include "riff/state_folder.h"
 #include "riff_reader.h"
+#include "support/id3v2_fixture.h"
 
 namespace quillmar::testing {
 namespace {
@@ -38,12 +39,73 @@ TEST_F(ConvertCommandsTest, ConvertToId3ReportsOnlyAnMpegFrameStart) {
             "\xFF\xFB"
             "CD"s);
 
+  // Anything else that is no RIFF MP3 is named in a message and left alone.
   const std::string other = "ID3x" + Mp3(900, Block("Other"));
   const auto track = Select("other.mp3", other);
   m().State.Signature = "ABCD";
+  prompts().ExpectMsgBox(
+      Critical(U"Cannot convert " + U(track) + U": it is not a RIFF MP3.\r\nThe file was not changed."));
   m().ConvertToId3();
   EXPECT_EQ(m().State.Signature, "IDCD");
   EXPECT_EQ(ReadFile(track), other);
+}
+
+TEST_F(ConvertCommandsTest, RiffToId3GivesBackTheOriginalByteForByte) {
+  // With and without an ID3v2 tag in front, odd and even lengths.
+  const std::string v2 = MakeId3v2({3, U"Title", U"Artist", U"", U"", U"", U"", true});
+  int n = 0;
+  for (const std::string& front : {std::string(), v2}) {
+    for (std::size_t body : {1000u, 1001u}) {
+      const std::string original = front + Mp3(body, Block("Old", "Art", "", "1999", "Cmt", 13));
+      const auto track = Select("t" + std::to_string(n++) + ".mp3", original);
+      prompts().ExpectMsgBoxContaining(U"RIFF書き込み終了ナリ。");
+      m().ConvertToRiff();
+      ASSERT_EQ(ReadFile(track).substr(0, 4), "RIFF");
+      m().ConvertToId3();
+      EXPECT_EQ(ReadFile(track), original) << n;
+      EXPECT_EQ(m().Text2.Text(), U"Old");
+      EXPECT_TRUE(prompts().Finished());
+    }
+  }
+}
+
+TEST_F(ConvertCommandsTest, RiffToId3OfAReadOnlyTrackAsksFirst) {
+  const std::string original = Mp3(1000, Block("Old"));
+  const auto track = Select("r.mp3", original);
+  prompts().ExpectMsgBoxContaining(U"RIFF書き込み終了ナリ。");
+  m().ConvertToRiff();
+  const std::string riff = ReadFile(track);
+  std::filesystem::permissions(track, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  m().List1.SetListIndex(0);
+  const platform::Message ask{U"Change attribute?", Buttons::YesNo, platform::Icon::Critical, U"Read Only!!"};
+  prompts().ExpectMsgBox(ask, Answer::No);
+  m().ConvertToId3();
+  EXPECT_EQ(ReadFile(track), riff);
+  prompts().ExpectMsgBox(ask, Answer::Yes);
+  m().ConvertToId3();
+  EXPECT_EQ(ReadFile(track), original);
+  EXPECT_TRUE(prompts().Finished());
+}
+
+TEST_F(ConvertCommandsTest, RiffToId3WithoutIid3BuildsTheBlockFromInfo) {
+  auto C = [](std::string_view id, std::string_view data) {
+    std::string c(id);
+    for (int i = 0; i < 4; ++i) c.push_back(static_cast<char>((data.size() >> (8 * i)) & 0xFF));
+    c += data;
+    if (data.size() % 2) c.push_back('\0');
+    return c;
+  };
+  const std::string audio = "\xFF\xFB\x90\x00" + std::string(995, 'a');
+  const std::string body =
+      C("data", audio) + C("LIST", "INFO"s + C("IART", "Art\0"s) + C("INAM", "\x92\xA9\0"s) + C("IGNR", "Rock\0"s) +
+                                       C("ICMT", std::string(40, 'c') + '\0'));
+  std::string riff = "RIFF";
+  for (int i = 0; i < 4; ++i) riff.push_back(static_cast<char>(((body.size() + 4) >> (8 * i)) & 0xFF));
+  riff += "RMP3" + body;
+  prompts().ExpectMsgBox({U"Add TAG?", Buttons::YesNo, platform::Icon::Critical, U"?"}, Answer::No);
+  const auto track = Select("f.mp3", riff);
+  m().ConvertToId3();
+  EXPECT_EQ(ReadFile(track), audio + Block("\x92\xA9", "Art", "", "", std::string(30, 'c'), 17));
 }
 
 TEST_F(ConvertCommandsTest, WithNoEntrySelectedBothDoNothing) {
@@ -97,7 +159,9 @@ TEST_F(ConvertCommandsTest, MenuCommandConvertsAndTheReloadedTrackStillShowsItsT
   EXPECT_EQ(out.substr(0, 20).substr(16), "\x68\x03\0\0"s);
   // Read again: the block is still the file's last 128 bytes.
   EXPECT_EQ(m().Label14.Caption(), U"これはRIFFだね。");
-  EXPECT_EQ(m().Text2.Text(), U"012345678901234567890123456789");
+  // The box shows the whole title of INAM, the block's copy being cut.
+  EXPECT_EQ(m().Text2.Text(), title);
+  EXPECT_EQ(m().Label7.Caption(), U"over!!");
   EXPECT_EQ(m().Text3.Text(), U"アーティスト");
   EXPECT_EQ(TempNames(), std::vector<std::string>{});
 }

@@ -362,35 +362,38 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UndoEnter, ConversionIsNotRecordedAndItsFileCannotBeUndone) {
-  AddTrack(work("a.mp3"));
+TEST_F(UndoEnter, ConversionIsRecordedAndUndoneBeforeTheEnterBeforeIt) {
+  const fs::path a = AddTrack(work("a.mp3"));
+  const std::string aBefore = ReadFile(a);
   const fs::path b = AddTrack(work("b.mp3"));
+  const std::string bBefore = ReadFile(b);
   m().Check2.SetValue(1);
   EnterTitle(0, U"Blue");
   ASSERT_EQ(m().List1.ListIndex(), 1);
-  prompts().ExpectMsgBox(
-      {U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
-       U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
-       Buttons::Ok, Icon::None, U"リロードします！！"});
+  const platform::Message done{
+      U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+      U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+      Buttons::Ok, Icon::None, U"リロードします！！"};
+  prompts().ExpectMsgBox(done);
   m().ConvertToRiff();
   ASSERT_EQ(ReadFile(b).substr(0, 4), "RIFF");
-  EXPECT_EQ(Caption(), U"Undo Enter: Blue.mp3");  // the conversion left no step
+  EXPECT_EQ(Caption(), U"Undo Enter: b.mp3");
 
-  // Converting the Enter's own file makes that step impossible to undo.
+  // Converting the Enter's own file: undone first, then the Enter.
   m().List1.SetListIndex(0);
   m().Check2.SetValue(0);
-  prompts().ExpectMsgBox(
-      {U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
-       U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
-       Buttons::Ok, Icon::None, U"リロードします！！"});
+  const std::string blue = ReadFile(work("Blue.mp3"));
+  prompts().ExpectMsgBox(done);
   m().ConvertToRiff();
-  const std::string converted = ReadFile(work("Blue.mp3"));
-  ExpectCritical(U"Cannot undo: " + U(work("Blue.mp3")) +
-                 U" was changed after it was written.\r\nNothing was changed.\r\n"
-                 U"Its conversion to a RIFF MP3 is not recorded and cannot be undone.");
+  ASSERT_EQ(ReadFile(work("Blue.mp3")).substr(0, 4), "RIFF");
+  EXPECT_EQ(Caption(), U"Undo Enter: Blue.mp3");
   Undo();
-  EXPECT_EQ(ReadFile(work("Blue.mp3")), converted);
-  EXPECT_FALSE(fs::exists(work("a.mp3")));
+  EXPECT_EQ(ReadFile(work("Blue.mp3")), blue);
+  Undo();
+  EXPECT_EQ(ReadFile(b), bBefore);
+  Undo();
+  EXPECT_EQ(ReadFile(a), aBefore);
+  EXPECT_FALSE(fs::exists(work("Blue.mp3")));
   ExpectNothingToUndo();
 }
 

@@ -157,7 +157,7 @@ void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
   QCOMPARE(form1.MenuAction("ConvertToRiff")->text(), QStringLiteral("ID3→RIFF"));
   QVERIFY(form1.MenuAction("ConvertToRiff")->isVisible());
   QCOMPARE(form1.MenuAction("ConvertToId3")->text(), QStringLiteral("RIFF→ID3"));
-  QVERIFY(!form1.MenuAction("ConvertToId3")->isVisible());
+  QVERIFY(form1.MenuAction("ConvertToId3")->isVisible());
 
   // Focus: the list first, then Tab walks the order of the table.
   QCOMPARE(form1.focusWidget(), form1.View().Control("List1"));

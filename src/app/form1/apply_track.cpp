@@ -8,6 +8,7 @@
 #include "naming/name_texts.h"
 #include "naming/path_parts.h"
 #include "platform/utf8.h"
+#include "riff/file_ops.h"
 #include "tag/field_texts.h"
 #include "tag/loaded_file.h"
 #include "tag/tag_file.h"
@@ -43,6 +44,8 @@ void MainWindowModel::ApplyTrack() {
   };
 
   bool conversion = false;
+  // A RIFF MP3's INFO chunks take an over-long text whole; its ID3v1 copy is cut.
+  bool riffOver = false;
   if (State.ConvertMode != 0) {
     State.ConvertMode = 0;
     conversion = true;
@@ -60,6 +63,10 @@ void MainWindowModel::ApplyTrack() {
         return false;
       }
       State.Signature = std::move(signature);
+      if (State.Signature == "RIFF" && riff::ReadBytes(platform::ToPath(path), 8, 4, ec) == "RMP3") {
+        riffOver = true;
+        return true;
+      }
       if (State.Signature == "RIFF") {
         prompts.MsgBox({U"すまん、RIFFはまだ書き換えられないのよ。\r\n次バージョンに期待してちょ。",
                         platform::Buttons::Ok, platform::Icon::Critical, U""});
@@ -77,11 +84,11 @@ void MainWindowModel::ApplyTrack() {
       const bool only28 = !IsOverCaption(Label7.Caption()) && !IsOverCaption(Label8.Caption()) &&
                           !IsOverCaption(Label9.Caption()) && lenlen(Text6.Text()) <= 30;
       if (!overGuard(only28 ? U"28BYTEまでだよ!" : U"30BYTEまでだよ!")) return;
-      conversion = true;
+      conversion = !riffOver;
     }
-    if (!conversion && IsOverCaption(Label12.Caption())) {
+    if (!conversion && !riffOver && IsOverCaption(Label12.Caption())) {
       if (!overGuard(U"4BYTEまでだよ!")) return;
-      conversion = true;
+      conversion = !riffOver;
     }
   }
 
@@ -152,7 +159,20 @@ void MainWindowModel::ApplyTrack() {
   }
 
   EnterRecorder step(*this, index);
-  if (auto ec = WriteSelectedTags(file, path, block)) {
+  riff::Envelope riffUndo;
+  const RiffEnter riffEnter = WriteRiffTexts(*this, file, path, block, riffUndo);
+  if (riffEnter == RiffEnter::Failed) {
+    if (clearedReadOnly) RestoreReadOnly(control);
+    return;
+  }
+  // An ID3v2 tag has no place in front of a RIFF file: its block alone is written.
+  std::error_code written;
+  if (riffEnter == RiffEnter::BlockOnly) {
+    written = tag::WriteBlockAtEnd(file, block, State.FileLength, State.Loaded ? &*State.Loaded : nullptr);
+  } else if (riffEnter == RiffEnter::NotRiff) {
+    written = WriteSelectedTags(file, path, block);
+  }
+  if (auto ec = written) {
     if (clearedReadOnly) RestoreReadOnly(control);
     if (ec == platform::NotExpectedFile()) {
       tell(tag::ChangedOnDiskMessage(path));
@@ -169,6 +189,7 @@ void MainWindowModel::ApplyTrack() {
     if (const int i = List1.ListIndex(); i >= 0) tag::TakeOwnChange(platform::ToPath(List1.List(i)), State.Loaded);
   };
   const bool goOn = RenameSelectedTrack(*this, parts) && MoveSelectedTrack(*this);
+  if (riffEnter == RiffEnter::Rewritten) step.SetEnvelope(std::move(riffUndo));
   step.Record(block);
   if (!goOn) return stays();
   SelectNextTrack(*this);

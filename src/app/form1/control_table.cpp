@@ -110,7 +110,7 @@ WindowSpec MakeDefinition() {
 
   s.menus = {MenuSpec{U"Convert",
                       {MenuItemSpec{U"ID3→RIFF", "ConvertToRiff", true, ""},
-                       MenuItemSpec{U"RIFF→ID3", "ConvertToId3", false, ""}}},
+                       MenuItemSpec{U"RIFF→ID3", "ConvertToId3", true, ""}}},
              MenuSpec{U"Edit",
                       {MenuItemSpec{U"Undo Enter", "UndoEnter", true, "Ctrl+Alt+Z"},
                        MenuItemSpec{U"Fields from File Name", "FieldsFromFileName", true, "Ctrl+Alt+N"},

@@ -3,9 +3,20 @@
 #include <optional>
 
 #include "app/form1/main_window_model.h"
+#include "app/form1/move_stage.h"
+#include "app/form1/undo_enter.h"
+#include "naming/cls_file.h"
+#include "platform/utf8.h"
 #include "riff/assemble.h"
+#include "riff/file_ops.h"
 #include "riff/plan.h"
 #include "riff/recovery.h"
+#include "tag/genre_choice.h"
+#include "tag/genre_table.h"
+#include "tag/loaded_file.h"
+#include "tag/tag_block.h"
+#include "tag/tag_file.h"
+#include "tag/text_rules.h"
 
 namespace quillmar::app {
 namespace {
@@ -24,13 +35,17 @@ const StateFolder& HeldStateFolder(MainWindowModel& model) {
   return *hold;
 }
 
+InfoTexts BoxTexts(app::MainWindowModel& model) {
+  return {model.Text2.Text(), model.Text3.Text(),  model.Text4.Text(),
+          model.Text6.Text(), model.Combo1.Text(), model.Text5.Text()};
+}
+
 /// The conversion of the selected track, or nothing after its message (or
 /// silently, with no entry selected).
 std::optional<ConversionPlan> PlanSelected(app::MainWindowModel& model) {
   const int index = model.List1.ListIndex();
   if (index < 0) return std::nullopt;
-  const InfoTexts texts{model.Text2.Text(), model.Text3.Text(),  model.Text4.Text(),
-                        model.Text6.Text(), model.Combo1.Text(), model.Text5.Text()};
+  const InfoTexts texts = BoxTexts(model);
   auto planned = riff::PlanConversion(model.services().codec, model.List1.List(index), model.State.Loaded,
                                       HeldStateFolder(model), texts);
   if (auto* why = std::get_if<std::u32string>(&planned)) {
@@ -62,7 +77,137 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
   }
   if (!outcome.message.empty())
     model.services().prompts.MsgBox({outcome.message, platform::Buttons::Ok, platform::Icon::Critical, U""});
+  if (outcome.converted) {
+    // Undo Enter makes it the plain MP3 again: the audio stays, the ends go back.
+    riff::Envelope undo;
+    undo.tailBefore = plan->originalBlock;
+    undo.frontAfter = riff::RiffFileHeader(static_cast<std::uint32_t>(plan->finishedLength - 8),
+                                           static_cast<std::uint32_t>(plan->sourceLength - tag::kBlockSize));
+    undo.tailAfter = plan->listHead + id3Block;
+    undo.middle = plan->sourceLength - tag::kBlockSize;
+    std::error_code ec;
+    const platform::FileIdentity now = platform::PathIdentity(plan->track, ec);
+    if (!ec)
+      RecordConversion(model, model.List1.ListIndex(), plan->trackText, plan->originalBlock, plan->identity, now,
+                       std::move(undo));
+  }
   return outcome.converted;
+}
+
+RiffEnter WriteRiffTexts(app::MainWindowModel& model, const std::filesystem::path& file, const std::u32string& path,
+                         const std::string& block, riff::Envelope& undo) {
+  auto& prompts = model.services().prompts;
+  std::error_code ec;
+  if (riff::ReadBytes(file, 0, 4, ec) != "RIFF" || ec) return RiffEnter::NotRiff;
+  auto& loaded = model.State.Loaded;
+  if (!loaded) return RiffEnter::NotRiff;
+  const riff::ReplaceContext ctx{model.services().files, &HeldStateFolder(model), &platform::CloseOffThread};
+  riff::RiffRewrite r;
+  {
+    platform::BusyScope busy(prompts);
+    r = riff::RewriteRiffTags(ctx, model.services().codec, file, path, loaded->identity, BoxTexts(model), block);
+  }
+  switch (r.outcome) {
+    case riff::RiffRewrite::Outcome::BlockOnly: return RiffEnter::BlockOnly;
+    case riff::RiffRewrite::Outcome::NotRiffMp3: return RiffEnter::NotRiff;
+    case riff::RiffRewrite::Outcome::Rewritten:
+      // The new file is the loaded one now.
+      loaded = platform::LoadedFile{r.identity, false};
+      model.State.FileLength = static_cast<std::int64_t>(r.identity.size);
+      undo = std::move(r.undo);
+      return RiffEnter::Rewritten;
+    case riff::RiffRewrite::Outcome::Refused: break;
+  }
+  prompts.MsgBox({r.message, platform::Buttons::Ok, platform::Icon::Critical, U""});
+  return RiffEnter::Failed;
+}
+
+bool ConvertSelectedToId3(app::MainWindowModel& model) {
+  auto& prompts = model.services().prompts;
+  const int index = model.List1.ListIndex();
+  if (index < 0) return false;
+  const std::u32string path = model.List1.List(index);
+  const std::filesystem::path file = platform::ToPath(path);
+  auto& loaded = model.State.Loaded;
+  auto tell = [&](const std::u32string& text) {
+    prompts.MsgBox({text, platform::Buttons::Ok, platform::Icon::Critical, U""});
+  };
+  if (tag::CheckStillLoaded(file, loaded) || !loaded) {
+    tell(tag::ChangedOnDiskMessage(path));
+    return false;
+  }
+  // A read-only track is replaced only after the question Enter asks.
+  naming::clsFile& control = FileControlOf(model);
+  control.SetFileName(path);
+  bool cleared = false;
+  try {
+    if (control.ReadOnly()) {
+      const auto answer =
+          prompts.MsgBox({U"Change attribute?", platform::Buttons::YesNo, platform::Icon::Critical, U"Read Only!!"});
+      if (answer != platform::Answer::Yes) return false;
+      if (auto failed = control.SetReadOnly(false)) {
+        tell(U"Cannot make " + path + U" writable (" + platform::FromUtf8(failed.message()) +
+             U").\r\nThe file was not changed.");
+        return false;
+      }
+      cleared = true;
+      tag::TakeOwnChange(file, loaded);
+      if (!loaded) return false;
+    }
+  } catch (const naming::FileNotFound&) {
+    tell(tag::ChangedOnDiskMessage(path));
+    return false;
+  }
+  const platform::Codec& codec = model.services().codec;
+  // Without a block in IID3, the INFO texts make one as Enter would write them.
+  auto fromInfo = [&](const std::array<std::optional<std::string>, 6>& texts) {
+    const std::u32string genre = texts[4] ? codec.Decode(*texts[4]) : std::u32string();
+    return riff::BlockFromInfo(codec, texts,
+                               tag::GenreByteOf(model.State.Genres, genre).value_or(tag::kDefaultGenreByte));
+  };
+  const riff::ReplaceContext ctx{model.services().files, &HeldStateFolder(model), &platform::CloseOffThread};
+  std::error_code ec;
+  const std::string blockBefore = tag::ReadTrackEnd(file, ec).block;
+  const platform::FileIdentity before = loaded->identity;
+  riff::PlainConversion r;
+  {
+    platform::BusyScope busy(prompts);
+    r = riff::ConvertToPlainMp3(ctx, file, path, loaded->identity, fromInfo);
+  }
+  if (!r.converted) {
+    if (cleared) {
+      try {
+        (void)control.SetReadOnly(true);
+      } catch (const naming::FileNotFound&) {
+      }
+    }
+    tell(r.message);
+    return false;
+  }
+  loaded = platform::LoadedFile{r.identity, false};
+  if (!ec) RecordConversion(model, index, path, blockBefore, before, r.identity, std::move(r.undo));
+  return true;
+}
+
+void ShowWholeInfoTexts(app::MainWindowModel& model, const std::filesystem::path& file) {
+  const auto texts = riff::InfoTextBytesAt(file);
+  const platform::Codec& codec = model.services().codec;
+  struct Box {
+    EditBox& box;
+    std::size_t info;  // in kTextInfoIds order
+    std::int32_t limit;
+    bool held;
+  };
+  Box boxes[] = {{model.Text2, 0, 30, model.Check8.Value() != 0},
+                 {model.Text3, 1, 30, model.Check3.Value() != 0},
+                 {model.Text4, 2, 30, model.Check4.Value() != 0},
+                 {model.Text6, 3, 30, model.Check9.Value() != 0},
+                 {model.Text5, 5, 4, model.Check5.Value() != 0}};
+  for (Box& b : boxes) {
+    if (b.held || !texts[b.info]) continue;
+    const std::u32string whole = codec.Decode(*texts[b.info]);
+    if (tag::lenlen(codec, whole) > b.limit && whole.starts_with(b.box.Text())) b.box.SetText(whole);
+  }
 }
 
 void RecoverInterruptedConversion(app::MainWindowModel& model) {

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "app/form1/conversion.h"
 #include "app/form1/main_window_model.h"
 #include "platform/utf8.h"
 #include "tag/tag_file.h"
@@ -43,8 +44,11 @@ void MainWindowModel::ConvertToId3() {
   std::string& signature = State.Signature;
   if (signature.size() < first->size()) signature.resize(first->size());
   signature.replace(0, first->size(), *first);
-  if (*first == "\xFF\xFB")
+  if (*first == "\xFF\xFB") {
     services_.prompts.MsgBox({U"既にID3じゃん。", platform::Buttons::Ok, platform::Icon::Critical, U""});
+    return;
+  }
+  if (ConvertSelectedToId3(*this)) LoadSelectedTrack();
 }
 
 }  // namespace quillmar::app

@@ -6,7 +6,12 @@ namespace quillmar::app {
 
 namespace {
 
-std::size_t Id3v2Bytes(const EnterRecord& r) { return r.id3v2Before.size() + r.id3v2After.size(); }
+/// What a step keeps beyond its two blocks: ID3v2 tags, a rebuilt file's ends.
+std::size_t Id3v2Bytes(const EnterRecord& r) {
+  const riff::Envelope& e = r.envelope;
+  return r.id3v2Before.size() + r.id3v2After.size() + e.frontBefore.size() + e.tailBefore.size() + e.frontAfter.size() +
+         e.tailAfter.size();
+}
 
 }  // namespace
 
@@ -22,6 +27,15 @@ void EnterHistory::Push(EnterRecord record) {
 void EnterHistory::DropLatest() {
   id3v2Bytes_ -= Id3v2Bytes(records_.back());
   records_.pop_back();
+}
+
+void EnterHistory::SettleLatestEnvelope(platform::FileIdentity identity) {
+  EnterRecord& r = records_.back();
+  id3v2Bytes_ -= Id3v2Bytes(r);
+  r.envelope = {};
+  r.identity = identity;
+  r.blockAfter = r.blockBefore;
+  id3v2Bytes_ += Id3v2Bytes(r);
 }
 
 void EnterHistory::Reidentify(const std::u32string& path, platform::FileIdentity was, platform::FileIdentity now) {

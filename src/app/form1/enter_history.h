@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/controls.h"
+#include "riff/info_rewrite.h"
 #include "tag/put_back.h"
 
 namespace quillmar::app {
@@ -17,6 +18,9 @@ struct EnterRecord {
   // The ID3v2 tag in front before and after, when the Enter rewrote it; empty otherwise.
   std::string id3v2Before, id3v2After;
   bool wasRiff = false;
+  // A step that rebuilt the file (a conversion, INFO texts rewritten): the
+  // bytes around its audio before and after; empty for a write of the block.
+  riff::Envelope envelope;
   int listIndex = 0;      // the entry's place at the Enter
   std::u32string number;  // Text8 at the Enter
 };
@@ -25,7 +29,8 @@ struct EnterRecord {
 class EnterHistory {
  public:
   static constexpr std::size_t kMaxSteps = 10000;
-  /// ID3v2 tags (pictures in them) kept for undoing, at most: past it the oldest steps are forgotten.
+  /// ID3v2 tags (pictures in them) and rebuilt files' ends kept for undoing, at most: past it the
+  /// oldest steps are forgotten.
   static constexpr std::size_t kMaxId3v2Bytes = 64 * 1024 * 1024;
 
   bool Empty() const { return records_.empty(); }
@@ -36,6 +41,9 @@ class EnterHistory {
   const EnterRecord& Latest() const { return records_.back(); }
   const EnterRecord& At(std::size_t i) const { return records_.at(i); }
   void DropLatest();
+  /// The latest step's rebuilt file is back as it was, now `identity`: what
+  /// is left of the step is a move back, its block already the old one.
+  void SettleLatestEnvelope(platform::FileIdentity identity);
   /// The file that steps expect at `path` as `was` is there as `now` (written
   /// again, or put back by a copy): they look for `now`.
   void Reidentify(const std::u32string& path, platform::FileIdentity was, platform::FileIdentity now);

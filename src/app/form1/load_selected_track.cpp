@@ -1,3 +1,4 @@
+#include "app/form1/conversion.h"
 #include "app/form1/main_window_model.h"
 #include "naming/path_parts.h"
 #include "naming/track_number.h"
@@ -103,6 +104,7 @@ void MainWindowModel::LoadSelectedTrack() {
   Text4.SetText(std::move(shown.album));
   Text5.SetText(std::move(shown.year));
   Text6.SetText(std::move(shown.comment));
+  if (end.signature == "RIFF") ShowWholeInfoTexts(*this, file);
   TakeId3v2Texts(file, added);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/form1/main_window_model.h"
 #include "platform/utf8.h"
+#include "riff/state_folder.h"
 #include "tag/id3v2_write.h"
 #include "tag/tag_file.h"
 
@@ -52,13 +53,34 @@ void EnterRecorder::Record(const std::string& block) {
   EnterHistory& history = model_.Enters();
   // An Enter that left the file as it was has nothing to undo; it still
   // wrote, so earlier steps learn the file's new change time.
-  if (record_.blockAfter == record_.blockBefore && record_.after == record_.before && record_.id3v2After.empty()) {
+  if (record_.blockAfter == record_.blockBefore && record_.after == record_.before && record_.id3v2After.empty() &&
+      record_.envelope.Empty()) {
     history.Reidentify(record_.after, record_.identityBefore, record_.identity);
     return;
   }
   history.Push(std::move(record_));
   known_ = false;
   ShowUndoState(history, model_.UndoEnterItem);
+}
+
+void RecordConversion(MainWindowModel& model, int index, const std::u32string& path, const std::string& blockBefore,
+                      const platform::FileIdentity& before, const platform::FileIdentity& after,
+                      riff::Envelope envelope) {
+  if (envelope.Empty() || blockBefore.size() != static_cast<std::size_t>(tag::kBlockSize)) return;
+  EnterRecord r;
+  r.before = r.after = path;
+  r.listIndex = index;
+  r.number = model.Text8.Text();
+  r.identityBefore = before;
+  r.identity = after;
+  r.blockBefore = blockBefore;
+  std::error_code ec;
+  r.blockAfter = tag::ReadTrackEnd(platform::ToPath(path), ec).block;
+  r.wasRiff = true;  // the step itself is the conversion
+  r.envelope = std::move(envelope);
+  if (ec) return;
+  model.Enters().Push(std::move(r));
+  ShowUndoState(model.Enters(), model.UndoEnterItem);
 }
 
 MenuItem* MainWindowModel::FindMenuItem(std::string_view routine) {
@@ -74,6 +96,31 @@ void MainWindowModel::UndoEnter() {
   auto tell = [this](std::u32string text) {
     services_.prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
   };
+
+  if (!step.envelope.Empty()) {
+    // The file was rebuilt: its old bytes around the audio go back first.
+    platform::FileIdentity back;
+    std::error_code ec;
+    {
+      const platform::BusyScope busy(services_.prompts);
+      const riff::ReplaceContext ctx{services_.files, State.StateHold ? State.StateHold.get() : nullptr,
+                                     &platform::CloseOffThread};
+      ec = riff::PutEnvelopeBack(ctx, platform::ToPath(p), step.identity, step.envelope, back);
+    }
+    if (ec == platform::NotExpectedFile()) {
+      enters_.DropLatest();
+      ShowUndoState(enters_, UndoEnterItem);
+      tell(U"Cannot undo: " + p + U" was changed after it was written.\r\nNothing was changed.");
+      return;
+    }
+    if (ec) {
+      tell(U"Cannot undo: cannot write the old file in place of " + p + U" (" + Reason(ec) +
+           U").\r\nNothing was changed.");
+      return;
+    }
+    // What is left is the move back, if any: the file already ends as it did.
+    enters_.SettleLatestEnvelope(back);
+  }
 
   tag::PutBackResult result;
   {

@@ -15,6 +15,8 @@ class EnterRecorder {
   EnterRecorder(MainWindowModel& model, int index);
   /// The Enter wrote `block`; the entry now names where the file is.
   void Record(const std::string& block);
+  /// The Enter rebuilt the file: its undo puts these bytes back.
+  void SetEnvelope(riff::Envelope envelope) { record_.envelope = std::move(envelope); }
 
  private:
   MainWindowModel& model_;
@@ -22,5 +24,11 @@ class EnterRecorder {
   bool known_ = false;
   bool id3v2Watched_ = false;  // "Also write ID3v2" was ticked: the front is compared too
 };
+
+/// Records a conversion of the entry `index` (at `path`, its last 128 bytes
+/// `blockBefore` and identity `before` until then) as a step Undo Enter puts back.
+void RecordConversion(MainWindowModel& model, int index, const std::u32string& path, const std::string& blockBefore,
+                      const platform::FileIdentity& before, const platform::FileIdentity& after,
+                      riff::Envelope envelope);
 
 }  // namespace quillmar::app

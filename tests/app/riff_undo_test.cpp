@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "conversion_fixture.h"
+
+namespace quillmar::testing {
+namespace {
+
+using namespace std::string_literals;
+
+class RiffUndoTest : public ConversionFixture {
+ protected:
+  void ConvertToRiff() {
+    prompts().ExpectMsgBoxContaining(U"RIFF書き込み終了ナリ。");
+    m().ConvertToRiff();
+  }
+};
+
+TEST_F(RiffUndoTest, UndoEnterPutsBackEachConversionAndRiffEnterByteForByte) {
+  for (std::size_t body : {1000u, 1001u}) {
+    const std::string original = Mp3(body, Block("Old", "Art", "", "1999", "Cmt", 13));
+    const auto track = Select("t" + std::to_string(body) + ".mp3", original);
+    ConvertToRiff();
+    const std::string riff = ReadFile(track);
+    ASSERT_EQ(riff.substr(0, 4), "RIFF");
+    EXPECT_EQ(m().UndoEnterItem.Caption(), U"Undo Enter: t" + U(std::to_string(body)) + U".mp3");
+
+    // An Enter on the RIFF MP3 that rewrites its INFO texts, undone with them.
+    m().Text2.SetText(U"夜の歌");
+    m().ApplyTrack();
+    ASSERT_NE(ReadFile(track), riff);
+    m().UndoEnter();
+    EXPECT_EQ(ReadFile(track), riff);
+
+    // RIFF→ID3, undone: the RIFF MP3 again; then the first conversion, undone.
+    m().ConvertToId3();
+    ASSERT_EQ(ReadFile(track), original);
+    m().UndoEnter();
+    EXPECT_EQ(ReadFile(track), riff);
+    m().UndoEnter();
+    EXPECT_EQ(ReadFile(track), original);
+    EXPECT_EQ(m().Text2.Text(), U"Old");
+    EXPECT_TRUE(prompts().Finished());
+  }
+}
+
+TEST_F(RiffUndoTest, RiffEnterThatRenamedGoesBackWithItsInfoTextsAndName) {
+  const auto track = Select("t.mp3", Mp3(1001, Block("Old")));
+  ConvertToRiff();
+  const std::string riff = ReadFile(track);
+  m().Check2.SetValue(1);  // 1) title.mp3
+  m().Text2.SetText(U"Night");
+  m().ApplyTrack();
+  const auto renamed = work() / "Night.mp3";
+  ASSERT_TRUE(std::filesystem::exists(renamed));
+  ASSERT_FALSE(std::filesystem::exists(track));
+  m().UndoEnter();
+  EXPECT_FALSE(std::filesystem::exists(renamed));
+  EXPECT_EQ(ReadFile(track), riff);
+  EXPECT_EQ(m().List1.List(m().List1.ListIndex()), U(track));
+  EXPECT_EQ(m().UndoEnterItem.Caption(), U"Undo Enter: t.mp3");  // the conversion is next
+}
+
+TEST_F(RiffUndoTest, ConversionChangedSinceIsNotUndone) {
+  const auto track = Select("t.mp3", Mp3(1000, Block("Old")));
+  ConvertToRiff();
+  std::string changed = ReadFile(track);
+  changed[30] = 'x';  // another program wrote into the audio
+  WriteFile(track, changed);
+  prompts().ExpectMsgBox(
+      Critical(U"Cannot undo: " + U(track) + U" was changed after it was written.\r\nNothing was changed."));
+  m().UndoEnter();
+  EXPECT_EQ(ReadFile(track), changed);
+  EXPECT_EQ(m().UndoEnterItem.Caption(), U"Undo Enter");
+}
+
+}  // namespace
+}  // namespace quillmar::testing
