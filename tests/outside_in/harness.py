@@ -251,7 +251,7 @@ class Program:
         if self.shown:
             window = wait_for("a window titled %r" % title, lambda: (self.windows(title) or [None])[0] or self._alive())
         else:
-            window = wait_for(lambda: "the first window of the program started %.0f s ago, titled %r (%s)" % (
+            window = wait_for(lambda: "the first window of the program started %.1f s ago, titled %r (%s)" % (
                 time.monotonic() - self.started, title, self._cpu_used()),
                 lambda: (self.windows(title) or [None])[0] or self._alive(), timeout=START_TIMEOUT)
             self.shown = True
