@@ -1,6 +1,8 @@
 """Drives the built quillmar from outside: its own X server, real input
 events through xdotool, results read from the disk and the window list."""
 
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -14,6 +16,9 @@ BIN = os.environ.get("QUILLMAR_BIN", "")
 # Generous: other builds share the machine. A wait ends as soon as its
 # condition holds, so a long limit costs nothing when all goes well.
 TIMEOUT = float(os.environ.get("QUILLMAR_UI_TIMEOUT", "30"))
+# The first window after a start: a sanitizer build starting beside a dozen
+# other tests on two cores takes far longer than any later step.
+START_TIMEOUT = max(TIMEOUT, float(os.environ.get("QUILLMAR_START_TIMEOUT", "120")))
 
 TITLE = "Quillmar\u3000\u03b232"
 IMPORT_TITLE = "Import from TXT"
@@ -67,6 +72,36 @@ def run_env(env, *args):
                           text=True).stdout
 
 
+def change_keys(display, keysyms):
+    """Gives each keycode of `keysyms` its keysym, one request for each run
+    of consecutive keycodes. Every keymap change costs the window manager a
+    reload of its input method, which it does before it maps its next
+    window: one request per key (as xmodmap sends them) held the first
+    window back by seconds."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise AssertionError("cannot open display %s to change its keymap" % display)
+    runs = []
+    for code in sorted(keysyms):
+        if runs and runs[-1][0] + len(runs[-1][1]) == code:
+            runs[-1][1].append(keysyms[code])
+        else:
+            runs.append((code, [keysyms[code]]))
+    for first, syms in runs:
+        # The same keysym with and without Shift.
+        table = (ctypes.c_ulong * (2 * len(syms)))(*(sym for sym in syms for _ in range(2)))
+        x11.XChangeKeyboardMapping(connection, first, 2, table, len(syms))
+    x11.XSync(connection, 0)
+    x11.XCloseDisplay(connection)
+
+
 def wait_for(what, condition, timeout=TIMEOUT, pause=0.02):
     """Polls `condition` until it returns something true; fails after `timeout`."""
     end = time.monotonic() + timeout
@@ -75,7 +110,7 @@ def wait_for(what, condition, timeout=TIMEOUT, pause=0.02):
         if value:
             return value
         if time.monotonic() > end:
-            raise AssertionError("timed out waiting for " + (what() if callable(what) else what))
+            raise AssertionError("timed out after %g s waiting for %s" % (timeout, what() if callable(what) else what))
         time.sleep(pause)
 
 
@@ -146,9 +181,7 @@ class Display:
                 self.bound[c] = self.spare.pop(0)
                 wanted.append(c)
         if wanted:
-            lines = "".join("keycode %d = U%04X U%04X\n" % (self.bound[c], ord(c), ord(c)) for c in wanted)
-            subprocess.run(["xmodmap", "-"], input=lines, env=self.env, check=True, text=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            change_keys(self.name, {self.bound[c]: 0x1000000 + ord(c) for c in wanted})
 
     def close(self):
         for process in (self.wm, self.xvfb):
@@ -190,12 +223,15 @@ class Program:
             with open(os.path.join(self.user_settings, name), "wb") as f:
                 f.write(data)
         self.process = None
+        self.shown = False
         self.placed = set()
         self.log = os.path.join(root, "program.log")
 
     def start(self, *paths, wait_active=True):
         env = dict(self.display.env, LANG="C.UTF-8", LC_ALL="C.UTF-8",
                    XDG_STATE_HOME=os.path.join(self.root, "state"), XDG_CONFIG_HOME=os.path.join(self.root, "config"))
+        self.shown = False
+        self.started = time.monotonic()
         with open(self.log, "wb") as log:
             self.process = subprocess.Popen([os.path.join(self.folder, "quillmar"), "--", *paths], env=env,
                                             cwd=self.root, stdout=log, stderr=subprocess.STDOUT)
@@ -212,7 +248,13 @@ class Program:
         return [w for w in out.split()]
 
     def wait_window(self, title):
-        window = wait_for("a window titled %r" % title, lambda: (self.windows(title) or [None])[0] or self._alive())
+        if self.shown:
+            window = wait_for("a window titled %r" % title, lambda: (self.windows(title) or [None])[0] or self._alive())
+        else:
+            window = wait_for(lambda: "the first window of the program started %.1f s ago, titled %r (%s)" % (
+                time.monotonic() - self.started, title, self._cpu_used()),
+                lambda: (self.windows(title) or [None])[0] or self._alive(), timeout=START_TIMEOUT)
+            self.shown = True
         if title in PLACES and window not in self.placed:
             # Side by side, as a user would keep them: a click meant for one
             # never lands on the other.
@@ -368,6 +410,12 @@ class Program:
         return read(change.path)
 
     # The process.
+    def _cpu_used(self):
+        try:
+            return "it used %.1f CPU seconds" % self.cpu_seconds()
+        except OSError:
+            return "it has ended"
+
     def cpu_seconds(self):
         with open("/proc/%d/stat" % self.process.pid) as f:
             fields = f.read().rsplit(")", 1)[1].split()
