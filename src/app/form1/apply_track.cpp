@@ -144,7 +144,7 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
-  EnterRecorder step(*this, index);
+  EnterRecorder step(*this, index, block);
   if (auto ec = WriteSelectedTags(file, path, block)) {
     if (clearedReadOnly) RestoreReadOnly(control);
     if (ec == platform::NotExpectedFile()) {

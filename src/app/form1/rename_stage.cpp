@@ -41,6 +41,7 @@ bool RenameSelectedTrack(app::MainWindowModel& m) {
   const std::u32string current = m.List1.List(index);
   const std::u32string name = NewFileName(option, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(),
                                                    m.Text8.Text(), m.Text9.Text(), m.Text1.Text()});
+  if (naming::IsOneName(name)) m.NoteEnterTarget(naming::InSameFolder(current, name));
   const RenameOutcome outcome = RenameInFolder(m.services().files, current, name);
   switch (outcome.kind) {
     case RenameOutcome::Kind::Renamed: m.List1.SetList(index, outcome.target); return true;

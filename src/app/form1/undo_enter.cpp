@@ -1,6 +1,7 @@
 #include "app/form1/undo_enter.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/form1/main_window_model.h"
 #include "platform/utf8.h"
@@ -16,7 +17,46 @@ std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.
 
 }  // namespace
 
-EnterRecorder::EnterRecorder(MainWindowModel& model, int index) : model_(model) {
+riff::UndoStep ToStep(const EnterRecord& r) {
+  riff::UndoStep s;
+  s.id = r.id;
+  s.time = r.time;
+  s.origin = riff::StepOrigin::Window;
+  s.before = platform::ToPath(r.before);
+  s.after = platform::ToPath(r.after);
+  s.identityBefore = r.identityBefore;
+  s.identity = r.identity;
+  s.blockBefore = r.blockBefore;
+  s.blockAfter = r.blockAfter;
+  s.id3v2Before = r.id3v2Before;
+  s.id3v2After = r.id3v2After;
+  s.wasRiff = r.wasRiff;
+  s.listIndex = r.listIndex;
+  s.number = platform::ToUtf8(r.number);
+  s.done = true;
+  return s;
+}
+
+EnterRecord FromStep(const riff::UndoStep& s, bool earlier) {
+  EnterRecord r;
+  r.id = s.id;
+  r.time = s.time;
+  r.earlier = earlier;
+  r.before = platform::FromPath(s.before);
+  r.after = platform::FromPath(s.after);
+  r.identityBefore = s.identityBefore;
+  r.identity = s.identity;
+  r.blockBefore = s.blockBefore;
+  r.blockAfter = s.blockAfter;
+  r.id3v2Before = s.id3v2Before;
+  r.id3v2After = s.id3v2After;
+  r.wasRiff = s.wasRiff;
+  r.listIndex = s.listIndex;
+  r.number = platform::FromUtf8(s.number);
+  return r;
+}
+
+EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::string& block) : model_(model) {
   record_.listIndex = index;
   record_.before = model.List1.List(index);
   record_.number = model.Text8.Text();
@@ -30,7 +70,56 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index) : model_(model) 
   // Only this option rewrites the ID3v2 tag; without it nothing more is read.
   if (model.AlsoWriteId3v2.Value() != 0) record_.id3v2Before = tag::ReadId3v2Bytes(file);
   record_.wasRiff = end.signature == "RIFF";
+  record_.blockAfter = block;
   known_ = true;
+  if (riff::UndoHistory* history = model.History()) {
+    riff::UndoStep step = ToStep(record_);
+    step.run = model.session_;
+    step.done = false;
+    // Recorded before anything changes: after a crash the history knows
+    // what may have happened, and looks at the file to tell.
+    if (!history->Begin(step)) {
+      record_.id = step.id;
+      record_.time = step.time;
+      model.enterStep_ = step.id;
+      begun_ = true;
+    }
+  }
+}
+
+EnterRecorder::~EnterRecorder() {
+  model_.enterStep_ = 0;
+  if (begun_ && model_.History()) (void)model_.History()->Gone(record_.id);
+}
+
+void MainWindowModel::NoteEnterTarget(const std::u32string& to) {
+  if (enterStep_ != 0 && history_) (void)history_->Target(enterStep_, platform::ToPath(to));
+}
+
+void MainWindowModel::SyncHistory() {
+  if (history_) (void)history_->Sync();
+}
+
+void MainWindowModel::KeepIdentities(const std::vector<std::size_t>& changed) {
+  if (!history_) return;
+  for (const std::size_t i : changed)
+    if (enters_.At(i).id != 0) (void)history_->Done(ToStep(enters_.At(i)));
+}
+
+void MainWindowModel::OpenHistory() {
+  const std::filesystem::path folder = riff::UndoHistory::DefaultFolder();
+  if (folder.empty()) return;
+  history_ = std::make_unique<riff::UndoHistory>(folder);
+  riff::UndoHistory::Contents contents = history_->Load();
+  for (riff::UndoStep& s : contents.steps) {
+    if (s.origin != riff::StepOrigin::Window) continue;
+    // Never marked done: the program ended inside it; the file tells how far it got.
+    if (!s.done && riff::ResolveUnfinished(s) != riff::Unfinished::Found) continue;
+    enters_.Push(FromStep(s, true));
+  }
+  ShowUndoState(enters_, UndoEnterItem);
+  if (!contents.damage.empty())
+    services_.prompts.MsgBox({platform::FromUtf8(contents.damage), platform::Buttons::Ok, platform::Icon::Critical, U""});
 }
 
 void EnterRecorder::Record(const std::string& block) {
@@ -51,9 +140,10 @@ void EnterRecorder::Record(const std::string& block) {
   // An Enter that left the file as it was has nothing to undo; it still
   // wrote, so earlier steps learn the file's new change time.
   if (record_.blockAfter == record_.blockBefore && record_.after == record_.before && record_.id3v2After.empty()) {
-    history.Reidentify(record_.after, record_.identityBefore, record_.identity);
+    model_.KeepIdentities(history.Reidentify(record_.after, record_.identityBefore, record_.identity));
     return;
   }
+  if (begun_ && !model_.History()->Done(ToStep(record_))) begun_ = false;
   history.Push(std::move(record_));
   known_ = false;
   ShowUndoState(history, model_.UndoEnterItem);
@@ -71,6 +161,20 @@ void MainWindowModel::UndoEnter() {
   const std::u32string q = step.before;
   auto tell = [this](std::u32string text) {
     services_.prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
+  };
+  // Held from the check to the record: two undos of one step never both act.
+  std::optional<riff::UndoHistory::Lock> lock;
+  if (history_ && step.id != 0) {
+    lock.emplace(*history_);
+    if (!history_->StillThere(step.id)) {
+      enters_.DropLatest();
+      ShowUndoState(enters_, UndoEnterItem);
+      tell(U"Cannot undo: the Enter on " + p + U" was undone already by another Quillmar.\r\nNothing was changed.");
+      return;
+    }
+  }
+  auto gone = [this](std::uint64_t id) {
+    if (history_ && id != 0) (void)history_->Gone(id);
   };
 
   tag::PutBackResult result;
@@ -103,13 +207,15 @@ void MainWindowModel::UndoEnter() {
     case Outcome::Done: {
       const EnterRecord done = std::move(step);
       enters_.DropLatest();
-      enters_.Reidentify(q, done.identityBefore, result.identity);
+      gone(done.id);
+      KeepIdentities(enters_.Reidentify(q, done.identityBefore, result.identity));
       ShowUndoState(enters_, UndoEnterItem);
       showAtOldPlace(done);
       return;
     }
     case Outcome::Changed:
       // The recorded state is gone for good: the step cannot come back.
+      gone(step.id);
       enters_.DropLatest();
       ShowUndoState(enters_, UndoEnterItem);
       tell(U"Cannot undo: " + p + U" was changed after it was written.\r\nNothing was changed." +
@@ -137,9 +243,10 @@ void MainWindowModel::UndoEnter() {
         return;
       }
       // Half done: what is left of the step is its tag, at the old place.
-      enters_.Reidentify(q, step.identityBefore, result.identity);
+      KeepIdentities(enters_.Reidentify(q, step.identityBefore, result.identity));
       step.after = q;
       step.identity = result.identity;
+      if (history_ && step.id != 0) (void)history_->Done(ToStep(step));
       EnterRecord shown = step;
       shown.after = p;
       ShowUndoState(enters_, UndoEnterItem);
