@@ -1,5 +1,7 @@
 #include "cli/track.h"
 
+#include "cli/undo.h"
+
 #include <vector>
 
 #include "naming/cls_file.h"
@@ -158,6 +160,9 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
     ctx.Fail(track.given, "it is read-only (--yes makes it writable)" + kUnchanged);
     return false;
   }
+  // In the undo history before the write; an appended block is not taken back.
+  std::optional<RunStep> step;
+  if (track.hasTag) step.emplace(ctx, track.file, track.End(), block);
   std::error_code ec;
   if (!readOnly) {
     ec = track.hasTag ? track.open->WriteBlock(block) : track.open->AppendBlock(block);
@@ -198,6 +203,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
                  (ec == tag::TagFileError::ShortWrite ? "; its tag block may be only partly written." : kUnchanged));
     return false;
   }
+  if (step) step->Done(track.file);
   return true;
 }
 

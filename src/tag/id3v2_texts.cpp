@@ -229,12 +229,6 @@ const std::error_category& Id3v2RenderCategory() {
 
 std::error_code make_error_code(Id3v2RenderError e) { return {static_cast<int>(e), Id3v2RenderCategory()}; }
 
-std::uint64_t Id3v2TagLength(std::string_view head) {
-  if (head.size() < kHeaderSize || head.substr(0, 3) != "ID3" || !SyncSafe(head, 6)) return 0;
-  const bool footer = static_cast<unsigned char>(head[5]) & kFooter;
-  return kHeaderSize + SyncSafeValue(head, 6) + (footer ? 10 : 0);
-}
-
 Id3v2Reading ParseId3v2(std::string_view tag) {
   Id3v2Reading reading;
   if (tag.size() < 3 || tag.substr(0, 3) != "ID3") return reading;

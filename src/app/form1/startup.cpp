@@ -84,6 +84,7 @@ void MainWindowModel::Shutdown() {
   if (ended_) return;
   CloseForm2();
   State.FileControl.reset();
+  SyncHistory();
   ended_ = true;
   visible_ = false;
   VisibilityChanged.Emit();
