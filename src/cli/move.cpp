@@ -26,9 +26,9 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
     file.SetFileName(track.Path());
     naming::MoveResult result;
     // In the undo history before the move.
-    RunStep step(ctx, track.file, track.End(), track.End().block);
-    step.Target(platform::ToUtf8(destination + (destination.back() == U'/' ? U"" : U"/") +
-                                 platform::FromUtf8(std::filesystem::path(track.file).filename().string())));
+    RunStep step(ctx, track.file, track.End(), track.End().block,
+                 platform::ToUtf8(destination + (destination.back() == U'/' ? U"" : U"/") +
+                                  platform::FromUtf8(std::filesystem::path(track.file).filename().string())));
     try {
       result = file.Move(destination);
     } catch (const naming::FileNotFound&) {

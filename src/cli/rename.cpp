@@ -103,8 +103,8 @@ int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOpti
     // In the undo history before the rename; a name that stays needs no step.
     std::optional<RunStep> step;
     if (naming::IsOneName(name) && naming::InSameFolder(path, name) != path) {
-      step.emplace(ctx, track->file, track->End(), track->End().block);
-      step->Target(platform::ToUtf8(naming::InSameFolder(path, name)));
+      step.emplace(ctx, track->file, track->End(), track->End().block,
+                   platform::ToUtf8(naming::InSameFolder(path, name)));
     }
     const naming::RenameOutcome outcome = naming::RenameInFolder(ctx.files, path, name);
     switch (outcome.kind) {

@@ -107,7 +107,19 @@ std::string EnterBlock(const platform::Codec& codec, const tag::FieldTexts& text
   return tag::KeepTrackNumber(codec, tag, tag::RenderBlock(codec, tag, genre, "TAG"), trackNumber);
 }
 
-bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
+std::string TagBlockFor(Context& ctx, const Track& track, const TagEdit& edit) {
+  const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
+  std::string block = EnterBlock(ctx.codec, edit.texts, genre, track.trackNumber);
+  // Fields left as read go back as read: what the window would write of them.
+  for (std::size_t f = 0; f < track.asRead.size(); ++f) {
+    if (!track.asRead[f]) continue;
+    const tag::FieldLayout l = tag::kTextFields[f];
+    block.replace(l.offset, l.width, std::string_view(track.End().block).substr(l.offset, l.width));
+  }
+  return block;
+}
+
+bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* planned) {
   if (track.End().length <= tag::kBlockSize) {
     ctx.Fail(track.given,
              "it is " + std::to_string(track.End().length) + " bytes long, too short for a tag block" + kUnchanged);
@@ -144,15 +156,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
     }
   }
 
-  const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
-
-  std::string block = EnterBlock(ctx.codec, edit.texts, genre, track.trackNumber);
-  // Fields left as read go back as read: what the window would write of them.
-  for (std::size_t f = 0; f < track.asRead.size(); ++f) {
-    if (!track.asRead[f]) continue;
-    const tag::FieldLayout l = tag::kTextFields[f];
-    block.replace(l.offset, l.width, std::string_view(track.End().block).substr(l.offset, l.width));
-  }
+  const std::string block = TagBlockFor(ctx, track, edit);
 
   // Read-only as the window sees it: no owner write bit, or no right to write.
   const bool readOnly = (track.open->Attributes() & platform::attr::ReadOnly) != 0 || !track.open->Writable();
@@ -161,8 +165,10 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
     return false;
   }
   // In the undo history before the write; an appended block is not taken back.
-  std::optional<RunStep> step;
-  if (track.hasTag) step.emplace(ctx, track.file, track.End(), block);
+  std::optional<RunStep> own;
+  RunStep* step = planned && planned->Writes(block) ? planned : nullptr;
+  if (track.hasTag && !step) step = &own.emplace(ctx, track.file, track.End(), block);
+  if (!track.hasTag) step = nullptr;
   std::error_code ec;
   if (!readOnly) {
     ec = track.hasTag ? track.open->WriteBlock(block) : track.open->AppendBlock(block);

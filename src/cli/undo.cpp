@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/track.h"
 #include "tag/put_back.h"
 #include "tag/tag_block.h"
 
@@ -81,28 +82,55 @@ bool Untouched(const riff::UndoStep& s) {
 
 }  // namespace
 
-RunStep::RunStep(Context& ctx, const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter)
+RunStep::RunStep(Context& ctx, const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter,
+                 const std::string& target)
     : ctx_(ctx) {
+  if (Prepare(file, end, blockAfter, target)) begun_ = !ctx.history->Begin(step_);
+}
+
+RunStep::RunStep(Later, Context& ctx, const std::string& file, const tag::TrackEnd& end,
+                 const std::string& blockAfter)
+    : ctx_(ctx) {
+  (void)Prepare(file, end, blockAfter, {});
+}
+
+bool RunStep::Prepare(const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter,
+                      const std::string& target) {
   // A step that undo could not check is not recorded: no tag-sized end, or a path through a link.
-  if (!ctx.history || end.block.size() != static_cast<std::size_t>(tag::kBlockSize) || end.loaded.throughLink)
-    return;
+  if (!ctx_.history || end.block.size() != static_cast<std::size_t>(tag::kBlockSize) || end.loaded.throughLink)
+    return false;
   step_.origin = riff::StepOrigin::Cli;
-  step_.run = ctx.run;
-  step_.command = ctx.command;
+  step_.run = ctx_.run;
+  step_.command = ctx_.command;
   step_.before = file;
   step_.identityBefore = end.loaded.identity;
   step_.blockBefore = end.block;
   step_.blockAfter = blockAfter;
   step_.wasRiff = end.signature == "RIFF";
-  begun_ = !ctx.history->Begin(step_);
+  if (!target.empty()) step_.targets.emplace_back(ctx_.Absolute(target));
+  return true;
+}
+
+RunSteps::RunSteps(Context& ctx, std::vector<std::optional<Track>>& tracks, const std::vector<TagEdit>& edits) {
+  std::vector<riff::UndoStep*> group;
+  for (std::size_t k = 0; k < tracks.size(); ++k) {
+    Track* t = tracks[k] ? &*tracks[k] : nullptr;
+    if (!ctx.history || !t || !t->hasTag) {
+      steps_.emplace_back();
+      continue;
+    }
+    steps_.push_back(
+        std::make_unique<RunStep>(RunStep::Later{}, ctx, t->file, t->End(), TagBlockFor(ctx, *t, edits[k])));
+    if (!steps_.back()->step_.before.empty()) group.push_back(&steps_.back()->step_);
+  }
+  if (group.empty() || ctx.history->Begin(group)) return;
+  // A file that ends up refused or written otherwise takes its step back as gone.
+  for (auto& s : steps_)
+    if (s && !s->step_.before.empty()) s->begun_ = true;
 }
 
 RunStep::~RunStep() {
-  if (begun_) (void)ctx_.history->Gone(step_.id);
-}
-
-void RunStep::Target(const std::string& to) {
-  if (begun_) (void)ctx_.history->Target(step_.id, ctx_.Absolute(to));
+  if (begun_) ctx_.history->Gone(step_.id);
 }
 
 void RunStep::Done(const std::string& at) {
@@ -112,7 +140,8 @@ void RunStep::Done(const std::string& at) {
   if (!identity) return;
   step_.identity = *identity;
   step_.done = true;
-  if (!ctx_.history->Done(step_)) begun_ = false;
+  ctx_.history->Done(step_);
+  begun_ = false;
 }
 
 int Undo(Context& ctx, const UndoOptions& o) {
@@ -193,7 +222,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
       // The run ended inside this step: the file tells how far it got.
       const riff::Unfinished found = riff::ResolveUnfinished(s);
       if (found != riff::Unfinished::Found) {
-        (void)history.Gone(s.id);
+        history.Gone(s.id);
         if (found == riff::Unfinished::NeverHappened) continue;
         ++total;
         ctx.Fail(shown, "it is not as the run left it; it is left as it is.");
@@ -207,18 +236,18 @@ int Undo(Context& ctx, const UndoOptions& o) {
         ctx.files, {s.after, s.identity, s.blockAfter, s.before, s.blockBefore, s.wasRiff, s.id3v2After, s.id3v2Before});
     switch (r.outcome) {
       case Outcome::Done: {
-        (void)history.Gone(s.id);
+        history.Gone(s.id);
         ++back;
         // Earlier steps on the same file look for it as it is now.
         for (riff::UndoStep& other : contents.steps) {
           if (&other == &s || other.after != s.before || other.identity != s.identityBefore) continue;
           other.identity = r.identity;
-          if (other.done) (void)history.Done(other);
+          if (other.done) history.Done(other);
         }
         break;
       }
       case Outcome::Changed:
-        (void)history.Gone(s.id);
+        history.Gone(s.id);
         ctx.Fail(after, "it was changed after the run; it is left as it is.");
         status = 1;
         break;
@@ -241,7 +270,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
         if (r.moved) {
           s.after = s.before;
           s.identity = r.identity;
-          (void)history.Done(s);
+          history.Done(s);
           ctx.Fail(after, "it is back at " + before + ", but its old tag could not be written (" + r.error.message() +
                               ")" + partly);
         } else {

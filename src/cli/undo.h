@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/context.h"
 #include "riff/undo_history.h"
@@ -14,22 +16,44 @@ namespace quillmar::cli {
 /// One file step of a command-line run, in the undo history from before its
 /// change on (when the run has a history). Unless it is marked done, it is
 /// recorded as gone when it ends: it changed nothing.
+struct Track;
+struct TagEdit;
+
 class RunStep {
  public:
-  /// `file` (absolute) as read in `end`, about to end in `blockAfter`.
-  RunStep(Context& ctx, const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter);
+  struct Later {};
+  /// As below, but not in the history yet: RunSteps puts it there.
+  RunStep(Later, Context& ctx, const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter);
+  /// `file` (absolute) as read in `end`, about to end in `blockAfter` and,
+  /// unless `target` is empty, to be renamed or moved there.
+  RunStep(Context& ctx, const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter,
+          const std::string& target = {});
   ~RunStep();
   RunStep(const RunStep&) = delete;
   RunStep& operator=(const RunStep&) = delete;
-  /// About to rename or move the file to `to`.
-  void Target(const std::string& to);
   /// The change was made; the file is at `at` now.
   void Done(const std::string& at);
+  /// In the history, about to write `block`.
+  bool Writes(const std::string& block) const { return begun_ && step_.blockAfter == block; }
 
  private:
+  friend class RunSteps;
+  bool Prepare(const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter,
+               const std::string& target);
   Context& ctx_;
   riff::UndoStep step_;
   bool begun_ = false;
+};
+
+/// The steps of a group of tracks about to get the blocks their edits make,
+/// put into the history in one write.
+class RunSteps {
+ public:
+  RunSteps(Context& ctx, std::vector<std::optional<Track>>& tracks, const std::vector<TagEdit>& edits);
+  RunStep* At(std::size_t k) { return steps_[k].get(); }
+
+ private:
+  std::vector<std::unique_ptr<RunStep>> steps_;
 };
 
 struct UndoOptions {

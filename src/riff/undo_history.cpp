@@ -4,9 +4,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <random>
@@ -36,9 +36,37 @@ constexpr std::uint32_t kMaxPayload = 64u << 20;
 
 enum Kind : std::uint8_t { kBegin = 1, kTarget = 2, kDone = 3, kGone = 4 };
 
+/// CRC-32 (the polynomial of zlib and PNG) carried on over `bytes`, eight
+/// bytes a step. Not zlib's own: the command line links statically, and
+/// Debian's zlib for that is not built to go into a position-independent program.
+std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
+  static const auto table = [] {
+    std::array<std::array<std::uint32_t, 256>, 8> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[0][i] = c;
+    }
+    for (std::uint32_t i = 0; i < 256; ++i)
+      for (std::size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xff];
+    return t;
+  }();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    const std::uint32_t lo = crc ^ (static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                    static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+    crc = table[7][lo & 0xff] ^ table[6][(lo >> 8) & 0xff] ^ table[5][(lo >> 16) & 0xff] ^ table[4][lo >> 24] ^
+          table[3][p[4]] ^ table[2][p[5]] ^ table[1][p[6]] ^ table[0][p[7]];
+  }
+  for (; n > 0; --n, ++p) crc = table[0][(crc ^ *p) & 0xff] ^ (crc >> 8);
+  return crc;
+}
+
 class Out {
  public:
-  explicit Out(Kind kind) {
+  explicit Out(Kind kind, std::size_t size = 256) {
+    s_.reserve(size);
     s_.assign(kRecordHead, '\0');
     s_[0] = 'Q';
     s_[1] = 'U';
@@ -46,10 +74,14 @@ class Out {
   }
   void U8(std::uint8_t v) { s_.push_back(static_cast<char>(v)); }
   void U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) s_.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    char b[4];
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    s_.append(b, 4);
   }
   void U64(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) s_.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    char b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    s_.append(b, 8);
   }
   void Text(std::string_view t) {
     U32(static_cast<std::uint32_t>(t.size()));
@@ -69,11 +101,7 @@ class Out {
     return std::move(s_);
   }
   static std::uint32_t Crc(std::string_view head, std::string_view payload) {
-    uLong c = crc32(0L, Z_NULL, 0);
-    c = crc32(c, reinterpret_cast<const Bytef*>(head.data()), static_cast<uInt>(head.size()));
-    // zlib takes at most 4 GiB a call; a payload is far below that.
-    c = crc32(c, reinterpret_cast<const Bytef*>(payload.data()), static_cast<uInt>(payload.size()));
-    return static_cast<std::uint32_t>(c);
+    return ~Crc32(Crc32(~0u, head), payload);
   }
 
  private:
@@ -141,7 +169,8 @@ std::size_t RecordAt(std::string_view rest) {
 }
 
 std::string BeginRecord(const UndoStep& s) {
-  Out o(kBegin);
+  Out o(kBegin, 160 + s.command.size() + s.before.native().size() + s.blockBefore.size() + s.blockAfter.size() +
+                    s.id3v2Before.size() + s.number.size());
   o.U64(s.id);
   o.U64(s.run);
   o.U64(static_cast<std::uint64_t>(s.time));
@@ -165,12 +194,13 @@ std::string TargetRecord(std::uint64_t id, const std::filesystem::path& to) {
   return o.Finish();
 }
 
-std::string DoneRecord(const UndoStep& s) {
-  Out o(kDone);
+std::string DoneRecord(const UndoStep& s, std::string_view plannedBlock = {}) {
+  Out o(kDone, 96 + s.after.native().size() + s.blockAfter.size() + s.id3v2After.size());
   o.U64(s.id);
   o.Text(s.after.native());
   o.Identity(s.identity);
-  o.Text(s.blockAfter);
+  // Empty: the bytes its beginning named.
+  o.Text(s.blockAfter == plannedBlock ? std::string_view() : std::string_view(s.blockAfter));
   o.Text(s.id3v2After);
   return o.Finish();
 }
@@ -296,7 +326,7 @@ Parsed Parse(std::string_view data) {
     if (!in.ok()) continue;
     s.after = std::move(after);
     s.identity = identity;
-    s.blockAfter = std::move(blockAfter);
+    if (!blockAfter.empty()) s.blockAfter = std::move(blockAfter);
     s.id3v2After = std::move(id3v2After);
     s.done = true;
     // Only the latest of its done records is kept when the file is rewritten.
@@ -344,6 +374,8 @@ bool UndoHistory::TakeLock() {
 }
 
 void UndoHistory::ReleaseLock() {
+  // What an undo recorded under the lock is in the file before anyone else looks.
+  if (locks_ == 1 && !pending_.empty() && lockFd_ >= 0) (void)Append({});
   if (--locks_ == 0 && lockFd_ >= 0) (void)::flock(lockFd_, LOCK_UN);
 }
 
@@ -353,9 +385,10 @@ UndoHistory::Lock::~Lock() { history_.ReleaseLock(); }
 std::error_code UndoHistory::OpenForAppend() {
   const std::filesystem::path file = File();
   // Another process may have rewritten the file: append to the one that has the name.
+  // A rewrite puts a new file in its place: the old one then has no name left.
   if (fd_ >= 0) {
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && static_cast<std::uint64_t>(st.st_ino) == InodeAt(file)) return {};
+    if (::fstat(fd_, &st) == 0 && st.st_nlink > 0) return {};
     (void)Sync();
     ::close(fd_);
     fd_ = -1;
@@ -389,36 +422,57 @@ std::error_code UndoHistory::OpenForAppend() {
 
 std::error_code UndoHistory::Append(const std::string& record) {
   if (folder_.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  if (record.empty() && pending_.empty()) return {};
   const Lock lock(*this);
   if (!lock.held()) return std::make_error_code(std::errc::no_lock_available);
+  // The records held back go first, in the same write.
+  std::string all = std::move(pending_);
+  pending_.clear();
+  all += record;
+  if (all.empty()) return {};
   if (auto ec = OpenForAppend()) return ec;
-  // One write to a file opened for appending: a crash leaves the record
-  // whole or not there; a power cut may cut it, and the reader skips that.
-  if (auto ec = WriteAll(fd_, record)) return ec;
+  // One write to a file opened for appending: a crash leaves the records
+  // whole or not there; a power cut may cut them, and the reader skips that.
+  if (auto ec = WriteAll(fd_, all)) return ec;
   unsynced_ = true;
   return {};
 }
 
-std::error_code UndoHistory::Begin(UndoStep& step) {
-  if (step.id == 0) step.id = NewId();
-  if (step.time == 0)
-    step.time = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                    .count();
-  return Append(BeginRecord(step));
+void UndoHistory::HoldBack(const std::string& record) {
+  pending_ += record;
+  if (pending_.size() > (64u << 10)) (void)Append({});
+}
+
+std::error_code UndoHistory::Begin(UndoStep& step) { return Begin(std::vector<UndoStep*>{&step}); }
+
+std::error_code UndoHistory::Begin(const std::vector<UndoStep*>& steps) {
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::string records;
+  for (UndoStep* step : steps) {
+    if (step->id == 0) step->id = NewId();
+    if (step->time == 0) step->time = now;
+    records += BeginRecord(*step);
+    for (const auto& to : step->targets) records += TargetRecord(step->id, to);
+  }
+  return Append(records);
 }
 
 std::error_code UndoHistory::Target(std::uint64_t id, const std::filesystem::path& to) {
   return Append(TargetRecord(id, to));
 }
 
-std::error_code UndoHistory::Done(const UndoStep& step) { return Append(DoneRecord(step)); }
+void UndoHistory::Done(const UndoStep& step) { HoldBack(DoneRecord(step, step.blockAfter)); }
 
-std::error_code UndoHistory::Gone(std::uint64_t id) {
+void UndoHistory::Gone(std::uint64_t id) {
   gone_.insert(id);
-  return Append(GoneRecord(id));
+  HoldBack(GoneRecord(id));
 }
 
+std::error_code UndoHistory::Flush() { return Append({}); }
+
 std::error_code UndoHistory::Sync() {
+  if (auto ec = Flush()) return ec;
   if (!unsynced_ || fd_ < 0) return {};
   unsynced_ = false;
   if (::fdatasync(fd_) != 0) return LastError();
@@ -468,6 +522,7 @@ bool UndoHistory::StillThere(std::uint64_t id) {
 UndoHistory::Contents UndoHistory::Load() {
   Contents c;
   if (folder_.empty()) return c;
+  (void)Flush();
   const std::filesystem::path file = File();
   // No history yet: nothing is made (not even the folder) until a step is recorded.
   if (struct stat st {}; ::lstat(file.c_str(), &st) != 0) return c;
@@ -520,12 +575,13 @@ UndoHistory::Contents UndoHistory::Load() {
                (file.string() + ".damaged") + ".";
   // Rewritten only under the lock; when that fails it is read the same way next time.
   if (lock.held() && (p.damaged > 0 || dropped > 0 || goneCount > bounds_.steps || data.size() > bounds_.bytes))
-    (void)Rewrite(kept, p.damaged > 0);
+    (void)Rewrite(kept, p.damaged > 0, data);
   c.steps = std::move(kept);
   return c;
 }
 
-std::error_code UndoHistory::Rewrite(const std::vector<UndoStep>& steps, bool keepDamaged) {
+std::error_code UndoHistory::Rewrite(const std::vector<UndoStep>& steps, bool keepDamaged,
+                                     std::string_view damagedBytes) {
   const std::filesystem::path file = File();
   const std::filesystem::path fresh = folder_ / "undo-history.new";
   std::string out(kHeader);
@@ -547,8 +603,10 @@ std::error_code UndoHistory::Rewrite(const std::vector<UndoStep>& steps, bool ke
   }
   (void)f.Close();
   if (keepDamaged) {
+    // A copy: the damaged file itself must lose its name, so that whoever appends to it opens the new one.
     const std::filesystem::path damaged = file.string() + ".damaged";
-    (void)::rename(file.c_str(), damaged.c_str());
+    platform::UniqueFd kept(::open(damaged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (kept.ok()) (void)WriteAll(kept.get(), damagedBytes);
   }
   if (::rename(fresh.c_str(), file.c_str()) != 0) {
     const auto ec = LastError();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -64,14 +65,21 @@ class UndoHistory {
   /// A new id (random, for steps and runs alike).
   static std::uint64_t NewId();
 
-  /// Appends, each in one write: a step about to be made (given its id and
-  /// time unless it has them), a rename or move it is about to make, the
-  /// step done (or its result changed since), and a step that is gone
-  /// (undone, or found to have nothing left to undo).
+  /// Appends, in one write: a step about to be made (given its id and time
+  /// unless it has them) with the renames and moves it already names, and a
+  /// rename or move it is about to make. Each reaches the file (the kernel)
+  /// before the call returns: a crash of the program after it loses nothing.
   std::error_code Begin(UndoStep& step);
+  /// Several steps in one write, before any of them is made.
+  std::error_code Begin(const std::vector<UndoStep*>& steps);
   std::error_code Target(std::uint64_t id, const std::filesystem::path& to);
-  std::error_code Done(const UndoStep& step);
-  std::error_code Gone(std::uint64_t id);
+  /// A step done (or its result changed since), and a step that is gone
+  /// (undone, or found to have nothing left to undo): held back and written
+  /// with the next record, or by Flush, Sync, the end of a Lock or of the
+  /// object. A step whose done record a crash lost is found by its file.
+  void Done(const UndoStep& step);
+  void Gone(std::uint64_t id);
+  std::error_code Flush();
 
   /// Writes what was appended since the last sync to the disk (nothing to do: no call).
   std::error_code Sync();
@@ -109,9 +117,10 @@ class UndoHistory {
   bool TakeLock();
   void ReleaseLock();
   std::error_code Append(const std::string& record);
+  void HoldBack(const std::string& record);
   std::error_code OpenForAppend();
   void ScanGone();
-  std::error_code Rewrite(const std::vector<UndoStep>& steps, bool keepDamaged);
+  std::error_code Rewrite(const std::vector<UndoStep>& steps, bool keepDamaged, std::string_view damagedBytes);
 
   std::filesystem::path folder_;
   Bounds bounds_;
@@ -119,6 +128,7 @@ class UndoHistory {
   int locks_ = 0;
   int fd_ = -1;  // the file, opened for appending
   bool unsynced_ = false;
+  std::string pending_;  // done and gone records not yet written
   bool newFile_ = false;  // its name is not synced into the folder yet
   // Gone ids seen in the file up to `scanned_`, of the file `scannedInode_`.
   std::unordered_set<std::uint64_t> gone_;

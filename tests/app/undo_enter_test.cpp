@@ -681,6 +681,8 @@ TEST_F(UndoEnter, EveryStepGoesToTheHistoryBeforeItsChangeAndIsMarkedDoneAfter) 
   AddTrack(work("a.mp3"));
   Option4();
   EnterTitle(0, U"New");
+  // What the window writes every few seconds.
+  m().SyncHistory();
   riff::UndoHistory h(historyFile().parent_path());
   const auto c = h.Load();
   ASSERT_EQ(c.steps.size(), 1u);

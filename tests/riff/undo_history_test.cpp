@@ -49,13 +49,14 @@ TEST(UndoHistoryFile, StepsComeBackWholeAfterTheFileIsReadAnewAndGoneOnesStayGon
   {
     UndoHistory h(state.path());
     ASSERT_FALSE(h.Begin(kept));
-    ASSERT_FALSE(h.Target(kept.id, kept.targets[0]));
+    ASSERT_FALSE(h.Target(kept.id, "/music/moved/renamed.mp3"));
+    kept.targets.push_back("/music/moved/renamed.mp3");
     Finish(kept);
     kept.after = "/music/renamed.mp3";
     kept.id3v2After = "ID3 new";
-    ASSERT_FALSE(h.Done(kept));
+    h.Done(kept);
     ASSERT_FALSE(h.Begin(undone));
-    ASSERT_FALSE(h.Gone(undone.id));
+    h.Gone(undone.id);
     EXPECT_TRUE(h.Unsynced());
     ASSERT_FALSE(h.Sync());
     EXPECT_FALSE(h.Unsynced());
@@ -94,7 +95,11 @@ TEST(UndoHistoryFile, AGoneRecordFromAnotherWriterIsSeenByTheNextCheck) {
   UndoStep s = Step("/m/a.mp3", 'b');
   ASSERT_FALSE(window.Begin(s));
   EXPECT_TRUE(window.StillThere(s.id));
-  ASSERT_FALSE(cli.Gone(s.id));
+  {
+    // Written when the lock it was recorded under is let go.
+    const UndoHistory::Lock undoing(cli);
+    cli.Gone(s.id);
+  }
   const UndoHistory::Lock lock(window);
   EXPECT_TRUE(lock.held());
   EXPECT_FALSE(window.StillThere(s.id));

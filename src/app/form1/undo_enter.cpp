@@ -4,6 +4,10 @@
 #include <optional>
 
 #include "app/form1/main_window_model.h"
+#include "app/form1/rename_stage.h"
+#include "naming/new_file_name.h"
+#include "naming/path_parts.h"
+#include "naming/rename_file.h"
 #include "platform/utf8.h"
 #include "tag/id3v2_write.h"
 #include "tag/tag_file.h"
@@ -76,6 +80,22 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::strin
     riff::UndoStep step = ToStep(record_);
     step.run = model.session_;
     step.done = false;
+    // Where the rename and the move will take the file, as far as the boxes
+    // tell now: recorded with the step, in the same write. A stage that
+    // goes elsewhere records its own target.
+    std::u32string at = record_.before;
+    if (const int option = ChosenNamingOption(model); option != 0) {
+      const std::u32string name = naming::NewFileName(option, {model.Text2.Text(), model.Text3.Text(),
+                                                               model.Text4.Text(), model.Text7.Text(),
+                                                               model.Text8.Text(), model.Text9.Text(),
+                                                               model.Text1.Text()});
+      if (naming::IsOneName(name)) at = naming::InSameFolder(at, name);
+      if (at != record_.before) step.targets.push_back(platform::ToPath(at));
+    }
+    if (const std::u32string destination = model.Combo2.Text(); model.Check14.Value() == 1 && !destination.empty())
+      step.targets.push_back(platform::ToPath(destination + (destination.back() == naming::kSeparator ? U"" : U"/") +
+                                              naming::Module2::FileNamePart(at)));
+    model.enterTargets_ = step.targets;
     // Recorded before anything changes: after a crash the history knows
     // what may have happened, and looks at the file to tell.
     if (!history->Begin(step)) {
@@ -89,11 +109,17 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::strin
 
 EnterRecorder::~EnterRecorder() {
   model_.enterStep_ = 0;
-  if (begun_ && model_.History()) (void)model_.History()->Gone(record_.id);
+  model_.enterTargets_.clear();
+  if (begun_ && model_.History()) model_.History()->Gone(record_.id);
 }
 
 void MainWindowModel::NoteEnterTarget(const std::u32string& to) {
-  if (enterStep_ != 0 && history_) (void)history_->Target(enterStep_, platform::ToPath(to));
+  if (enterStep_ == 0 || !history_) return;
+  const std::filesystem::path target = platform::ToPath(to);
+  for (const auto& known : enterTargets_)
+    if (known == target) return;
+  (void)history_->Target(enterStep_, target);
+  enterTargets_.push_back(target);
 }
 
 void MainWindowModel::SyncHistory() {
@@ -103,7 +129,7 @@ void MainWindowModel::SyncHistory() {
 void MainWindowModel::KeepIdentities(const std::vector<std::size_t>& changed) {
   if (!history_) return;
   for (const std::size_t i : changed)
-    if (enters_.At(i).id != 0) (void)history_->Done(ToStep(enters_.At(i)));
+    if (enters_.At(i).id != 0) history_->Done(ToStep(enters_.At(i)));
 }
 
 void MainWindowModel::OpenHistory() {
@@ -143,7 +169,10 @@ void EnterRecorder::Record(const std::string& block) {
     model_.KeepIdentities(history.Reidentify(record_.after, record_.identityBefore, record_.identity));
     return;
   }
-  if (begun_ && !model_.History()->Done(ToStep(record_))) begun_ = false;
+  if (begun_) {
+    model_.History()->Done(ToStep(record_));
+    begun_ = false;
+  }
   history.Push(std::move(record_));
   known_ = false;
   ShowUndoState(history, model_.UndoEnterItem);
@@ -167,15 +196,13 @@ void MainWindowModel::UndoEnter() {
   if (history_ && step.id != 0) {
     lock.emplace(*history_);
     if (!history_->StillThere(step.id)) {
+      lock.reset();
       enters_.DropLatest();
       ShowUndoState(enters_, UndoEnterItem);
       tell(U"Cannot undo: the Enter on " + p + U" was undone already by another Quillmar.\r\nNothing was changed.");
       return;
     }
   }
-  auto gone = [this](std::uint64_t id) {
-    if (history_ && id != 0) (void)history_->Gone(id);
-  };
 
   tag::PutBackResult result;
   {
@@ -183,6 +210,18 @@ void MainWindowModel::UndoEnter() {
     const platform::BusyScope busy(services_.prompts);
     result = tag::PutBack(services_.files, {platform::ToPath(p), step.identity, step.blockAfter, platform::ToPath(q),
                                             step.blockBefore, step.wasRiff, step.id3v2After, step.id3v2Before});
+  }
+
+  // Recorded before the lock is let go, and before any message waits on the user.
+  if (lock) {
+    if (result.outcome == Outcome::Done || result.outcome == Outcome::Changed) history_->Gone(step.id);
+    if (result.outcome == Outcome::TagNotRestored && result.moved) {
+      riff::UndoStep left = ToStep(step);
+      left.after = platform::ToPath(q);
+      left.identity = result.identity;
+      history_->Done(left);
+    }
+    lock.reset();
   }
 
   // The file is at its old path: every entry that named it follows, the
@@ -207,7 +246,6 @@ void MainWindowModel::UndoEnter() {
     case Outcome::Done: {
       const EnterRecord done = std::move(step);
       enters_.DropLatest();
-      gone(done.id);
       KeepIdentities(enters_.Reidentify(q, done.identityBefore, result.identity));
       ShowUndoState(enters_, UndoEnterItem);
       showAtOldPlace(done);
@@ -215,7 +253,6 @@ void MainWindowModel::UndoEnter() {
     }
     case Outcome::Changed:
       // The recorded state is gone for good: the step cannot come back.
-      gone(step.id);
       enters_.DropLatest();
       ShowUndoState(enters_, UndoEnterItem);
       tell(U"Cannot undo: " + p + U" was changed after it was written.\r\nNothing was changed." +
@@ -246,7 +283,6 @@ void MainWindowModel::UndoEnter() {
       KeepIdentities(enters_.Reidentify(q, step.identityBefore, result.identity));
       step.after = q;
       step.identity = result.identity;
-      if (history_ && step.id != 0) (void)history_->Done(ToStep(step));
       EnterRecord shown = step;
       shown.after = p;
       ShowUndoState(enters_, UndoEnterItem);
