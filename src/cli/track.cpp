@@ -156,7 +156,8 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
     }
   }
 
-  const std::string block = TagBlockFor(ctx, track, edit);
+  // A planned step holds the block already: the same track and edit make the same bytes.
+  const std::string block = planned && planned->Planned() ? planned->Block() : TagBlockFor(ctx, track, edit);
 
   // Read-only as the window sees it: no owner write bit, or no right to write.
   const bool readOnly = (track.open->Attributes() & platform::attr::ReadOnly) != 0 || !track.open->Writable();
@@ -166,12 +167,14 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
   }
   // In the undo history before the write; an appended block is not taken back.
   std::optional<RunStep> own;
-  RunStep* step = planned && planned->Writes(block) ? planned : nullptr;
+  RunStep* step = planned && planned->Planned() ? planned : nullptr;
   if (track.hasTag && !step) step = &own.emplace(ctx, track.file, track.End(), block);
   if (!track.hasTag) step = nullptr;
   std::error_code ec;
+  platform::FileIdentity written;
   if (!readOnly) {
     ec = track.hasTag ? track.open->WriteBlock(block) : track.open->AppendBlock(block);
+    written = track.open->Written();
   } else {
     // As Yes to "Change attribute?": the attribute is cleared, then the tag
     // written into the file that was read, and into no other.
@@ -209,7 +212,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
                  (ec == tag::TagFileError::ShortWrite ? "; its tag block may be only partly written." : kUnchanged));
     return false;
   }
-  if (step) step->Done(track.file);
+  if (step) step->Done(track.file, written);
   return true;
 }
 

@@ -133,10 +133,10 @@ RunStep::~RunStep() {
   if (begun_) ctx_.history->Gone(step_.id);
 }
 
-void RunStep::Done(const std::string& at) {
+void RunStep::Done(const std::string& at, const platform::FileIdentity& known) {
   if (!begun_) return;
   step_.after = ctx_.Absolute(at);
-  const auto identity = tag::IdentityAt(step_.after);
+  const auto identity = known.inode != 0 ? std::optional(known) : tag::IdentityAt(step_.after);
   if (!identity) return;
   step_.identity = *identity;
   step_.done = true;

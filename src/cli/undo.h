@@ -31,10 +31,11 @@ class RunStep {
   ~RunStep();
   RunStep(const RunStep&) = delete;
   RunStep& operator=(const RunStep&) = delete;
-  /// The change was made; the file is at `at` now.
-  void Done(const std::string& at);
-  /// In the history, about to write `block`.
-  bool Writes(const std::string& block) const { return begun_ && step_.blockAfter == block; }
+  /// The change was made; the file is at `at` now (as `identity`, when known).
+  void Done(const std::string& at, const platform::FileIdentity& identity = {});
+  /// In the history, about to write Block().
+  bool Planned() const { return begun_; }
+  const std::string& Block() const { return step_.blockAfter; }
 
  private:
   friend class RunSteps;
