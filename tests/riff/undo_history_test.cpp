@@ -173,6 +173,53 @@ TEST(UndoHistoryFile, DamageCostsOnlyTheStepsItTouchesAndIsReportedOnce) {
   }
 }
 
+/// CRC-32 as zlib computes it, one bit at a time: the format's own checksum.
+std::uint32_t Crc32(std::string_view bytes) {
+  std::uint32_t c = 0xffffffffu;
+  for (const char b : bytes) {
+    c ^= static_cast<unsigned char>(b);
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+std::string Le(std::uint64_t v, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  return s;
+}
+
+/// A record of `kind` around `payload`, as the format describes it.
+std::string Record(int kind, const std::string& payload) {
+  std::string head = std::string(1, static_cast<char>(kind)) + '\0' + Le(payload.size(), 4);
+  return "QU" + head + Le(Crc32(head + payload), 4) + payload;
+}
+
+std::string Text(const std::string& t) { return Le(t.size(), 4) + t; }
+
+TEST(UndoHistoryFile, AFileWrittenByTheFormatsDescriptionIsReadAndLaterAdditionsAreSkipped) {
+  ASSERT_EQ(Crc32("123456789"), 0xCBF43926u);
+  TempDir state;
+  std::string begin = Le(42, 8) + Le(7, 8) + Le(1766700000, 8) + Le(2, 1) + Text("set") + Text("/m/a.mp3") +
+                      Le(1, 8) + Le(2, 8) + Le(3, 8) + Le(4, 8) + Text(Block('a')) + Text(Block('b')) + Text("") +
+                      Le(0, 1) + Le(0, 4) + Text("");
+  std::string done = Le(42, 8) + Text("/m/a.mp3") + Le(1, 8) + Le(2, 8) + Le(3, 8) + Le(5, 8) + Text("") + Text("");
+  // What a later version may add: a field past the known ones, a kind of its own.
+  WriteFile(state.path() / "undo-history", "quillmar undo 1\n" + Record(1, begin + "later field") +
+                                               Record(9, "a later kind") + Record(3, done));
+  UndoHistory h(state.path());
+  const auto c = h.Load();
+  EXPECT_EQ(c.damage, "");
+  ASSERT_EQ(c.steps.size(), 1u);
+  EXPECT_EQ(c.steps[0].id, 42u);
+  EXPECT_EQ(c.steps[0].run, 7u);
+  EXPECT_EQ(c.steps[0].command, "set");
+  EXPECT_EQ(c.steps[0].blockBefore, Block('a'));
+  EXPECT_EQ(c.steps[0].blockAfter, Block('b'));  // an empty done block keeps the one the step began with
+  EXPECT_TRUE(c.steps[0].done);
+  EXPECT_EQ(c.steps[0].identity, (platform::FileIdentity{1, 2, 3, 5}));
+}
+
 TEST(UndoHistoryFile, ANewerVersionsFileIsNeitherReadNorAppendedTo) {
   TempDir state;
   const std::string newer = "quillmar undo 2\nwhatever comes next";
