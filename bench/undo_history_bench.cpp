@@ -62,7 +62,8 @@ void BM_CliRecord10000(benchmark::State& state) {
   ScratchDir dir;
   riff::UndoHistory history(dir.path() / "state");
   std::vector<riff::UndoStep> steps;
-  for (int i = 0; i < kBatch; ++i) steps.push_back(StepFor(quillmar::bench::TrackPath(dir.path(), i), riff::StepOrigin::Cli));
+  for (int i = 0; i < kBatch; ++i)
+    steps.push_back(StepFor(quillmar::bench::TrackPath(dir.path(), i), riff::StepOrigin::Cli));
   for (auto _ : state) {
     // As quillmar-cli set records them: 64 steps a write before their files
     // are written, each done record held back to the next write.

@@ -88,8 +88,7 @@ RunStep::RunStep(Context& ctx, const std::string& file, const tag::TrackEnd& end
   if (Prepare(file, end, blockAfter, target)) begun_ = !ctx.history->Begin(step_);
 }
 
-RunStep::RunStep(Later, Context& ctx, const std::string& file, const tag::TrackEnd& end,
-                 const std::string& blockAfter)
+RunStep::RunStep(Later, Context& ctx, const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter)
     : ctx_(ctx) {
   (void)Prepare(file, end, blockAfter, {});
 }
@@ -191,8 +190,8 @@ int Undo(Context& ctx, const UndoOptions& o) {
     return 1;
   }
 
-  const std::string what = " of run " + Hex(run->id) + " (" + run->command + ", " +
-                           LocalTime(run->time, "%Y-%m-%d %H:%M:%S") + ")";
+  const std::string what =
+      " of run " + Hex(run->id) + " (" + run->command + ", " + LocalTime(run->time, "%Y-%m-%d %H:%M:%S") + ")";
   int status = 0;
   std::size_t back = 0, total = 0;
   for (auto it = run->steps.rbegin(); it != run->steps.rend(); ++it) {
@@ -232,8 +231,8 @@ int Undo(Context& ctx, const UndoOptions& o) {
     }
     ++total;
     const std::string after = s.after.string(), before = s.before.string();
-    const tag::PutBackResult r = tag::PutBack(
-        ctx.files, {s.after, s.identity, s.blockAfter, s.before, s.blockBefore, s.wasRiff, s.id3v2After, s.id3v2Before});
+    const tag::PutBackResult r = tag::PutBack(ctx.files, {s.after, s.identity, s.blockAfter, s.before, s.blockBefore,
+                                                          s.wasRiff, s.id3v2After, s.id3v2Before});
     switch (r.outcome) {
       case Outcome::Done: {
         history.Gone(s.id);
@@ -282,8 +281,8 @@ int Undo(Context& ctx, const UndoOptions& o) {
     }
   }
   (void)history.Sync();
-  if (o.dryRun) ctx.out << "would put back " << back << " of " << total << (total == 1 ? " file" : " files") << what
-                        << '\n';
+  if (o.dryRun)
+    ctx.out << "would put back " << back << " of " << total << (total == 1 ? " file" : " files") << what << '\n';
   else ctx.out << "put back " << back << " of " << total << (total == 1 ? " file" : " files") << what << '\n';
   return status;
 }

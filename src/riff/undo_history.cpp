@@ -525,13 +525,14 @@ UndoHistory::Contents UndoHistory::Load() {
   (void)Flush();
   const std::filesystem::path file = File();
   // No history yet: nothing is made (not even the folder) until a step is recorded.
-  if (struct stat st {}; ::lstat(file.c_str(), &st) != 0) return c;
+  if (struct stat st{}; ::lstat(file.c_str(), &st) != 0) return c;
   const Lock lock(*this);
   platform::UniqueFd f(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!f.ok()) return c;
   std::string data;
   if (auto ec = ReadFrom(f.get(), 0, data)) {
-    c.damage = "The undo history " + file.string() + " cannot be read (" + ec.message() + "); nothing is undone from it.";
+    c.damage =
+        "The undo history " + file.string() + " cannot be read (" + ec.message() + "); nothing is undone from it.";
     return c;
   }
   if (data.empty()) return c;

@@ -32,8 +32,8 @@ struct UndoStep {
   std::string id3v2Before, id3v2After;  // the front tag, when the step rewrote it
   bool wasRiff = false;
   std::int32_t listIndex = 0;
-  std::string number;  // the window's track number box at the step (UTF-8)
-  bool done = false;   // `after`, `identity` and `id3v2After` are what it left
+  std::string number;       // the window's track number box at the step (UTF-8)
+  bool done = false;        // `after`, `identity` and `id3v2After` are what it left
   std::uint64_t bytes = 0;  // what its records take in the file
 };
 
@@ -128,7 +128,7 @@ class UndoHistory {
   int locks_ = 0;
   int fd_ = -1;  // the file, opened for appending
   bool unsynced_ = false;
-  std::string pending_;  // done and gone records not yet written
+  std::string pending_;   // done and gone records not yet written
   bool newFile_ = false;  // its name is not synced into the folder yet
   // Gone ids seen in the file up to `scanned_`, of the file `scannedInode_`.
   std::unordered_set<std::uint64_t> gone_;

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <thread>
-#include <ctime>
-#include <sys/stat.h>
 
 #include "app/form1/main_window_model.h"
 #include "platform/posix/cp932_codec.h"

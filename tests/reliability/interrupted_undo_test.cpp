@@ -108,8 +108,9 @@ TEST(InterruptedUndo, EntersKilledAtRandomInstantsAreUndoneAfterARestart) {
   Scene one(1);
   const auto startup = RunToEnd(QUILLMAR_ENTER_CHILD, one.EnterArgs(-1)).time;
   std::mt19937 random(28);
-  std::uniform_int_distribution<long long> instant(std::chrono::duration_cast<std::chrono::microseconds>(startup).count(),
-                                                   std::chrono::duration_cast<std::chrono::microseconds>(r.time).count());
+  std::uniform_int_distribution<long long> instant(
+      std::chrono::duration_cast<std::chrono::microseconds>(startup).count(),
+      std::chrono::duration_cast<std::chrono::microseconds>(r.time).count());
   int undone = 0;
   for (int i = 0; i < 12; ++i) {
     Scene s(60);
@@ -135,8 +136,9 @@ TEST(InterruptedUndo, ACommandLineBatchKilledAtRandomInstantsIsUndoneWhole) {
   Scene one(1);
   const auto startup = RunToEnd(QUILLMAR_CLI_PROGRAM, one.SetArgs()).time;
   std::mt19937 random(2828);
-  std::uniform_int_distribution<long long> instant(std::chrono::duration_cast<std::chrono::microseconds>(startup).count(),
-                                                   std::chrono::duration_cast<std::chrono::microseconds>(r.time).count());
+  std::uniform_int_distribution<long long> instant(
+      std::chrono::duration_cast<std::chrono::microseconds>(startup).count(),
+      std::chrono::duration_cast<std::chrono::microseconds>(r.time).count());
   int undoneRuns = 0;
   for (int i = 0; i < 12; ++i) {
     Scene s(500);

@@ -110,8 +110,7 @@ std::vector<std::size_t> RecordStarts(const std::string& bytes) {
   std::vector<std::size_t> starts;
   for (std::size_t at = 16; at + 12 <= bytes.size();) {
     starts.push_back(at);
-    const std::uint32_t n = static_cast<unsigned char>(bytes[at + 4]) |
-                            static_cast<unsigned char>(bytes[at + 5]) << 8 |
+    const std::uint32_t n = static_cast<unsigned char>(bytes[at + 4]) | static_cast<unsigned char>(bytes[at + 5]) << 8 |
                             static_cast<unsigned char>(bytes[at + 6]) << 16;
     at += 12 + n;
   }
@@ -200,13 +199,13 @@ std::string Text(const std::string& t) { return Le(t.size(), 4) + t; }
 TEST(UndoHistoryFile, AFileWrittenByTheFormatsDescriptionIsReadAndLaterAdditionsAreSkipped) {
   ASSERT_EQ(Crc32("123456789"), 0xCBF43926u);
   TempDir state;
-  std::string begin = Le(42, 8) + Le(7, 8) + Le(1766700000, 8) + Le(2, 1) + Text("set") + Text("/m/a.mp3") +
-                      Le(1, 8) + Le(2, 8) + Le(3, 8) + Le(4, 8) + Text(Block('a')) + Text(Block('b')) + Text("") +
-                      Le(0, 1) + Le(0, 4) + Text("");
+  std::string begin = Le(42, 8) + Le(7, 8) + Le(1766700000, 8) + Le(2, 1) + Text("set") + Text("/m/a.mp3") + Le(1, 8) +
+                      Le(2, 8) + Le(3, 8) + Le(4, 8) + Text(Block('a')) + Text(Block('b')) + Text("") + Le(0, 1) +
+                      Le(0, 4) + Text("");
   std::string done = Le(42, 8) + Text("/m/a.mp3") + Le(1, 8) + Le(2, 8) + Le(3, 8) + Le(5, 8) + Text("") + Text("");
   // What a later version may add: a field past the known ones, a kind of its own.
-  WriteFile(state.path() / "undo-history", "quillmar undo 1\n" + Record(1, begin + "later field") +
-                                               Record(9, "a later kind") + Record(3, done));
+  WriteFile(state.path() / "undo-history",
+            "quillmar undo 1\n" + Record(1, begin + "later field") + Record(9, "a later kind") + Record(3, done));
   UndoHistory h(state.path());
   const auto c = h.Load();
   EXPECT_EQ(c.damage, "");

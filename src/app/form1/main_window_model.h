@@ -177,7 +177,7 @@ class MainWindowModel : private ImportHost {
   EnterHistory enters_;
   std::unique_ptr<riff::UndoHistory> history_;
   std::uint64_t session_ = riff::UndoHistory::NewId();
-  std::uint64_t enterStep_ = 0;  // the Enter being made, for its renames and moves
+  std::uint64_t enterStep_ = 0;                      // the Enter being made, for its renames and moves
   std::vector<std::filesystem::path> enterTargets_;  // the targets it has recorded
   friend class EnterRecorder;
   /// Start-up: opens the history and takes the window's steps of earlier sessions.

@@ -85,10 +85,9 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::strin
     // goes elsewhere records its own target.
     std::u32string at = record_.before;
     if (const int option = ChosenNamingOption(model); option != 0) {
-      const std::u32string name = naming::NewFileName(option, {model.Text2.Text(), model.Text3.Text(),
-                                                               model.Text4.Text(), model.Text7.Text(),
-                                                               model.Text8.Text(), model.Text9.Text(),
-                                                               model.Text1.Text()});
+      const std::u32string name =
+          naming::NewFileName(option, {model.Text2.Text(), model.Text3.Text(), model.Text4.Text(), model.Text7.Text(),
+                                       model.Text8.Text(), model.Text9.Text(), model.Text1.Text()});
       if (naming::IsOneName(name)) at = naming::InSameFolder(at, name);
       if (at != record_.before) step.targets.push_back(platform::ToPath(at));
     }
@@ -145,7 +144,8 @@ void MainWindowModel::OpenHistory() {
   }
   ShowUndoState(enters_, UndoEnterItem);
   if (!contents.damage.empty())
-    services_.prompts.MsgBox({platform::FromUtf8(contents.damage), platform::Buttons::Ok, platform::Icon::Critical, U""});
+    services_.prompts.MsgBox(
+        {platform::FromUtf8(contents.damage), platform::Buttons::Ok, platform::Icon::Critical, U""});
 }
 
 void EnterRecorder::Record(const std::string& block) {
