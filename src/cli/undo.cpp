@@ -1,6 +1,7 @@
 #include "cli/undo.h"
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
@@ -202,7 +203,12 @@ int Undo(Context& ctx, const UndoOptions& o) {
       const bool found = look.done ? Untouched(look) : riff::ResolveUnfinished(look) == riff::Unfinished::Found;
       if (!look.done && !found && riff::ResolveUnfinished(look) == riff::Unfinished::NeverHappened) continue;
       ++total;
-      if (found) {
+      struct stat there {};
+      if (found && look.after != look.before && ::lstat(look.before.c_str(), &there) == 0) {
+        ctx.Fail(look.after.string(), "its old name " + look.before.string() +
+                                          " is taken by another file now; it would be left as it is.");
+        status = 1;
+      } else if (found) {
         ++back;
         ctx.out << "would put back " << look.after.string();
         if (look.after != look.before) ctx.out << " \u2192 " << look.before.string();

@@ -175,6 +175,10 @@ TEST_F(CliUndo, AnOldNameTakenMeanwhileIsNeverReplaced) {
   ASSERT_EQ(Run({"rename", "--option", "5", "--name", "new.mp3", "01.mp3"}).status, 0);
   WriteFile(work() / "01.mp3", "someone else");
   const std::string moved = Disk("new.mp3");
+  const CliRun dry = Run({"undo", "--dry-run"});
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_EQ(dry.err, "quillmar-cli: " + Path("new.mp3") + ": its old name " + Path("01.mp3") +
+                         " is taken by another file now; it would be left as it is.\n");
   const CliRun r = Run({"undo"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "quillmar-cli: " + Path("new.mp3") + ": its old name " + Path("01.mp3") +
