@@ -36,8 +36,10 @@ struct Scene {
     args.insert(args.end(), paths.begin(), paths.end());
     return args;
   }
-  std::vector<std::string> SetArgs() const {
-    std::vector<std::string> args = {"set", "--title", "新しい題名"};
+  std::vector<std::string> SetArgs() const { return With({"set", "--title", "新しい題名"}); }
+  /// Option 1: each file named after its title, "Old N.mp3".
+  std::vector<std::string> RenameArgs() const { return With({"rename", "--option", "1"}); }
+  std::vector<std::string> With(std::vector<std::string> args) const {
     args.insert(args.end(), paths.begin(), paths.end());
     return args;
   }
@@ -125,26 +127,28 @@ TEST(InterruptedUndo, EntersKilledAtRandomInstantsAreUndoneAfterARestart) {
   EXPECT_GT(undone, 0);
 }
 
-TEST(InterruptedUndo, ACommandLineBatchKilledAtRandomInstantsIsUndoneWhole) {
+/// A command-line batch over 500 files, killed at random instants past its
+/// start-up; `quillmar-cli undo` then puts every file back.
+void KillBatchAndUndo(std::vector<std::string> (Scene::*args)() const, unsigned seed) {
   Scene reference(500);
-  const ChildRun r = RunToEnd(QUILLMAR_CLI_PROGRAM, reference.SetArgs());
+  const ChildRun r = RunToEnd(QUILLMAR_CLI_PROGRAM, (reference.*args)());
   ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
-  for (const auto& path : reference.paths) ASSERT_NE(Slurp(path), reference.originals.begin()->second);
+  // The run changed every file (a rename leaves nothing at the old names).
+  for (const auto& [name, bytes] : reference.originals) ASSERT_NE(Slurp(reference.work.path() / name), bytes) << name;
   ASSERT_TRUE(WIFEXITED(RunToEnd(QUILLMAR_CLI_PROGRAM, {"undo"}).status));
   reference.ExpectAllBack("finished run");
 
   Scene one(1);
-  const auto startup = RunToEnd(QUILLMAR_CLI_PROGRAM, one.SetArgs()).time;
-  std::mt19937 random(2828);
-  std::uniform_int_distribution<long long> instant(
-      std::chrono::duration_cast<std::chrono::microseconds>(startup).count(),
-      std::chrono::duration_cast<std::chrono::microseconds>(r.time).count());
+  const auto startup = RunToEnd(QUILLMAR_CLI_PROGRAM, (one.*args)()).time;
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<long long> instant(std::chrono::duration_cast<std::chrono::microseconds>(startup).count(),
+                                                   std::chrono::duration_cast<std::chrono::microseconds>(r.time).count());
   int undoneRuns = 0;
   for (int i = 0; i < 12; ++i) {
     Scene s(500);
     const auto delay = std::chrono::microseconds(instant(random));
     const std::string where = "killed after " + std::to_string(delay.count()) + " us";
-    const Child c = StartChild(QUILLMAR_CLI_PROGRAM, s.SetArgs());
+    const Child c = StartChild(QUILLMAR_CLI_PROGRAM, (s.*args)());
     std::this_thread::sleep_for(delay);
     Kill(c);
     const ChildRun undo = RunToEnd(QUILLMAR_CLI_PROGRAM, {"undo"});
@@ -153,6 +157,12 @@ TEST(InterruptedUndo, ACommandLineBatchKilledAtRandomInstantsIsUndoneWhole) {
     s.ExpectAllBack(where);
   }
   EXPECT_GT(undoneRuns, 0);
+}
+
+TEST(InterruptedUndo, ACommandLineBatchKilledAtRandomInstantsIsUndoneWhole) { KillBatchAndUndo(&Scene::SetArgs, 2828); }
+
+TEST(InterruptedUndo, ACommandLineRenameBatchKilledAtRandomInstantsIsUndoneWhole) {
+  KillBatchAndUndo(&Scene::RenameArgs, 2829);
 }
 
 }  // namespace
