@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +24,10 @@ struct Session {
   platform::PosixFiles files;
   platform::Cp932Codec codec;
   std::unique_ptr<app::MainWindowModel> model;
+  // The undo history of the benchmark's own, never the user's.
+  ScratchDir state;
   Session() {
+    ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
     model = std::make_unique<app::MainWindowModel>(app::Services{prompts, files, codec}, ProgramFolder());
     model->Startup({});
   }

@@ -18,6 +18,8 @@ PAIRS = [
     ("STARTUP_paths10000", "STARTUP_bare", 2.5),
     ("CLI_SetOneTitle", "CLI_Id3toolOneTitle", 1.0),
     ("CLI_SetTitle10k", "CLI_SyscallFloor10k", 1.3),
+    ("BM_UndoRecord2000", "BM_ApplyTrack2000", 0.1),
+    ("BM_CliRecord10000", "BM_CliSetTitle10000", 0.1),
 ]
 
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/undo.h"
 #include "naming/track_number.h"
 #include "platform/utf8.h"
 
@@ -132,7 +133,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
   // most of a short run's work. Without a known command, all are listed.
   const std::string chosen = argc > 1 ? argv[1] : "";
   const bool known = chosen == "show" || chosen == "set" || chosen == "rename" || chosen == "move" ||
-                     chosen == "convert" || chosen == "import";
+                     chosen == "convert" || chosen == "import" || chosen == "undo";
   // The command `name`, with its options (`options`, then the file
   // arguments) only when it is the one named.
   auto command = [&](const char* name, const char* description, FileArgs& files, auto&& options) -> CLI::App* {
@@ -236,6 +237,18 @@ int Run(int argc, const char* const* argv, Context& ctx) {
                               "write characters without a code page 932 form as ? instead of refusing them");
               });
 
+  UndoOptions undo;
+  std::string undoRun;
+  CLI::App* undoCmd = !known || chosen == "undo"
+                          ? app.add_subcommand("undo", "take back the latest run of set, import, rename or move")
+                          : nullptr;
+  if (chosen == "undo") {
+    undoCmd->add_flag("--list", undo.list, "print the runs that can be undone: id, time, command, files");
+    undoCmd->add_flag("--json", undo.json, "with --list: one JSON object a run");
+    undoCmd->add_option("--run", undoRun, "take back the run ID instead (undo --list shows the ids)")->type_name("ID");
+    undoCmd->add_flag("--dry-run", undo.dryRun, "print what would be put back and change nothing");
+  }
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -260,8 +273,29 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     int status = kUsageError;
     auto files = CollectFiles(ctx, command, f, status);
     if (!files) return status;
-    return body(*files);
+    if (command == "show" || command == "convert") return body(*files);
+    // Each file step of the run goes into the undo history; on the disk once, at the end.
+    std::optional<riff::UndoHistory> history;
+    if (const auto folder = riff::UndoHistory::DefaultFolder(); !folder.empty()) history.emplace(folder);
+    ctx.history = history ? &*history : nullptr;
+    ctx.run = riff::UndoHistory::NewId();
+    ctx.command = command;
+    status = body(*files);
+    ctx.history = nullptr;
+    if (history) {
+      if (auto ec = history->Sync())
+        ctx.err << "quillmar-cli: cannot write the undo history " << history->File().string() << " (" << ec.message()
+                << "); a power cut may lose the undo of this run.\n";
+      history->TrimWhenLarge();
+    }
+    return status;
   };
+  if (undoCmd && undoCmd->parsed()) {
+    if (!undoRun.empty()) undo.run = undoRun;
+    if (undo.json && !undo.list) return Usage(ctx, "undo", "--json goes with --list.");
+    if (undo.list && (undo.run || undo.dryRun)) return Usage(ctx, "undo", "--list takes neither --run nor --dry-run.");
+    return Undo(ctx, undo);
+  }
   if (show && show->parsed()) return run("show", showFiles, [&](const auto& files) { return Show(ctx, files, json); });
   if (setCmd && setCmd->parsed()) {
     auto take = [](CLI::Option* o, const std::string& v, std::optional<std::string>& to) {

@@ -13,6 +13,7 @@
 #include "app/genre_files.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "riff/undo_history.h"
 #include "tag/genre_choice.h"
 #include "tag/genre_table.h"
 
@@ -40,6 +41,12 @@ class Context {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
+
+  /// The undo history this run's steps go into (none: not recorded), the
+  /// run's id and its command.
+  riff::UndoHistory* history = nullptr;
+  std::uint64_t run = 0;
+  std::string command;
 
   /// The genre files, read on first use the way the window reads them.
   const tag::GenreTable& Genres();

@@ -1,6 +1,7 @@
 #include "cli/cli_prompts.h"
 #include "cli/commands.h"
 #include "cli/track.h"
+#include "cli/undo.h"
 #include "naming/cls_file.h"
 #include "naming/ensure_folder.h"
 #include "platform/utf8.h"
@@ -24,6 +25,10 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
     naming::clsFile file(ctx.files, prompts);
     file.SetFileName(track.Path());
     naming::MoveResult result;
+    // In the undo history before the move.
+    RunStep step(ctx, track.file, track.End(), track.End().block,
+                 platform::ToUtf8(destination + (destination.back() == U'/' ? U"" : U"/") +
+                                  platform::FromUtf8(std::filesystem::path(track.file).filename().string())));
     try {
       result = file.Move(destination);
     } catch (const naming::FileNotFound&) {
@@ -31,7 +36,10 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
       return false;
     }
     switch (result.outcome) {
-      case naming::MoveResult::Outcome::Moved: break;
+      case naming::MoveResult::Outcome::Moved:
+        // Already there: nothing moved, nothing to undo.
+        if (result.destination != track.Path()) step.Done(platform::ToUtf8(result.destination));
+        break;
       case naming::MoveResult::Outcome::Declined:
         ctx.Fail(given, "a file of that name is already in " + o.to + " (--replace replaces it)" + kStays);
         return false;

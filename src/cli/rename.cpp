@@ -2,7 +2,9 @@
 
 #include "cli/commands.h"
 #include "cli/track.h"
+#include "cli/undo.h"
 #include "naming/name_texts.h"
+#include "naming/new_file_name.h"
 #include "naming/rename_file.h"
 #include "naming/track_number.h"
 #include "platform/utf8.h"
@@ -99,9 +101,17 @@ int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOpti
       ctx.out << given << " \u2192 " << GivenWithName(given, name) << '\n';
       continue;
     }
+    // In the undo history before the rename; a name that stays needs no step.
+    std::optional<RunStep> step;
+    if (naming::IsOneName(name) && naming::InSameFolder(path, name) != path) {
+      step.emplace(ctx, track->file, track->End(), track->End().block,
+                   platform::ToUtf8(naming::InSameFolder(path, name)));
+    }
     const naming::RenameOutcome outcome = naming::RenameInFolder(ctx.files, path, name);
     switch (outcome.kind) {
-      case naming::RenameOutcome::Kind::Renamed: break;
+      case naming::RenameOutcome::Kind::Renamed:
+        if (step) step->Done(platform::ToUtf8(outcome.target));
+        break;
       case naming::RenameOutcome::Kind::NotAName:
         ctx.Fail(given, "\"" + platform::ToUtf8(name) + "\" is not a file name" + kKeeps);
         status = 1;

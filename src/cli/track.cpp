@@ -1,6 +1,7 @@
 #include "cli/track.h"
 
 #include "cli/cli_prompts.h"
+#include "cli/undo.h"
 
 #include <vector>
 
@@ -215,7 +216,19 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
 
 }  // namespace
 
-bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
+std::string TagBlockFor(Context& ctx, const Track& track, const TagEdit& edit) {
+  const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
+  std::string block = EnterBlock(ctx.codec, edit.texts, genre, edit.dropTrack ? 0 : track.trackNumber);
+  // Fields left as read go back as read: what the window would write of them.
+  for (std::size_t f = 0; f < track.asRead.size(); ++f) {
+    if (!track.asRead[f]) continue;
+    const tag::FieldLayout l = tag::kTextFields[f];
+    block.replace(l.offset, l.width, std::string_view(track.End().block).substr(l.offset, l.width));
+  }
+  return block;
+}
+
+bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* planned) {
   if (track.End().length <= tag::kBlockSize) {
     ctx.Fail(track.given,
              "it is " + std::to_string(track.End().length) + " bytes long, too short for a tag block" + kUnchanged);
@@ -282,14 +295,8 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
   }
 
   const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
-
-  std::string block = EnterBlock(ctx.codec, edit.texts, genre, trackNumber);
-  // Fields left as read go back as read: what the window would write of them.
-  for (std::size_t f = 0; f < track.asRead.size(); ++f) {
-    if (!track.asRead[f]) continue;
-    const tag::FieldLayout l = tag::kTextFields[f];
-    block.replace(l.offset, l.width, std::string_view(track.End().block).substr(l.offset, l.width));
-  }
+  // A planned step holds the block already: the same track and edit make the same bytes.
+  const std::string block = planned && planned->Planned() ? planned->Block() : TagBlockFor(ctx, track, edit);
 
   // Read-only as the window sees it: no owner write bit, or no right to write.
   const bool readOnly = (track.open->Attributes() & platform::attr::ReadOnly) != 0 || !track.open->Writable();
@@ -304,9 +311,16 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
       case RiffDone::BlockOnly: break;
     }
   }
+  // In the undo history before the write; an appended block is not taken back.
+  std::optional<RunStep> own;
+  RunStep* step = planned && planned->Planned() ? planned : nullptr;
+  if (track.hasTag && !step) step = &own.emplace(ctx, track.file, track.End(), block);
+  if (!track.hasTag) step = nullptr;
   std::error_code ec;
+  platform::FileIdentity written;
   if (!readOnly) {
     ec = track.hasTag ? track.open->WriteBlock(block) : track.open->AppendBlock(block);
+    written = track.open->Written();
   } else {
     // As Yes to "Change attribute?": the attribute is cleared, then the tag
     // written into the file that was read, and into no other.
@@ -345,6 +359,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit) {
                  (ec == tag::TagFileError::ShortWrite ? "; its tag block may be only partly written." : kUnchanged));
     return false;
   }
+  if (step) step->Done(track.file, written);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "cli/context.h"
+#include "cli/undo.h"
 #include "platform/utf8.h"
 #include "tag/field_texts.h"
 #include "tag/kept_fields.h"
@@ -71,8 +73,12 @@ struct TagEdit {
 };
 
 /// Writes the tag block that Enter writes for `edit`, after the checks Enter
-/// makes; false after a message, the file then unchanged.
-bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit);
+/// makes; false after a message, the file then unchanged. The undo history
+/// gets the step before the write: `planned`, when it plans this block.
+bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* planned = nullptr);
+
+/// The 128 bytes WriteTrackTag writes for `edit` when its checks pass.
+std::string TagBlockFor(Context& ctx, const Track& track, const TagEdit& edit);
 
 /// The 128 bytes Enter writes for the edit boxes' `texts` and `genre`: each
 /// text assigned and cut to its field, an ID3v1.1 track number kept where the
@@ -99,20 +105,40 @@ int ForEachTrack(Context& ctx, const std::vector<std::string>& files, Use use, B
 /// edit boxes show of file i (the fields of `changed` only), and writes the
 /// tag Enter writes for them with the genre and flags of `edit` (whose texts
 /// are not used). The exit status.
+/// The files go in groups: each group's steps reach the undo history in one
+/// write before any of its files is written.
 template <typename Change>
 int WriteEach(Context& ctx, const std::vector<std::string>& files, const TagEdit& edit, const tag::FieldMask& changed,
               Change&& change) {
-  TagEdit one = edit;
-  one.changed = changed;
-  return ForEachTrack(
-      ctx, files, Use::Write,
-      [&](const std::string& given, Track& track) {
-        one.texts = std::move(track.texts);
+  constexpr std::size_t kGroup = 64;
+  int status = 0;
+  std::vector<std::optional<Track>> tracks;
+  std::vector<TagEdit> edits;
+  for (std::size_t i = 0; i < files.size();) {
+    tracks.clear();
+    edits.clear();
+    while (i < files.size() && tracks.size() < kGroup) {
+      std::optional<Track> track = LoadTrack(ctx, files[i], Use::Write, changed);
+      // A file named twice is read again after the group has written it.
+      if (track && std::any_of(tracks.begin(), tracks.end(), [&](const std::optional<Track>& t) {
+            return t && platform::SameFile(t->End().loaded.identity, track->End().loaded.identity);
+          }))
+        break;
+      tracks.push_back(std::move(track));
+      edits.push_back(edit);
+      edits.back().changed = changed;
+      if (tracks.back()) {
+        edits.back().texts = std::move(tracks.back()->texts);
         // The file's place in the list, whether or not the ones before it loaded.
-        change(static_cast<std::size_t>(&given - files.data()), one.texts);
-        return WriteTrackTag(ctx, track, one);
-      },
-      changed);
+        change(i, edits.back().texts);
+      }
+      ++i;
+    }
+    RunSteps steps(ctx, tracks, edits);
+    for (std::size_t k = 0; k < tracks.size(); ++k)
+      if (!tracks[k] || !WriteTrackTag(ctx, *tracks[k], edits[k], steps.At(k))) status = 1;
+  }
+  return status;
 }
 
 }  // namespace quillmar::cli

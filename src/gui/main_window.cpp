@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <functional>
 #include <map>
 
@@ -93,6 +94,12 @@ MainWindow::MainWindow(app::MainWindowModel& model)
       actions_[item.name] = action;
     }
   }
+
+  // The undo history goes to the disk in batches, not at each Enter: what a
+  // power cut can cost is the undo of the last few seconds' steps.
+  auto* sync = new QTimer(this);
+  connect(sync, &QTimer::timeout, this, [this] { model_.SyncHistory(); });
+  sync->start(3000);
 
   const QSize client(view_->ClientSize().width(), view_->ClientSize().height() + menuBar()->sizeHint().height());
   // A fixed single border: the client area fits the controls, no resizing.

@@ -329,8 +329,6 @@ const std::error_category& Id3v2RenderCategory() {
 
 std::error_code make_error_code(Id3v2RenderError e) { return {static_cast<int>(e), Id3v2RenderCategory()}; }
 
-std::uint64_t Id3v2TagLength(std::string_view head) { return Id3v2TagLengthOf(head); }
-
 Id3v2Reading ParseId3v2(std::string_view tag, const platform::Codec* codec) {
   // A tag of plain frame sizes is read as the same tag with syncsafe ones.
   if (const auto starts = PlainSizedFrames(tag)) return ParseId3v2(ResizedFrames(tag, *starts, false), codec);

@@ -93,6 +93,8 @@ std::error_code OpenTrack::WriteBlock(std::string_view block) {
       ::pwrite(fd_, block.data(), static_cast<size_t>(kBlockSize), static_cast<off_t>(end_.length - kBlockSize));
   if (w < 0) return LastError();
   if (w != kBlockSize) return TagFileError::ShortWrite;
+  std::error_code ec;
+  written_ = platform::FdIdentity(fd_, ec);
   return Close();
 }
 

@@ -34,6 +34,8 @@ class OpenTrack {
   std::error_code WriteBlock(std::string_view block);
   /// Appends `block` after the last byte that was read; then closes.
   std::error_code AppendBlock(std::string_view block);
+  /// The file's identity just after WriteBlock wrote it (all zero before).
+  const platform::FileIdentity& Written() const { return written_; }
 
  private:
   /// Closes the file, reporting what close says.
@@ -43,6 +45,7 @@ class OpenTrack {
   TrackEnd end_;
   std::uint32_t attributes_ = 0;
   bool writable_ = false;
+  platform::FileIdentity written_;
 };
 
 }  // namespace quillmar::tag

@@ -347,6 +347,25 @@ TEST_F(Id3v2Track, UndoOfAnEnterThatAlsoWroteTheId3v2TagPutsTheWholeFileBack) {
   EXPECT_EQ(Model().Label15.Caption(), kDiffers);  // loaded again, as it was
 }
 
+TEST_F(Id3v2Track, AfterARestartUndoPutsTheId3v2TagBackToo) {
+  const std::string front = MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; })));
+  AddTagged("a.mp3", front);
+  const std::string original = Disk("a.mp3");
+  Model().AlsoWriteId3v2.SetValue(1);
+  Model().Check2.SetValue(1);
+  Select(0);
+  Model().Text4.SetText(U"新盤");
+  Enter();
+  ASSERT_TRUE(Exists("夜明けのスキャット.mp3"));
+  Recreate();
+  Model().Startup({});
+  EXPECT_TRUE(Model().UndoEnterItem.Enabled());
+  Model().UndoEnter();
+  EXPECT_TRUE(prompts().Finished());
+  EXPECT_FALSE(Exists("夜明けのスキャット.mp3"));
+  EXPECT_EQ(Disk("a.mp3"), original);
+}
+
 TEST_F(Id3v2Track, UndoRefusesAFileWhoseId3v2TagChangedSinceTheEnter) {
   const std::string front = MakeId3v2(FieldsOf(With([](Id3v2Texts& t) { t.Album = U"旧盤"; })));
   const std::u32string path = AddTagged("a.mp3", front);

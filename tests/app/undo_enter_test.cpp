@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,6 +97,21 @@ class UndoEnter : public ::testing::Test {
     m().Combo2.SetText(U(*destination));
   }
   void Undo() { m().UndoEnter(); }
+  /// The window closed and started again on the same folders and history.
+  void Restart() {
+    model_.reset();
+    model_ = std::make_unique<app::MainWindowModel>(app::Services{prompts_, files_, codec_}, program_.path(),
+                                                    platform::FromPath(work_.path()));
+    model_->Startup({});
+  }
+  /// A second window on the same history.
+  std::unique_ptr<app::MainWindowModel> Another(FakePrompts& prompts) {
+    auto other = std::make_unique<app::MainWindowModel>(app::Services{prompts, files_, codec_}, program_.path(),
+                                                        platform::FromPath(work_.path()));
+    other->Startup({});
+    return other;
+  }
+  fs::path historyFile() const { return state_.path() / "quillmar" / "undo-history"; }
   std::u32string Caption() const { return model_->UndoEnterItem.Caption(); }
   bool Enabled() const { return model_->UndoEnterItem.Enabled(); }
   void ExpectNothingToUndo() {
@@ -627,6 +644,110 @@ TEST_F(UndoEnter, MovedBackButTagNotWrittenThenTheTagAloneIsLeftToUndo) {
   ExpectCritical(U"Cannot undo: " + U(a) + U" was changed after it was written.\r\nNothing was changed.");
   Undo();
   ExpectNothingToUndo();
+}
+
+// --- the history on disk, across sessions ---
+
+/// " (Dec 24)" for today: the day an earlier session's step shows.
+std::u32string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return platform::FromUtf8(std::string(" (") + months[local.tm_mon] + " " + std::to_string(local.tm_mday) + ")");
+}
+
+TEST_F(UndoEnter, EntersOfAnEarlierSessionAreUndoneAfterARestart) {
+  const fs::path a = AddTrack(work("In/a.mp3"));
+  const fs::path b = AddTrack(work("In/b.mp3"));
+  Option4(work("Out"));
+  EnterTitle(0, U"夜明け");
+  EnterTitle(1, U"Two");
+  const fs::path movedA = work("Out") / platform::ToPath(U"01 夜明け.mp3");
+  const fs::path movedB = platform::ToPath(m().List1.List(1));
+  ASSERT_TRUE(fs::exists(movedA));
+  ASSERT_EQ(movedB.parent_path(), work("Out"));
+  ASSERT_TRUE(fs::exists(movedB));
+
+  Restart();
+  EXPECT_EQ(m().List1.ListCount(), 0);
+  EXPECT_EQ(Caption(), U"Undo Enter: " + U(movedB.filename()) + Today());
+  EXPECT_TRUE(Enabled());
+  Undo();
+  EXPECT_EQ(ReadFile(b), Track(kOld));
+  EXPECT_FALSE(fs::exists(movedB));
+  // The entry comes back, at its old place when the list holds fewer.
+  EXPECT_EQ(m().List1.List(0), U(b));
+  EXPECT_EQ(Caption(), U"Undo Enter: 01 夜明け.mp3" + Today());
+
+  // Undone steps stay undone through the next restart.
+  Restart();
+  EXPECT_EQ(Caption(), U"Undo Enter: 01 夜明け.mp3" + Today());
+  Undo();
+  EXPECT_EQ(ReadFile(a), Track(kOld));
+  EXPECT_FALSE(fs::exists(movedA));
+  ExpectNothingToUndo();
+  Restart();
+  ExpectNothingToUndo();
+  EXPECT_TRUE(prompts().Finished());
+}
+
+TEST_F(UndoEnter, AnEarlierSessionsStepWhoseFileChangedSinceIsLeftAlone) {
+  const fs::path a = AddTrack(work("a.mp3"));
+  EnterTitle(0, U"New");
+  Restart();
+  std::string changed = ReadFile(a);
+  changed[10] = 'x';
+  WriteFile(a, changed);
+  ExpectCritical(U"Cannot undo: " + U(a) + U" was changed after it was written.\r\nNothing was changed.");
+  Undo();
+  EXPECT_EQ(ReadFile(a), changed);
+  ExpectNothingToUndo();
+  EXPECT_TRUE(prompts().Finished());
+}
+
+TEST_F(UndoEnter, TwoWindowsNeverBothUndoOneStep) {
+  const fs::path a = AddTrack(work("a.mp3"));
+  Option4();
+  EnterTitle(0, U"New");
+  const fs::path renamed = work("01 New.mp3");
+  FakePrompts otherPrompts;
+  auto other = Another(otherPrompts);
+  EXPECT_EQ(other->UndoEnterItem.Caption(), U"Undo Enter: 01 New.mp3" + Today());
+  other->UndoEnter();
+  EXPECT_EQ(ReadFile(a), Track(kOld));
+  // The first window's own step was taken back by the other: it does nothing.
+  ExpectCritical(U"Cannot undo: the Enter on " + U(renamed) +
+                 U" was undone already by another Quillmar.\r\nNothing was changed.");
+  Undo();
+  EXPECT_EQ(ReadFile(a), Track(kOld));
+  EXPECT_FALSE(fs::exists(renamed));
+  ExpectNothingToUndo();
+  EXPECT_TRUE(prompts().Finished());
+  EXPECT_TRUE(otherPrompts.Finished());
+}
+
+TEST_F(UndoEnter, EveryStepGoesToTheHistoryBeforeItsChangeAndIsMarkedDoneAfter) {
+  AddTrack(work("a.mp3"));
+  Option4();
+  EnterTitle(0, U"New");
+  // What the window writes every few seconds.
+  m().SyncHistory();
+  riff::UndoHistory h(historyFile().parent_path());
+  const auto c = h.Load();
+  ASSERT_EQ(c.steps.size(), 1u);
+  const riff::UndoStep& s = c.steps[0];
+  EXPECT_EQ(s.origin, riff::StepOrigin::Window);
+  EXPECT_EQ(s.before, work("a.mp3"));
+  EXPECT_EQ(s.targets, std::vector<fs::path>{work("01 New.mp3")});
+  EXPECT_EQ(s.after, work("01 New.mp3"));
+  EXPECT_TRUE(s.done);
+  EXPECT_EQ(s.blockBefore, kOld);
+  EXPECT_EQ(s.blockAfter, ReadFile(work("01 New.mp3")).substr(kBody));
+  struct stat st {};
+  ASSERT_EQ(::stat(historyFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace

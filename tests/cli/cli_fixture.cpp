@@ -1,5 +1,6 @@
 #include "cli_fixture.h"
 
+#include <cstdlib>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -9,8 +10,15 @@
 namespace quillmar::testing {
 
 CliTest::CliTest() {
+  if (const char* old = std::getenv("XDG_STATE_HOME")) oldState_ = old;
+  ::setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
   for (const char* name : {"genrestr.txt", "genrenum.txt"})
     std::filesystem::copy_file(ShippedDataFolder() / name, program_.path() / name);
+}
+
+CliTest::~CliTest() {
+  if (oldState_) ::setenv("XDG_STATE_HOME", oldState_->c_str(), 1);
+  else ::unsetenv("XDG_STATE_HOME");
 }
 
 CliRun CliTest::Run(std::vector<std::string> args, const std::string& in) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class CliTest : public ::testing::Test {
 
  protected:
   CliTest();
+  ~CliTest() override;
 
   /// Runs quillmar-cli with `args` in the work folder, standard input `in`.
   CliRun Run(std::vector<std::string> args, const std::string& in = "");
@@ -41,6 +43,11 @@ class CliTest : public ::testing::Test {
 
   const std::filesystem::path& user() const { return user_.path(); }
 
+  /// $XDG_STATE_HOME while the test runs: the undo history is the test's own.
+  std::filesystem::path stateHome() const { return state_.path(); }
+
+  TempDir state_;
+  std::optional<std::string> oldState_;
   TempDir program_;
   TempDir user_;  // the user's settings folder, empty unless a test fills it
   TempDir work_;

@@ -9,7 +9,7 @@ foreach(source ${QUILLMAR_GUI_TESTS})
   target_compile_definitions(${name} PRIVATE QUILLMAR_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
   add_dependencies(${name} quillmar_data)
   add_test(NAME gui_${name} COMMAND ${name})
-  set_tests_properties(gui_${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  set_tests_properties(gui_${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/state/gui_${name}" TIMEOUT 300)
 endforeach()
 
 # The program answers --help and --version without a window or a display.

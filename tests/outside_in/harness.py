@@ -198,9 +198,11 @@ class Program:
     """The built quillmar in a scratch program folder of its own, its
     settings files beside it, started on a display with the given files."""
 
-    def __init__(self, display, root, config="00000000000000", move2=None, user_settings=None):
+    def __init__(self, display, root, config="00000000000000", move2=None, user_settings=None, state=None):
         self.display = display
         self.root = root
+        # $XDG_STATE_HOME (the undo history): the run's own unless a test shares one.
+        self.state = state or os.path.join(root, "state")
         self.folder = os.path.join(root, "program")
         os.makedirs(self.folder)
         exe = os.path.join(self.folder, "quillmar")
@@ -229,7 +231,7 @@ class Program:
 
     def start(self, *paths, wait_active=True):
         env = dict(self.display.env, LANG="C.UTF-8", LC_ALL="C.UTF-8",
-                   XDG_STATE_HOME=os.path.join(self.root, "state"), XDG_CONFIG_HOME=os.path.join(self.root, "config"))
+                   XDG_STATE_HOME=self.state, XDG_CONFIG_HOME=os.path.join(self.root, "config"))
         self.shown = False
         self.started = time.monotonic()
         with open(self.log, "wb") as log:

@@ -41,6 +41,40 @@ class Undo(ProgramTest):
         p.wait_for_file(again, gone=a)
         self.assertEqual(tag_of(again)["title"], padded("Old"))
         self.assertEqual(tag_of(again)["artist"], padded("歌手"))
+    def test_ctrl_alt_z_after_a_restart_puts_the_track_back(self):
+        a = self.mp3("a.mp3", title="Old", artist="歌手")
+        old = read(a)
+        state = os.path.join(self.root, "state")
+        p = self.program(a, state=state)
+        p.focus("Text2")
+        p.key("ctrl+a")
+        p.type("夜明け")
+        p.key("ctrl+4", "Return")
+        renamed = os.path.join(self.work, "(T01)夜明け.mp3")
+        p.wait_for_file(renamed, gone=a)
+        p.focus("Text2")
+        p.key("Escape")
+        self.assertEqual(p.wait_exit(), 0, p.output())
+
+        # A new session, no file given: the earlier session's Enter is undone.
+        p = self.program(state=state)
+        p.focus("Text3")
+        p.key("ctrl+alt+z")
+        p.wait_for_file(a, gone=renamed)
+        wait_for("the old bytes", lambda: read(a) == old)
+        self.assertEqual(sorted(os.listdir(self.work)), ["a.mp3"])
+        p.key("Escape")
+        self.assertEqual(p.wait_exit(), 0, p.output())
+
+        # And it stays undone: a third session has nothing to take back.
+        p = self.program(state=state)
+        p.focus("Text3")
+        p.key("ctrl+alt+z")
+        p.focus("Text2")
+        p.key("Escape")
+        self.assertEqual(p.wait_exit(), 0, p.output())
+        self.assertEqual(read(a), old)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ class ModelFixture {
   const platform::Cp932Codec& codec() const { return codec_; }
   const std::filesystem::path& programFolder() const { return programDir_.path(); }
   const std::filesystem::path& work() const { return workDir_.path(); }
+  /// Where the undo history is ($XDG_STATE_HOME/quillmar).
+  std::filesystem::path historyFolder() const { return stateDir_.path() / "quillmar"; }
 
   /// Writes `bytes` to work()/name and returns its path as list text.
   std::u32string AddFile(const std::string& name, const std::string& bytes);
@@ -37,6 +40,9 @@ class ModelFixture {
  private:
   TempDir programDir_;
   TempDir workDir_;
+  // $XDG_STATE_HOME for the fixture's life: each test has an undo history of its own.
+  TempDir stateDir_;
+  std::optional<std::string> oldState_;
   std::filesystem::path userSettingsFolder_;
   FakePrompts prompts_;
   RecordingFiles files_;

@@ -158,7 +158,7 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
-  EnterRecorder step(*this, index);
+  EnterRecorder step(*this, index, block);
   riff::Envelope riffUndo;
   const RiffEnter riffEnter = WriteRiffTexts(*this, file, path, block, riffUndo);
   if (riffEnter == RiffEnter::Failed) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "app/controls.h"
 #include "riff/info_rewrite.h"
@@ -23,6 +25,9 @@ struct EnterRecord {
   riff::Envelope envelope;
   int listIndex = 0;      // the entry's place at the Enter
   std::u32string number;  // Text8 at the Enter
+  std::uint64_t id = 0;   // its step in the history on disk; 0 for none
+  std::int64_t time = 0;  // when it was made, seconds since 1970
+  bool earlier = false;   // made by an earlier session of the window
 };
 
 /// The Enters of the session not yet undone, the latest last.
@@ -46,14 +51,17 @@ class EnterHistory {
   void SettleLatestEnvelope(platform::FileIdentity identity);
   /// The file that steps expect at `path` as `was` is there as `now` (written
   /// again, or put back by a copy): they look for `now`.
-  void Reidentify(const std::u32string& path, platform::FileIdentity was, platform::FileIdentity now);
+  /// Returns the places of the steps that changed.
+  std::vector<std::size_t> Reidentify(const std::u32string& path, platform::FileIdentity was,
+                                      platform::FileIdentity now);
 
  private:
   std::deque<EnterRecord> records_;
   std::size_t id3v2Bytes_ = 0;
 };
 
-/// "Undo Enter: <file name>" for the latest step, or a disabled "Undo Enter".
+/// "Undo Enter: <file name>" for the latest step (with its day, "(Dec 24)",
+/// when an earlier session made it), or a disabled "Undo Enter".
 void ShowUndoState(const EnterHistory& history, MenuItem& item);
 
 }  // namespace quillmar::app

@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/prompts.h"
 #include "riff/state_folder.h"
+#include "riff/undo_history.h"
 #include "tag/field_texts.h"
 #include "tag/genre_table.h"
 #include "tag/id3v2_texts.h"
@@ -169,8 +170,15 @@ class MainWindowModel : private ImportHost {
   void ShowCommentLength();
   std::u32string trimin(std::u32string_view text, std::int32_t limit) const;
 
-  /// The Enters of this session that can still be undone.
+  /// The Enters that can still be undone, of earlier sessions too.
   EnterHistory& Enters() { return enters_; }
+  /// The undo history on disk, from start-up on; null when there is no state folder.
+  riff::UndoHistory* History() { return history_.get(); }
+  /// The Enter being made is about to rename or move its file to `to`.
+  void NoteEnterTarget(const std::u32string& to);
+  /// Puts the history's newest steps on the disk (the window calls it every
+  /// few seconds; the end of the program does too).
+  void SyncHistory();
 
   // Track list operations.
   void RemoveSelectedEntry();
@@ -196,6 +204,15 @@ class MainWindowModel : private ImportHost {
   std::filesystem::path userSettingsFolder_;
   std::unique_ptr<app::ImportWindowModel> form2_;
   EnterHistory enters_;
+  std::unique_ptr<riff::UndoHistory> history_;
+  std::uint64_t session_ = riff::UndoHistory::NewId();
+  std::uint64_t enterStep_ = 0;                      // the Enter being made, for its renames and moves
+  std::vector<std::filesystem::path> enterTargets_;  // the targets it has recorded
+  friend class EnterRecorder;
+  /// Start-up: opens the history and takes the window's steps of earlier sessions.
+  void OpenHistory();
+  /// Records the identities that Reidentify changed.
+  void KeepIdentities(const std::vector<std::size_t>& changed);
   bool visible_ = false;
   bool ended_ = false;
   std::uint64_t movesOn_ = 0;  // counts the applies that went on to the next track

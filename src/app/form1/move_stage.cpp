@@ -4,6 +4,7 @@
 #include "app/form1/main_window_model.h"
 #include "naming/cls_file.h"
 #include "naming/ensure_folder.h"
+#include "naming/path_parts.h"
 #include "platform/utf8.h"
 
 namespace quillmar::app {
@@ -44,6 +45,8 @@ bool MoveSelectedTrack(app::MainWindowModel& m) {
   try {
     // Across file systems the move copies the whole file.
     const platform::BusyScope busy(prompts);
+    m.NoteEnterTarget(destination + (destination.back() == naming::kSeparator ? U"" : U"/") +
+                      naming::Module2::FileNamePart(current));
     result = file.Move(destination);
   } catch (const FileNotFound&) {
     Tell(prompts, U"Cannot move " + current + U" (it is gone or cannot be opened).\r\nNothing was moved.");

@@ -53,6 +53,7 @@ bool RenameSelectedTrack(app::MainWindowModel& m, const naming::NameParts& parts
   const int index = m.List1.ListIndex();
   const std::u32string current = m.List1.List(index);
   const std::u32string name = NewFileName(option, parts);
+  if (naming::IsOneName(name)) m.NoteEnterTarget(naming::InSameFolder(current, name));
   const RenameOutcome outcome = RenameInFolder(m.services().files, current, name);
   switch (outcome.kind) {
     case RenameOutcome::Kind::Renamed: m.List1.SetList(index, outcome.target); return true;

@@ -34,6 +34,7 @@ std::optional<std::string> ReadSetting(const std::filesystem::path& path,
 
 void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
   RecoverInterruptedConversion(*this);
+  OpenHistory();
 
   const platform::Codec& codec = services_.codec;
   const auto setting = [this](std::string_view name) {
@@ -84,6 +85,7 @@ void MainWindowModel::Shutdown() {
   if (ended_) return;
   CloseForm2();
   State.FileControl.reset();
+  SyncHistory();
   ended_ = true;
   visible_ = false;
   VisibilityChanged.Emit();

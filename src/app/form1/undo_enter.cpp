@@ -1,8 +1,13 @@
 #include "app/form1/undo_enter.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/form1/main_window_model.h"
+#include "app/form1/rename_stage.h"
+#include "naming/new_file_name.h"
+#include "naming/path_parts.h"
+#include "naming/rename_file.h"
 #include "platform/utf8.h"
 #include "riff/state_folder.h"
 #include "tag/id3v2_write.h"
@@ -17,7 +22,46 @@ std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.
 
 }  // namespace
 
-EnterRecorder::EnterRecorder(MainWindowModel& model, int index) : model_(model) {
+riff::UndoStep ToStep(const EnterRecord& r) {
+  riff::UndoStep s;
+  s.id = r.id;
+  s.time = r.time;
+  s.origin = riff::StepOrigin::Window;
+  s.before = platform::ToPath(r.before);
+  s.after = platform::ToPath(r.after);
+  s.identityBefore = r.identityBefore;
+  s.identity = r.identity;
+  s.blockBefore = r.blockBefore;
+  s.blockAfter = r.blockAfter;
+  s.id3v2Before = r.id3v2Before;
+  s.id3v2After = r.id3v2After;
+  s.wasRiff = r.wasRiff;
+  s.listIndex = r.listIndex;
+  s.number = platform::ToUtf8(r.number);
+  s.done = true;
+  return s;
+}
+
+EnterRecord FromStep(const riff::UndoStep& s, bool earlier) {
+  EnterRecord r;
+  r.id = s.id;
+  r.time = s.time;
+  r.earlier = earlier;
+  r.before = platform::FromPath(s.before);
+  r.after = platform::FromPath(s.after);
+  r.identityBefore = s.identityBefore;
+  r.identity = s.identity;
+  r.blockBefore = s.blockBefore;
+  r.blockAfter = s.blockAfter;
+  r.id3v2Before = s.id3v2Before;
+  r.id3v2After = s.id3v2After;
+  r.wasRiff = s.wasRiff;
+  r.listIndex = s.listIndex;
+  r.number = platform::FromUtf8(s.number);
+  return r;
+}
+
+EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::string& block) : model_(model) {
   record_.listIndex = index;
   record_.before = model.List1.List(index);
   record_.number = model.Text8.Text();
@@ -33,7 +77,78 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index) : model_(model) 
   id3v2Watched_ = model.AlsoWriteId3v2.Value() != 0;
   if (id3v2Watched_) record_.id3v2Before = tag::ReadId3v2Bytes(file);
   record_.wasRiff = end.signature == "RIFF";
+  record_.blockAfter = block;
   known_ = true;
+  if (riff::UndoHistory* history = model.History()) {
+    riff::UndoStep step = ToStep(record_);
+    step.run = model.session_;
+    step.done = false;
+    // Where the rename and the move will take the file, as far as the boxes
+    // tell now: recorded with the step, in the same write. A stage that
+    // goes elsewhere records its own target.
+    std::u32string at = record_.before;
+    if (const int option = ChosenNamingOption(model); option != 0) {
+      const std::u32string name =
+          naming::NewFileName(option, {model.Text2.Text(), model.Text3.Text(), model.Text4.Text(), model.Text7.Text(),
+                                       model.Text8.Text(), model.Text9.Text(), model.Text1.Text()});
+      if (naming::IsOneName(name)) at = naming::InSameFolder(at, name);
+      if (at != record_.before) step.targets.push_back(platform::ToPath(at));
+    }
+    if (const std::u32string destination = model.Combo2.Text(); model.Check14.Value() == 1 && !destination.empty())
+      step.targets.push_back(platform::ToPath(destination + (destination.back() == naming::kSeparator ? U"" : U"/") +
+                                              naming::Module2::FileNamePart(at)));
+    model.enterTargets_ = step.targets;
+    // Recorded before anything changes: after a crash the history knows
+    // what may have happened, and looks at the file to tell.
+    if (!history->Begin(step)) {
+      record_.id = step.id;
+      record_.time = step.time;
+      model.enterStep_ = step.id;
+      begun_ = true;
+    }
+  }
+}
+
+EnterRecorder::~EnterRecorder() {
+  model_.enterStep_ = 0;
+  model_.enterTargets_.clear();
+  if (begun_ && model_.History()) model_.History()->Gone(record_.id);
+}
+
+void MainWindowModel::NoteEnterTarget(const std::u32string& to) {
+  if (enterStep_ == 0 || !history_) return;
+  const std::filesystem::path target = platform::ToPath(to);
+  for (const auto& known : enterTargets_)
+    if (known == target) return;
+  (void)history_->Target(enterStep_, target);
+  enterTargets_.push_back(target);
+}
+
+void MainWindowModel::SyncHistory() {
+  if (history_) (void)history_->Sync();
+}
+
+void MainWindowModel::KeepIdentities(const std::vector<std::size_t>& changed) {
+  if (!history_) return;
+  for (const std::size_t i : changed)
+    if (enters_.At(i).id != 0) history_->Done(ToStep(enters_.At(i)));
+}
+
+void MainWindowModel::OpenHistory() {
+  const std::filesystem::path folder = riff::UndoHistory::DefaultFolder();
+  if (folder.empty()) return;
+  history_ = std::make_unique<riff::UndoHistory>(folder);
+  riff::UndoHistory::Contents contents = history_->Load();
+  for (riff::UndoStep& s : contents.steps) {
+    if (s.origin != riff::StepOrigin::Window) continue;
+    // Never marked done: the program ended inside it; the file tells how far it got.
+    if (!s.done && riff::ResolveUnfinished(s) != riff::Unfinished::Found) continue;
+    enters_.Push(FromStep(s, true));
+  }
+  ShowUndoState(enters_, UndoEnterItem);
+  if (!contents.damage.empty())
+    services_.prompts.MsgBox(
+        {platform::FromUtf8(contents.damage), platform::Buttons::Ok, platform::Icon::Critical, U""});
 }
 
 void EnterRecorder::Record(const std::string& block) {
@@ -55,8 +170,12 @@ void EnterRecorder::Record(const std::string& block) {
   // wrote, so earlier steps learn the file's new change time.
   if (record_.blockAfter == record_.blockBefore && record_.after == record_.before && record_.id3v2After.empty() &&
       record_.envelope.Empty()) {
-    history.Reidentify(record_.after, record_.identityBefore, record_.identity);
+    model_.KeepIdentities(history.Reidentify(record_.after, record_.identityBefore, record_.identity));
     return;
+  }
+  if (begun_) {
+    model_.History()->Done(ToStep(record_));
+    begun_ = false;
   }
   history.Push(std::move(record_));
   known_ = false;
@@ -96,6 +215,18 @@ void MainWindowModel::UndoEnter() {
   auto tell = [this](std::u32string text) {
     services_.prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
   };
+  // Held from the check to the record: two undos of one step never both act.
+  std::optional<riff::UndoHistory::Lock> lock;
+  if (history_ && step.id != 0) {
+    lock.emplace(*history_);
+    if (!history_->StillThere(step.id)) {
+      lock.reset();
+      enters_.DropLatest();
+      ShowUndoState(enters_, UndoEnterItem);
+      tell(U"Cannot undo: the Enter on " + p + U" was undone already by another Quillmar.\r\nNothing was changed.");
+      return;
+    }
+  }
 
   if (!step.envelope.Empty()) {
     // The file was rebuilt: its old bytes around the audio go back first.
@@ -130,6 +261,18 @@ void MainWindowModel::UndoEnter() {
                                             step.blockBefore, step.wasRiff, step.id3v2After, step.id3v2Before});
   }
 
+  // Recorded before the lock is let go, and before any message waits on the user.
+  if (lock) {
+    if (result.outcome == Outcome::Done || result.outcome == Outcome::Changed) history_->Gone(step.id);
+    if (result.outcome == Outcome::TagNotRestored && result.moved) {
+      riff::UndoStep left = ToStep(step);
+      left.after = platform::ToPath(q);
+      left.identity = result.identity;
+      history_->Done(left);
+    }
+    lock.reset();
+  }
+
   // The file is at its old path: every entry that named it follows, the
   // step's own (re-added when it was removed) is selected and loaded.
   auto showAtOldPlace = [&](const EnterRecord& r) {
@@ -152,7 +295,7 @@ void MainWindowModel::UndoEnter() {
     case Outcome::Done: {
       const EnterRecord done = std::move(step);
       enters_.DropLatest();
-      enters_.Reidentify(q, done.identityBefore, result.identity);
+      KeepIdentities(enters_.Reidentify(q, done.identityBefore, result.identity));
       ShowUndoState(enters_, UndoEnterItem);
       showAtOldPlace(done);
       return;
@@ -186,7 +329,7 @@ void MainWindowModel::UndoEnter() {
         return;
       }
       // Half done: what is left of the step is its tag, at the old place.
-      enters_.Reidentify(q, step.identityBefore, result.identity);
+      KeepIdentities(enters_.Reidentify(q, step.identityBefore, result.identity));
       step.after = q;
       step.identity = result.identity;
       EnterRecord shown = step;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/form1/enter_history.h"
+#include "riff/undo_history.h"
 
 namespace quillmar::app {
 
@@ -12,7 +13,13 @@ class MainWindowModel;
 /// and records the step once the Enter's stages are through.
 class EnterRecorder {
  public:
-  EnterRecorder(MainWindowModel& model, int index);
+  /// `block` is what the Enter is about to write: the step goes into the
+  /// history before anything changes.
+  EnterRecorder(MainWindowModel& model, int index, const std::string& block);
+  /// A step that was not recorded as done is gone from the history.
+  ~EnterRecorder();
+  EnterRecorder(const EnterRecorder&) = delete;
+  EnterRecorder& operator=(const EnterRecorder&) = delete;
   /// The Enter wrote `block`; the entry now names where the file is.
   void Record(const std::string& block);
   /// The Enter rebuilt the file: its undo puts these bytes back.
@@ -23,6 +30,7 @@ class EnterRecorder {
   EnterRecord record_;
   bool known_ = false;
   bool id3v2Watched_ = false;  // "Also write ID3v2" was ticked: the front is compared too
+  bool begun_ = false;
 };
 
 /// Records a conversion of the entry `index` (at `path`, its last 128 bytes
@@ -30,5 +38,9 @@ class EnterRecorder {
 void RecordConversion(MainWindowModel& model, int index, const std::u32string& path, const std::string& blockBefore,
                       const platform::FileIdentity& before, const platform::FileIdentity& after,
                       riff::Envelope envelope);
+
+/// The history's form of an Enter, and back.
+riff::UndoStep ToStep(const EnterRecord& r);
+EnterRecord FromStep(const riff::UndoStep& s, bool earlier);
 
 }  // namespace quillmar::app

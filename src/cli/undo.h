@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/context.h"
+#include "riff/undo_history.h"
+#include "tag/tag_file.h"
+
+namespace quillmar::cli {
+
+/// One file step of a command-line run, in the undo history from before its
+/// change on (when the run has a history). Unless it is marked done, it is
+/// recorded as gone when it ends: it changed nothing.
+struct Track;
+struct TagEdit;
+
+class RunStep {
+ public:
+  struct Later {};
+  /// As below, but not in the history yet: RunSteps puts it there.
+  RunStep(Later, Context& ctx, const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter);
+  /// `file` (absolute) as read in `end`, about to end in `blockAfter` and,
+  /// unless `target` is empty, to be renamed or moved there.
+  RunStep(Context& ctx, const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter,
+          const std::string& target = {});
+  ~RunStep();
+  RunStep(const RunStep&) = delete;
+  RunStep& operator=(const RunStep&) = delete;
+  /// The change was made; the file is at `at` now (as `identity`, when known).
+  void Done(const std::string& at, const platform::FileIdentity& identity = {});
+  /// In the history, about to write Block().
+  bool Planned() const { return begun_; }
+  const std::string& Block() const { return step_.blockAfter; }
+
+ private:
+  friend class RunSteps;
+  bool Prepare(const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter,
+               const std::string& target);
+  Context& ctx_;
+  riff::UndoStep step_;
+  bool begun_ = false;
+};
+
+/// The steps of a group of tracks about to get the blocks their edits make,
+/// put into the history in one write.
+class RunSteps {
+ public:
+  RunSteps(Context& ctx, std::vector<std::optional<Track>>& tracks, const std::vector<TagEdit>& edits);
+  RunStep* At(std::size_t k) { return steps_[k].get(); }
+
+ private:
+  std::vector<std::unique_ptr<RunStep>> steps_;
+};
+
+struct UndoOptions {
+  bool list = false, json = false, dryRun = false;
+  std::optional<std::string> run;  // the run's id as --list prints it
+};
+/// Takes back a run of the command line: the latest, or `run`.
+int Undo(Context& ctx, const UndoOptions& options);
+
+}  // namespace quillmar::cli

@@ -1,0 +1,666 @@
+#include "riff/undo_history.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <random>
+#include <unordered_map>
+
+#include "platform/unique_fd.h"
+#include "riff/temp_folder.h"
+#include "tag/id3v2_write.h"
+#include "tag/put_back.h"
+#include "tag/tag_block.h"
+#include "tag/tag_file.h"
+
+namespace quillmar::riff {
+namespace {
+
+using platform::LastError;
+
+// The file: kHeader, then records. A record: 'Q' 'U', its kind, a zero byte,
+// the payload's length (4 bytes) and the CRC-32 of the kind, zero, length and
+// payload (4 bytes), then the payload. Numbers are little-endian; a text is
+// its length (4 bytes) and its bytes. A reader skips kinds it does not know
+// and payload bytes past the fields it knows: a later version adds, never
+// changes.
+constexpr std::string_view kHeader = "quillmar undo 1\n";
+constexpr std::size_t kRecordHead = 12;
+constexpr std::uint32_t kMaxPayload = 64u << 20;
+
+enum Kind : std::uint8_t { kBegin = 1, kTarget = 2, kDone = 3, kGone = 4 };
+
+/// CRC-32 (the polynomial of zlib and PNG) carried on over `bytes`, eight
+/// bytes a step. Not zlib's own: the command line links statically, and
+/// Debian's zlib for that is not built to go into a position-independent program.
+std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
+  static const auto table = [] {
+    std::array<std::array<std::uint32_t, 256>, 8> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[0][i] = c;
+    }
+    for (std::uint32_t i = 0; i < 256; ++i)
+      for (std::size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xff];
+    return t;
+  }();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    const std::uint32_t lo = crc ^ (static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                    static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+    crc = table[7][lo & 0xff] ^ table[6][(lo >> 8) & 0xff] ^ table[5][(lo >> 16) & 0xff] ^ table[4][lo >> 24] ^
+          table[3][p[4]] ^ table[2][p[5]] ^ table[1][p[6]] ^ table[0][p[7]];
+  }
+  for (; n > 0; --n, ++p) crc = table[0][(crc ^ *p) & 0xff] ^ (crc >> 8);
+  return crc;
+}
+
+class Out {
+ public:
+  explicit Out(Kind kind, std::size_t size = 256) {
+    s_.reserve(size);
+    s_.assign(kRecordHead, '\0');
+    s_[0] = 'Q';
+    s_[1] = 'U';
+    s_[2] = static_cast<char>(kind);
+  }
+  void U8(std::uint8_t v) { s_.push_back(static_cast<char>(v)); }
+  void U32(std::uint32_t v) {
+    char b[4];
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    s_.append(b, 4);
+  }
+  void U64(std::uint64_t v) {
+    char b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    s_.append(b, 8);
+  }
+  void Text(std::string_view t) {
+    U32(static_cast<std::uint32_t>(t.size()));
+    s_.append(t);
+  }
+  void Identity(const platform::FileIdentity& id) {
+    U64(id.device);
+    U64(id.inode);
+    U64(id.size);
+    U64(static_cast<std::uint64_t>(id.changeTimeNs));
+  }
+  std::string Finish() {
+    const std::uint32_t length = static_cast<std::uint32_t>(s_.size() - kRecordHead);
+    for (int i = 0; i < 4; ++i) s_[4 + i] = static_cast<char>((length >> (8 * i)) & 0xff);
+    const std::uint32_t crc = Crc(std::string_view(s_).substr(2, 6), std::string_view(s_).substr(kRecordHead));
+    for (int i = 0; i < 4; ++i) s_[8 + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
+    return std::move(s_);
+  }
+  static std::uint32_t Crc(std::string_view head, std::string_view payload) {
+    return ~Crc32(Crc32(~0u, head), payload);
+  }
+
+ private:
+  std::string s_;
+};
+
+class In {
+ public:
+  explicit In(std::string_view s) : s_(s) {}
+  bool ok() const { return ok_; }
+  std::uint8_t U8() { return static_cast<std::uint8_t>(Take(1)[0]); }
+  std::uint32_t U32() {
+    const std::string_view b = Take(4);
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[i])) << (8 * i);
+    return v;
+  }
+  std::uint64_t U64() {
+    const std::string_view b = Take(8);
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(b[i])) << (8 * i);
+    return v;
+  }
+  std::string Text() {
+    const std::uint32_t n = U32();
+    return std::string(Take(n));
+  }
+  platform::FileIdentity Identity() {
+    platform::FileIdentity id;
+    id.device = U64();
+    id.inode = U64();
+    id.size = U64();
+    id.changeTimeNs = static_cast<std::int64_t>(U64());
+    return id;
+  }
+
+ private:
+  std::string_view Take(std::size_t n) {
+    static const char zeros[8] = {};
+    if (!ok_ || s_.size() < n) {
+      ok_ = false;
+      return std::string_view(zeros, n <= 8 ? n : 0);
+    }
+    const std::string_view b = s_.substr(0, n);
+    s_.remove_prefix(n);
+    return b;
+  }
+  std::string_view s_;
+  bool ok_ = true;
+};
+
+std::uint32_t Le32(std::string_view b) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[i])) << (8 * i);
+  return v;
+}
+
+/// The length of the whole record at the front of `rest`, 0 when there is none.
+std::size_t RecordAt(std::string_view rest) {
+  if (rest.size() < kRecordHead || rest[0] != 'Q' || rest[1] != 'U' || rest[3] != '\0') return 0;
+  const std::uint32_t length = Le32(rest.substr(4));
+  if (length > kMaxPayload || rest.size() - kRecordHead < length) return 0;
+  if (Out::Crc(rest.substr(2, 6), rest.substr(kRecordHead, length)) != Le32(rest.substr(8))) return 0;
+  return kRecordHead + length;
+}
+
+std::string BeginRecord(const UndoStep& s) {
+  Out o(kBegin, 160 + s.command.size() + s.before.native().size() + s.blockBefore.size() + s.blockAfter.size() +
+                    s.id3v2Before.size() + s.number.size());
+  o.U64(s.id);
+  o.U64(s.run);
+  o.U64(static_cast<std::uint64_t>(s.time));
+  o.U8(static_cast<std::uint8_t>(s.origin));
+  o.Text(s.command);
+  o.Text(s.before.native());
+  o.Identity(s.identityBefore);
+  o.Text(s.blockBefore);
+  o.Text(s.blockAfter);
+  o.Text(s.id3v2Before);
+  o.U8(s.wasRiff ? 1 : 0);
+  o.U32(static_cast<std::uint32_t>(s.listIndex));
+  o.Text(s.number);
+  return o.Finish();
+}
+
+std::string TargetRecord(std::uint64_t id, const std::filesystem::path& to) {
+  Out o(kTarget);
+  o.U64(id);
+  o.Text(to.native());
+  return o.Finish();
+}
+
+std::string DoneRecord(const UndoStep& s, std::string_view plannedBlock = {}) {
+  Out o(kDone, 96 + s.after.native().size() + s.blockAfter.size() + s.id3v2After.size());
+  o.U64(s.id);
+  o.Text(s.after.native());
+  o.Identity(s.identity);
+  // Empty: the bytes its beginning named.
+  o.Text(s.blockAfter == plannedBlock ? std::string_view() : std::string_view(s.blockAfter));
+  o.Text(s.id3v2After);
+  return o.Finish();
+}
+
+std::string GoneRecord(std::uint64_t id) {
+  Out o(kGone);
+  o.U64(id);
+  return o.Finish();
+}
+
+/// The whole file at `fd` from `from` on.
+std::error_code ReadFrom(int fd, std::uint64_t from, std::string& out) {
+  out.clear();
+  char buffer[1 << 16];
+  for (std::uint64_t at = from;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return LastError();
+    if (n == 0) return {};
+    out.append(buffer, static_cast<std::size_t>(n));
+    at += static_cast<std::uint64_t>(n);
+  }
+}
+
+std::error_code WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return LastError();
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::error_code MakeFolders(const std::filesystem::path& folder) {
+  std::filesystem::path built;
+  for (const auto& part : folder) {
+    built /= part;
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return LastError();
+  }
+  return {};
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+  platform::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.ok()) (void)::fsync(dir.get());
+}
+
+std::uint64_t InodeAt(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
+}
+
+/// Every record of `data` (the file's bytes after its header), in order.
+struct Parsed {
+  std::vector<UndoStep> steps;  // in the order they began, gone ones included
+  std::unordered_set<std::uint64_t> gone;
+  std::uint64_t damaged = 0;  // bytes that are no record
+};
+
+Parsed Parse(std::string_view data) {
+  Parsed p;
+  std::unordered_map<std::uint64_t, std::size_t> at;
+  std::size_t pos = 0;
+  while (pos < data.size()) {
+    const std::size_t n = RecordAt(data.substr(pos));
+    if (n == 0) {
+      // Not a record: skip to the next place that holds a whole one.
+      std::size_t next = pos + 1;
+      while (next < data.size() && !(data[next] == 'Q' && RecordAt(data.substr(next)) != 0)) ++next;
+      p.damaged += next - pos;
+      pos = next;
+      continue;
+    }
+    const Kind kind = static_cast<Kind>(static_cast<unsigned char>(data[pos + 2]));
+    In in(data.substr(pos + kRecordHead, n - kRecordHead));
+    pos += n;
+    if (kind == kBegin) {
+      UndoStep s;
+      s.id = in.U64();
+      s.run = in.U64();
+      s.time = static_cast<std::int64_t>(in.U64());
+      s.origin = static_cast<StepOrigin>(in.U8());
+      s.command = in.Text();
+      s.before = in.Text();
+      s.identityBefore = in.Identity();
+      s.blockBefore = in.Text();
+      s.blockAfter = in.Text();
+      s.id3v2Before = in.Text();
+      s.wasRiff = in.U8() != 0;
+      s.listIndex = static_cast<std::int32_t>(in.U32());
+      s.number = in.Text();
+      s.bytes = n;
+      if (!in.ok() || at.count(s.id)) {
+        p.damaged += n;
+        continue;
+      }
+      at.emplace(s.id, p.steps.size());
+      p.steps.push_back(std::move(s));
+      continue;
+    }
+    if (kind != kTarget && kind != kDone && kind != kGone) continue;
+    const std::uint64_t id = in.U64();
+    if (kind == kGone) {
+      if (in.ok()) p.gone.insert(id);
+      continue;
+    }
+    const auto found = at.find(id);
+    if (found == at.end()) continue;  // its beginning was lost, or trimmed away
+    UndoStep& s = p.steps[found->second];
+    if (kind == kTarget) {
+      std::string to = in.Text();
+      if (in.ok()) {
+        s.targets.emplace_back(std::move(to));
+        s.bytes += n;
+      }
+      continue;
+    }
+    std::string after = in.Text();
+    const platform::FileIdentity identity = in.Identity();
+    std::string blockAfter = in.Text();
+    std::string id3v2After = in.Text();
+    if (!in.ok()) continue;
+    s.after = std::move(after);
+    s.identity = identity;
+    if (!blockAfter.empty()) s.blockAfter = std::move(blockAfter);
+    s.id3v2After = std::move(id3v2After);
+    s.done = true;
+    // Only the latest of its done records is kept when the file is rewritten.
+    s.bytes = s.bytes + n;
+  }
+  return p;
+}
+
+}  // namespace
+
+UndoHistory::UndoHistory(std::filesystem::path folder) : folder_(std::move(folder)) {}
+UndoHistory::UndoHistory(std::filesystem::path folder, Bounds bounds) : folder_(std::move(folder)), bounds_(bounds) {}
+
+UndoHistory::~UndoHistory() {
+  (void)Sync();
+  if (fd_ >= 0) ::close(fd_);
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+std::filesystem::path UndoHistory::DefaultFolder() { return UserStateFolder(); }
+
+std::uint64_t UndoHistory::NewId() {
+  static std::mt19937_64 generator = [] {
+    std::random_device device;
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::seed_seq seed{device(), device(), device(), static_cast<unsigned>(now), static_cast<unsigned>(::getpid())};
+    return std::mt19937_64(seed);
+  }();
+  std::uint64_t id = 0;
+  while (id == 0) id = generator();
+  return id;
+}
+
+bool UndoHistory::TakeLock() {
+  if (locks_++ > 0) return lockFd_ >= 0;
+  if (folder_.empty()) return false;
+  if (lockFd_ < 0) {
+    if (MakeFolders(folder_)) return false;
+    lockFd_ = ::open((folder_ / "undo-history.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lockFd_ < 0) return false;
+  }
+  while (::flock(lockFd_, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+void UndoHistory::ReleaseLock() {
+  // What an undo recorded under the lock is in the file before anyone else looks.
+  if (locks_ == 1 && !pending_.empty() && lockFd_ >= 0) (void)Append({});
+  if (--locks_ == 0 && lockFd_ >= 0) (void)::flock(lockFd_, LOCK_UN);
+}
+
+UndoHistory::Lock::Lock(UndoHistory& history) : history_(history), held_(history.TakeLock()) {}
+UndoHistory::Lock::~Lock() { history_.ReleaseLock(); }
+
+std::error_code UndoHistory::OpenForAppend() {
+  const std::filesystem::path file = File();
+  // Another process may have rewritten the file: append to the one that has the name.
+  // A rewrite puts a new file in its place: the old one then has no name left.
+  if (fd_ >= 0) {
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && st.st_nlink > 0) return {};
+    (void)Sync();
+    ::close(fd_);
+    fd_ = -1;
+  }
+  fd_ = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0) return LastError();
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return LastError();
+  if (st.st_size == 0) {
+    newFile_ = true;
+    return WriteAll(fd_, kHeader);
+  }
+  char head[kHeader.size()];
+  const ssize_t n = ::pread(fd_, head, sizeof head, 0);
+  const std::string_view got(head, n > 0 ? static_cast<std::size_t>(n) : 0);
+  if (got == kHeader) return {};
+  // Cut short while it was being made: it held nothing yet.
+  if (kHeader.starts_with(got) && static_cast<std::uint64_t>(st.st_size) == got.size()) {
+    if (::ftruncate(fd_, 0) != 0) return LastError();
+    newFile_ = true;
+    return WriteAll(fd_, kHeader);
+  }
+  ::close(fd_);
+  fd_ = -1;
+  // A newer version's file is never appended to; anything else is set aside.
+  if (got.starts_with("quillmar undo ")) return std::make_error_code(std::errc::wrong_protocol_type);
+  const std::filesystem::path damaged = file.string() + ".damaged";
+  if (::rename(file.c_str(), damaged.c_str()) != 0) return LastError();
+  return OpenForAppend();
+}
+
+std::error_code UndoHistory::Append(const std::string& record) {
+  if (folder_.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+  if (record.empty() && pending_.empty()) return {};
+  const Lock lock(*this);
+  if (!lock.held()) return std::make_error_code(std::errc::no_lock_available);
+  // The records held back go first, in the same write.
+  std::string all = std::move(pending_);
+  pending_.clear();
+  all += record;
+  if (all.empty()) return {};
+  if (auto ec = OpenForAppend()) return ec;
+  // One write to a file opened for appending: a crash leaves the records
+  // whole or not there; a power cut may cut them, and the reader skips that.
+  if (auto ec = WriteAll(fd_, all)) return ec;
+  unsynced_ = true;
+  return {};
+}
+
+void UndoHistory::HoldBack(const std::string& record) {
+  pending_ += record;
+  if (pending_.size() > (64u << 10)) (void)Append({});
+}
+
+std::error_code UndoHistory::Begin(UndoStep& step) { return Begin(std::vector<UndoStep*>{&step}); }
+
+std::error_code UndoHistory::Begin(const std::vector<UndoStep*>& steps) {
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::string records;
+  for (UndoStep* step : steps) {
+    if (step->id == 0) step->id = NewId();
+    if (step->time == 0) step->time = now;
+    records += BeginRecord(*step);
+    for (const auto& to : step->targets) records += TargetRecord(step->id, to);
+  }
+  return Append(records);
+}
+
+std::error_code UndoHistory::Target(std::uint64_t id, const std::filesystem::path& to) {
+  return Append(TargetRecord(id, to));
+}
+
+void UndoHistory::Done(const UndoStep& step) { HoldBack(DoneRecord(step, step.blockAfter)); }
+
+void UndoHistory::Gone(std::uint64_t id) {
+  gone_.insert(id);
+  HoldBack(GoneRecord(id));
+}
+
+std::error_code UndoHistory::Flush() { return Append({}); }
+
+std::error_code UndoHistory::Sync() {
+  if (auto ec = Flush()) return ec;
+  if (!unsynced_ || fd_ < 0) return {};
+  unsynced_ = false;
+  if (::fdatasync(fd_) != 0) return LastError();
+  if (newFile_) {
+    newFile_ = false;
+    SyncFolder(folder_);
+  }
+  return {};
+}
+
+void UndoHistory::ScanGone() {
+  const std::filesystem::path file = File();
+  platform::UniqueFd f(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!f.ok()) return;
+  struct stat st {};
+  if (::fstat(f.get(), &st) != 0) return;
+  const auto inode = static_cast<std::uint64_t>(st.st_ino);
+  if (inode != scannedInode_ || static_cast<std::uint64_t>(st.st_size) < scanned_) {
+    scannedInode_ = inode;
+    scanned_ = kHeader.size();
+  }
+  std::string tail;
+  if (ReadFrom(f.get(), scanned_, tail)) return;
+  // Only whole records are taken; a record being written is read next time.
+  std::size_t pos = 0;
+  while (pos < tail.size()) {
+    const std::size_t n = RecordAt(std::string_view(tail).substr(pos));
+    if (n == 0) {
+      ++pos;
+      continue;
+    }
+    if (static_cast<unsigned char>(tail[pos + 2]) == kGone) {
+      In in(std::string_view(tail).substr(pos + kRecordHead, n - kRecordHead));
+      const std::uint64_t id = in.U64();
+      if (in.ok()) gone_.insert(id);
+    }
+    pos += n;
+  }
+  scanned_ += pos;
+}
+
+bool UndoHistory::StillThere(std::uint64_t id) {
+  ScanGone();
+  return !gone_.count(id);
+}
+
+UndoHistory::Contents UndoHistory::Load() {
+  Contents c;
+  if (folder_.empty()) return c;
+  (void)Flush();
+  const std::filesystem::path file = File();
+  // No history yet: nothing is made (not even the folder) until a step is recorded.
+  if (struct stat st{}; ::lstat(file.c_str(), &st) != 0) return c;
+  const Lock lock(*this);
+  platform::UniqueFd f(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!f.ok()) return c;
+  std::string data;
+  if (auto ec = ReadFrom(f.get(), 0, data)) {
+    c.damage =
+        "The undo history " + file.string() + " cannot be read (" + ec.message() + "); nothing is undone from it.";
+    return c;
+  }
+  if (data.empty()) return c;
+  if (data.size() >= kHeader.size() && data.starts_with("quillmar undo ") && !data.starts_with(kHeader)) {
+    c.damage = "The undo history " + file.string() +
+               " was written by a newer Quillmar; it is left as it is and nothing is undone from it.";
+    return c;
+  }
+  const bool headerOk = data.starts_with(kHeader);
+  Parsed p = Parse(std::string_view(data).substr(headerOk ? kHeader.size() : 0));
+  if (!headerOk) p.damaged += std::min(data.size(), kHeader.size());
+
+  // The newest steps first, as many as the bounds take.
+  std::size_t goneCount = 0;
+  std::vector<UndoStep> kept;
+  std::uint64_t bytes = 0;
+  std::size_t dropped = 0;
+  bool full = false;
+  for (auto it = p.steps.rbegin(); it != p.steps.rend(); ++it) {
+    if (p.gone.count(it->id)) {
+      ++goneCount;
+      continue;
+    }
+    if (full || kept.size() >= bounds_.steps || bytes + it->bytes > bounds_.bytes) {
+      full = true;
+      ++dropped;
+      continue;
+    }
+    bytes += it->bytes;
+    kept.push_back(std::move(*it));
+  }
+  std::reverse(kept.begin(), kept.end());
+  for (const std::uint64_t id : p.gone) gone_.insert(id);
+  scannedInode_ = InodeAt(file);
+  scanned_ = data.size();
+
+  if (p.damaged > 0)
+    c.damage = "The undo history " + file.string() + " was damaged: " + std::to_string(p.damaged) +
+               " bytes could not be read, and the steps in them cannot be undone. The others can; the damaged file "
+               "was kept as " +
+               (file.string() + ".damaged") + ".";
+  // Rewritten only under the lock; when that fails it is read the same way next time.
+  if (lock.held() && (p.damaged > 0 || dropped > 0 || goneCount > bounds_.steps || data.size() > bounds_.bytes))
+    (void)Rewrite(kept, p.damaged > 0, data);
+  c.steps = std::move(kept);
+  return c;
+}
+
+std::error_code UndoHistory::Rewrite(const std::vector<UndoStep>& steps, bool keepDamaged,
+                                     std::string_view damagedBytes) {
+  const std::filesystem::path file = File();
+  const std::filesystem::path fresh = folder_ / "undo-history.new";
+  std::string out(kHeader);
+  for (const UndoStep& s : steps) {
+    out += BeginRecord(s);
+    for (const auto& t : s.targets) out += TargetRecord(s.id, t);
+    if (s.done) out += DoneRecord(s);
+  }
+  platform::UniqueFd f(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!f.ok()) return LastError();
+  if (auto ec = WriteAll(f.get(), out)) {
+    ::unlink(fresh.c_str());
+    return ec;
+  }
+  if (::fsync(f.get()) != 0) {
+    const auto ec = LastError();
+    ::unlink(fresh.c_str());
+    return ec;
+  }
+  (void)f.Close();
+  if (keepDamaged) {
+    // A copy: the damaged file itself must lose its name, so that whoever appends to it opens the new one.
+    const std::filesystem::path damaged = file.string() + ".damaged";
+    platform::UniqueFd kept(::open(damaged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (kept.ok()) (void)WriteAll(kept.get(), damagedBytes);
+  }
+  if (::rename(fresh.c_str(), file.c_str()) != 0) {
+    const auto ec = LastError();
+    ::unlink(fresh.c_str());
+    return ec;
+  }
+  SyncFolder(folder_);
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+    unsynced_ = false;
+  }
+  scannedInode_ = InodeAt(file);
+  scanned_ = out.size();
+  return {};
+}
+
+void UndoHistory::TrimWhenLarge(std::uint64_t above) {
+  struct stat st {};
+  if (folder_.empty() || ::stat(File().c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= above) return;
+  (void)Load();
+}
+
+Unfinished ResolveUnfinished(UndoStep& s) {
+  std::vector<std::filesystem::path> places(s.targets.rbegin(), s.targets.rend());
+  places.push_back(s.before);
+  for (const auto& place : places) {
+    const auto identity = tag::IdentityAt(place);
+    if (!identity) continue;
+    if (place == s.before && *identity == s.identityBefore) return Unfinished::NeverHappened;
+    std::error_code ec;
+    const tag::TrackEnd end = tag::ReadTrackEnd(place, ec);
+    if (ec || end.block != s.blockAfter) {
+      // The same file, its end untouched: the write never happened.
+      if (!ec && place == s.before && platform::SameFile(*identity, s.identityBefore) && end.block == s.blockBefore)
+        return Unfinished::NeverHappened;
+      continue;
+    }
+    const bool same = platform::SameFile(*identity, s.identityBefore);
+    const bool moved = place != s.before;
+    // A rewrite of the front tag makes a new file; so does a move across file systems.
+    std::string front;
+    if (!s.id3v2Before.empty() && !same) front = tag::ReadId3v2Bytes(place);
+    const bool frontRewritten = !s.id3v2Before.empty() && !same && !front.empty() && front != s.id3v2Before;
+    if (!same && !moved && !frontRewritten) continue;
+    // A write in place keeps the length: a file that grew or shrank is not what the step wrote.
+    if (!frontRewritten && identity->size != s.identityBefore.size) continue;
+    s.after = place;
+    s.identity = *identity;
+    s.id3v2After = frontRewritten ? front : std::string();
+    return Unfinished::Found;
+  }
+  return Unfinished::Lost;
+}
+
+}  // namespace quillmar::riff

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/file_identity.h"
+
+namespace quillmar::riff {
+
+enum class StepOrigin : std::uint8_t { Window = 1, Cli = 2 };
+
+/// One change to one file, as its undo needs it: recorded before the change
+/// (what it will write, what it replaces, the file it must be), marked done
+/// after it (where the file ended and what it is then).
+struct UndoStep {
+  std::uint64_t id = 0;
+  std::uint64_t run = 0;  // the window session or command-line run it is part of
+  std::int64_t time = 0;  // seconds since 1970, when it began
+  StepOrigin origin = StepOrigin::Window;
+  std::string command;  // the command-line command ("set"); empty for the window
+  std::filesystem::path before, after;
+  /// The renames and moves it set out to make, in order: where the file may be
+  /// when the step was not marked done.
+  std::vector<std::filesystem::path> targets;
+  platform::FileIdentity identityBefore, identity;
+  std::string blockBefore, blockAfter;  // the last 128 bytes before and after
+  std::string id3v2Before, id3v2After;  // the front tag, when the step rewrote it
+  bool wasRiff = false;
+  std::int32_t listIndex = 0;
+  std::string number;       // the window's track number box at the step (UTF-8)
+  bool done = false;        // `after`, `identity` and `id3v2After` are what it left
+  std::uint64_t bytes = 0;  // what its records take in the file
+};
+
+/// The history on disk that the window and the command line share:
+/// `folder`/undo-history, a versioned file of checksummed records, only ever
+/// appended to (under a short lock on `folder`/undo-history.lock) except when
+/// it is rewritten whole to keep within its bounds.
+class UndoHistory {
+ public:
+  static constexpr std::size_t kMaxSteps = 10000;
+  static constexpr std::uint64_t kMaxBytes = 256ull << 20;
+  static constexpr std::uint32_t kVersion = 1;
+
+  struct Bounds {
+    std::size_t steps = kMaxSteps;
+    std::uint64_t bytes = kMaxBytes;
+  };
+  /// The history in `folder` (made, mode 0700, when first used); nothing read yet.
+  explicit UndoHistory(std::filesystem::path folder);
+  UndoHistory(std::filesystem::path folder, Bounds bounds);
+  ~UndoHistory();
+  UndoHistory(const UndoHistory&) = delete;
+  UndoHistory& operator=(const UndoHistory&) = delete;
+
+  /// $XDG_STATE_HOME/quillmar, or ~/.local/state/quillmar; empty without a home.
+  static std::filesystem::path DefaultFolder();
+  std::filesystem::path File() const { return folder_ / "undo-history"; }
+
+  /// A new id (random, for steps and runs alike).
+  static std::uint64_t NewId();
+
+  /// Appends, in one write: a step about to be made (given its id and time
+  /// unless it has them) with the renames and moves it already names, and a
+  /// rename or move it is about to make. Each reaches the file (the kernel)
+  /// before the call returns: a crash of the program after it loses nothing.
+  std::error_code Begin(UndoStep& step);
+  /// Several steps in one write, before any of them is made.
+  std::error_code Begin(const std::vector<UndoStep*>& steps);
+  std::error_code Target(std::uint64_t id, const std::filesystem::path& to);
+  /// A step done (or its result changed since), and a step that is gone
+  /// (undone, or found to have nothing left to undo): held back and written
+  /// with the next record, or by Flush, Sync, the end of a Lock or of the
+  /// object. A step whose done record a crash lost is found by its file.
+  void Done(const UndoStep& step);
+  void Gone(std::uint64_t id);
+  std::error_code Flush();
+
+  /// Writes what was appended since the last sync to the disk (nothing to do: no call).
+  std::error_code Sync();
+  bool Unsynced() const { return unsynced_; }
+  /// Rewrites the file when it has grown past what `Load` would keep.
+  void TrimWhenLarge(std::uint64_t above = 16ull << 20);
+
+  struct Contents {
+    std::vector<UndoStep> steps;  // not yet gone, the oldest first, within the bounds
+    /// What could not be read, said once: the file is rewritten without it
+    /// (the old one kept as undo-history.damaged).
+    std::string damage;
+  };
+  /// Reads the whole file; rewrites it when it holds more than its bounds
+  /// keep, gone steps past kMaxSteps, or damage.
+  Contents Load();
+
+  /// Held while one undo acts: nobody appends or undoes meanwhile. Nests.
+  class Lock {
+   public:
+    explicit Lock(UndoHistory& history);
+    ~Lock();
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    bool held() const { return held_; }
+
+   private:
+    UndoHistory& history_;
+    bool held_;
+  };
+  /// Under the lock: whether step `id` is not gone (by another process either).
+  bool StillThere(std::uint64_t id);
+
+ private:
+  bool TakeLock();
+  void ReleaseLock();
+  std::error_code Append(const std::string& record);
+  void HoldBack(const std::string& record);
+  std::error_code OpenForAppend();
+  void ScanGone();
+  std::error_code Rewrite(const std::vector<UndoStep>& steps, bool keepDamaged, std::string_view damagedBytes);
+
+  std::filesystem::path folder_;
+  Bounds bounds_;
+  int lockFd_ = -1;
+  int locks_ = 0;
+  int fd_ = -1;  // the file, opened for appending
+  bool unsynced_ = false;
+  std::string pending_;   // done and gone records not yet written
+  bool newFile_ = false;  // its name is not synced into the folder yet
+  // Gone ids seen in the file up to `scanned_`, of the file `scannedInode_`.
+  std::unordered_set<std::uint64_t> gone_;
+  std::uint64_t scanned_ = 0, scannedInode_ = 0;
+};
+
+/// Where a step that was never marked done left its file.
+enum class Unfinished {
+  NeverHappened,  // the file stands at `before` exactly as it was
+  Found,          // the step's result: `after`, `identity` (now) and `id3v2After` filled in
+  Lost,           // neither: nothing can be undone
+};
+/// Looks at the step's targets (latest first), then its old path. Found
+/// needs a regular file that ends in the bytes the step wrote, and that is
+/// the same file, unless the step rewrote the front tag or moved the file.
+Unfinished ResolveUnfinished(UndoStep& step);
+
+}  // namespace quillmar::riff

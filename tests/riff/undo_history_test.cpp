@@ -1,0 +1,303 @@
+// The undo history on disk: what a step records comes back after the file
+// is read anew, damage costs only the steps it touches and is reported once,
+// the bounds drop the oldest, and a step that never happened is told apart.
+#include "riff/undo_history.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/files_fixture.h"
+#include "tag/put_back.h"
+
+namespace quillmar::testing {
+namespace {
+
+using riff::UndoHistory;
+using riff::UndoStep;
+
+std::string Block(char c) { return "TAG" + std::string(125, c); }
+
+UndoStep Step(const std::filesystem::path& file, char c) {
+  UndoStep s;
+  s.origin = riff::StepOrigin::Cli;
+  s.run = 7;
+  s.command = "set";
+  s.before = file;
+  s.blockBefore = Block('a');
+  s.blockAfter = Block(c);
+  s.identityBefore = {1, 2, 3, 4};
+  return s;
+}
+
+void Finish(UndoStep& s) {
+  s.after = s.before;
+  s.identity = {1, 2, 3, 5};
+  s.done = true;
+}
+
+TEST(UndoHistoryFile, StepsComeBackWholeAfterTheFileIsReadAnewAndGoneOnesStayGone) {
+  TempDir state;
+  UndoStep kept = Step("/music/01 夜明け.mp3", 'b');
+  kept.id3v2Before = std::string("ID3\x03\0\0\0\0\0\x05", 10) + "abcde";
+  kept.targets = {"/music/renamed.mp3"};
+  kept.listIndex = 4;
+  kept.number = "05";
+  UndoStep undone = Step("/music/02.mp3", 'c');
+  {
+    UndoHistory h(state.path());
+    ASSERT_FALSE(h.Begin(kept));
+    ASSERT_FALSE(h.Target(kept.id, "/music/moved/renamed.mp3"));
+    kept.targets.push_back("/music/moved/renamed.mp3");
+    Finish(kept);
+    kept.after = "/music/renamed.mp3";
+    kept.id3v2After = "ID3 new";
+    h.Done(kept);
+    ASSERT_FALSE(h.Begin(undone));
+    h.Gone(undone.id);
+    EXPECT_TRUE(h.Unsynced());
+    ASSERT_FALSE(h.Sync());
+    EXPECT_FALSE(h.Unsynced());
+  }
+  UndoHistory again(state.path());
+  const auto c = again.Load();
+  EXPECT_EQ(c.damage, "");
+  ASSERT_EQ(c.steps.size(), 1u);
+  const UndoStep& s = c.steps[0];
+  EXPECT_EQ(s.id, kept.id);
+  EXPECT_NE(s.id, 0u);
+  EXPECT_GT(s.time, 1700000000);
+  EXPECT_EQ(s.run, 7u);
+  EXPECT_EQ(s.origin, riff::StepOrigin::Cli);
+  EXPECT_EQ(s.command, "set");
+  EXPECT_EQ(s.before, "/music/01 夜明け.mp3");
+  EXPECT_EQ(s.after, "/music/renamed.mp3");
+  EXPECT_EQ(s.targets, kept.targets);
+  EXPECT_EQ(s.identityBefore, (platform::FileIdentity{1, 2, 3, 4}));
+  EXPECT_EQ(s.identity, (platform::FileIdentity{1, 2, 3, 5}));
+  EXPECT_EQ(s.blockBefore, Block('a'));
+  EXPECT_EQ(s.blockAfter, Block('b'));
+  EXPECT_EQ(s.id3v2Before, kept.id3v2Before);
+  EXPECT_EQ(s.id3v2After, "ID3 new");
+  EXPECT_EQ(s.listIndex, 4);
+  EXPECT_EQ(s.number, "05");
+  EXPECT_TRUE(s.done);
+  EXPECT_FALSE(again.StillThere(undone.id));
+  EXPECT_TRUE(again.StillThere(kept.id));
+  EXPECT_EQ(ReadFile(state.path() / "undo-history").substr(0, 16), "quillmar undo 1\n");
+}
+
+TEST(UndoHistoryFile, AGoneRecordFromAnotherWriterIsSeenByTheNextCheck) {
+  TempDir state;
+  UndoHistory window(state.path()), cli(state.path());
+  UndoStep s = Step("/m/a.mp3", 'b');
+  ASSERT_FALSE(window.Begin(s));
+  EXPECT_TRUE(window.StillThere(s.id));
+  {
+    // Written when the lock it was recorded under is let go.
+    const UndoHistory::Lock undoing(cli);
+    cli.Gone(s.id);
+  }
+  const UndoHistory::Lock lock(window);
+  EXPECT_TRUE(lock.held());
+  EXPECT_FALSE(window.StillThere(s.id));
+}
+
+/// Where each record of the file begins, after the header.
+std::vector<std::size_t> RecordStarts(const std::string& bytes) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 16; at + 12 <= bytes.size();) {
+    starts.push_back(at);
+    const std::uint32_t n = static_cast<unsigned char>(bytes[at + 4]) | static_cast<unsigned char>(bytes[at + 5]) << 8 |
+                            static_cast<unsigned char>(bytes[at + 6]) << 16;
+    at += 12 + n;
+  }
+  return starts;
+}
+
+struct Damage {
+  const char* name;
+  // What is done to the bytes of a file of three begun steps.
+  std::string (*harm)(std::string bytes, const std::vector<std::size_t>& starts);
+  std::vector<int> left;  // which of the three steps stay usable
+};
+
+TEST(UndoHistoryFile, DamageCostsOnlyTheStepsItTouchesAndIsReportedOnce) {
+  const Damage cases[] = {
+      {"a flipped byte in the second step",
+       [](std::string b, const std::vector<std::size_t>& s) {
+         b[s[1] + 40] ^= 0x55;
+         return b;
+       },
+       {0, 2}},
+      {"the last step cut short (a power cut during its write)",
+       [](std::string b, const std::vector<std::size_t>& s) { return b.substr(0, s[2] + 30); },
+       {0, 1}},
+      {"zeros over the first step",
+       [](std::string b, const std::vector<std::size_t>& s) {
+         std::fill(b.begin() + static_cast<long>(s[0]), b.begin() + static_cast<long>(s[1]), '\0');
+         return b;
+       },
+       {1, 2}},
+  };
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.name);
+    TempDir state;
+    std::vector<UndoStep> steps = {Step("/m/0.mp3", 'x'), Step("/m/1.mp3", 'y'), Step("/m/2.mp3", 'z')};
+    {
+      UndoHistory h(state.path());
+      for (auto& s : steps) ASSERT_FALSE(h.Begin(s));
+    }
+    const auto file = state.path() / "undo-history";
+    const std::string whole = ReadFile(file);
+    WriteFile(file, d.harm(whole, RecordStarts(whole)));
+    {
+      UndoHistory h(state.path());
+      const auto c = h.Load();
+      EXPECT_NE(c.damage.find("was damaged"), std::string::npos) << c.damage;
+      EXPECT_NE(c.damage.find("undo-history.damaged"), std::string::npos) << c.damage;
+      ASSERT_EQ(c.steps.size(), d.left.size());
+      for (std::size_t i = 0; i < d.left.size(); ++i) EXPECT_EQ(c.steps[i].before, steps[d.left[i]].before);
+      // Appending goes on after the damage.
+      UndoStep more = Step("/m/3.mp3", 'w');
+      ASSERT_FALSE(h.Begin(more));
+    }
+    EXPECT_TRUE(std::filesystem::exists(state.path() / "undo-history.damaged"));
+    UndoHistory h(state.path());
+    const auto c = h.Load();
+    EXPECT_EQ(c.damage, "");
+    EXPECT_EQ(c.steps.size(), d.left.size() + 1);
+  }
+}
+
+/// CRC-32 as zlib computes it, one bit at a time: the format's own checksum.
+std::uint32_t Crc32(std::string_view bytes) {
+  std::uint32_t c = 0xffffffffu;
+  for (const char b : bytes) {
+    c ^= static_cast<unsigned char>(b);
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+std::string Le(std::uint64_t v, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  return s;
+}
+
+/// A record of `kind` around `payload`, as the format describes it.
+std::string Record(int kind, const std::string& payload) {
+  std::string head = std::string(1, static_cast<char>(kind)) + '\0' + Le(payload.size(), 4);
+  return "QU" + head + Le(Crc32(head + payload), 4) + payload;
+}
+
+std::string Text(const std::string& t) { return Le(t.size(), 4) + t; }
+
+TEST(UndoHistoryFile, AFileWrittenByTheFormatsDescriptionIsReadAndLaterAdditionsAreSkipped) {
+  ASSERT_EQ(Crc32("123456789"), 0xCBF43926u);
+  TempDir state;
+  std::string begin = Le(42, 8) + Le(7, 8) + Le(1766700000, 8) + Le(2, 1) + Text("set") + Text("/m/a.mp3") + Le(1, 8) +
+                      Le(2, 8) + Le(3, 8) + Le(4, 8) + Text(Block('a')) + Text(Block('b')) + Text("") + Le(0, 1) +
+                      Le(0, 4) + Text("");
+  std::string done = Le(42, 8) + Text("/m/a.mp3") + Le(1, 8) + Le(2, 8) + Le(3, 8) + Le(5, 8) + Text("") + Text("");
+  // What a later version may add: a field past the known ones, a kind of its own.
+  WriteFile(state.path() / "undo-history",
+            "quillmar undo 1\n" + Record(1, begin + "later field") + Record(9, "a later kind") + Record(3, done));
+  UndoHistory h(state.path());
+  const auto c = h.Load();
+  EXPECT_EQ(c.damage, "");
+  ASSERT_EQ(c.steps.size(), 1u);
+  EXPECT_EQ(c.steps[0].id, 42u);
+  EXPECT_EQ(c.steps[0].run, 7u);
+  EXPECT_EQ(c.steps[0].command, "set");
+  EXPECT_EQ(c.steps[0].blockBefore, Block('a'));
+  EXPECT_EQ(c.steps[0].blockAfter, Block('b'));  // an empty done block keeps the one the step began with
+  EXPECT_TRUE(c.steps[0].done);
+  EXPECT_EQ(c.steps[0].identity, (platform::FileIdentity{1, 2, 3, 5}));
+}
+
+TEST(UndoHistoryFile, ANewerVersionsFileIsNeitherReadNorAppendedTo) {
+  TempDir state;
+  const std::string newer = "quillmar undo 2\nwhatever comes next";
+  WriteFile(state.path() / "undo-history", newer);
+  UndoHistory h(state.path());
+  const auto c = h.Load();
+  EXPECT_TRUE(c.steps.empty());
+  EXPECT_NE(c.damage.find("newer Quillmar"), std::string::npos) << c.damage;
+  UndoStep s = Step("/m/a.mp3", 'b');
+  EXPECT_TRUE(h.Begin(s));
+  EXPECT_EQ(ReadFile(state.path() / "undo-history"), newer);
+}
+
+TEST(UndoHistoryFile, TheOldestStepsGoFirstPastEitherBound) {
+  TempDir state;
+  {
+    UndoHistory h(state.path());
+    for (int i = 0; i < 12; ++i) {
+      UndoStep s = Step("/m/" + std::to_string(i) + ".mp3", 'b');
+      if (i == 9) s.id3v2Before.assign(4000, 'p');
+      ASSERT_FALSE(h.Begin(s));
+    }
+  }
+  {
+    UndoHistory h(state.path(), {10, 1u << 20});
+    const auto c = h.Load();
+    ASSERT_EQ(c.steps.size(), 10u);
+    EXPECT_EQ(c.steps.front().before, "/m/2.mp3");
+    EXPECT_EQ(c.steps.back().before, "/m/11.mp3");
+    EXPECT_EQ(c.damage, "");
+  }
+  // The file was rewritten within the bounds; a tighter byte bound keeps
+  // only what fits counting from the newest.
+  UndoHistory h(state.path(), {10, 4000});
+  const auto c = h.Load();
+  ASSERT_EQ(c.steps.size(), 2u);
+  EXPECT_EQ(c.steps.front().before, "/m/10.mp3");
+  UndoHistory all(state.path());
+  EXPECT_EQ(all.Load().steps.size(), 2u);
+}
+
+TEST(UndoHistoryFile, AStepThatWasNeverMarkedDoneIsFoundWhereItsFileIs) {
+  TempDir dir;
+  const std::string audio(500, 'm');
+  const auto a = dir.path() / "a.mp3";
+  const auto b = dir.path() / "b.mp3";
+  struct Case {
+    const char* name;
+    int done;  // 0: nothing, 1: tag written, 2: tag written and renamed, 3: tag written, then changed by another
+    riff::Unfinished expected;
+    std::filesystem::path at;
+  };
+  const Case cases[] = {
+      {"killed before the write", 0, riff::Unfinished::NeverHappened, a},
+      {"killed after the write", 1, riff::Unfinished::Found, a},
+      {"killed after the rename", 2, riff::Unfinished::Found, b},
+      {"written, then grown by another program", 3, riff::Unfinished::Lost, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+    WriteFile(a, audio + Block('a'));
+    UndoStep s;
+    s.before = a;
+    s.targets = {b};
+    s.identityBefore = *tag::IdentityAt(a);
+    s.blockBefore = Block('a');
+    s.blockAfter = Block('n');
+    if (c.done >= 1) WriteFile(a, audio + Block('n'));
+    if (c.done == 2) std::filesystem::rename(a, b);
+    if (c.done == 3) WriteFile(a, audio + "x" + Block('n'));
+    EXPECT_EQ(riff::ResolveUnfinished(s), c.expected);
+    if (c.expected == riff::Unfinished::Found) {
+      EXPECT_EQ(s.after, c.at);
+      EXPECT_EQ(s.identity, *tag::IdentityAt(c.at));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmar::testing
