@@ -86,6 +86,7 @@ class WindowTest : public quillmar::testing::GuiTestCase {
   void enterInTheTitleWritesTheTagAndSelectsTheNextEntry();
   void droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded();
   void aDropOfSomethingElseAddsNothing();
+  void theListHidesOnlyWhenTheModelLeavesItHidden();
   void shiftUpInTheListSwapsTheEntries();
   void escapeInComboLeavesTheWindowOpenButInTrackNumberCloses();
   void closeBoxOfTheMainWindowEndsTheProgram();
@@ -490,6 +491,32 @@ void WindowTest::droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded() {
   QCOMPARE(DropOn(fx_->Widget<QLabel>("Label1"), more.get()), Qt::CopyAction);
   QTRY_COMPARE(list->count(), 6);
   QCOMPARE(list->item(5)->text(), PathText(c));
+}
+
+void WindowTest::theListHidesOnlyWhenTheModelLeavesItHidden() {
+  const auto a = fx_->AddFile("a.mp3", Mp3(200, Block("Title A")));
+  QVERIFY(fx_->Start({a}));
+  auto* list = fx_->Widget<QListWidget>("List1");
+  list->setFocus();
+  QTRY_VERIFY(list->hasFocus());
+  auto& box = fx_->Model().List1;
+  // Hidden and shown again in one go, as while a drop goes in: the widget
+  // only stops drawing meanwhile, and keeps its focus.
+  box.SetVisible(false);
+  QVERIFY(list->isVisible());
+  QVERIFY(!list->updatesEnabled());
+  box.SetVisible(true);
+  QCoreApplication::processEvents();
+  QVERIFY(list->isVisible());
+  QVERIFY(list->updatesEnabled());
+  QVERIFY(list->hasFocus());
+  // Left hidden, it is hidden; shown, it draws and has its focus back.
+  box.SetVisible(false);
+  QTRY_VERIFY(!list->isVisible());
+  box.SetVisible(true);
+  QVERIFY(list->isVisible());
+  QVERIFY(list->updatesEnabled());
+  QTRY_VERIFY(list->hasFocus());
 }
 
 void WindowTest::aDropOfSomethingElseAddsNothing() {

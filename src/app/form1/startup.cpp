@@ -73,7 +73,8 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
   std::vector<std::u32string> paths;
   paths.reserve(arguments.size());
   for (const auto& argument : arguments)
-    if (!argument.empty()) paths.push_back(platform::AbsoluteNow(argument));
+    if (!argument.empty()) paths.push_back(argument);
+  platform::MakeAbsoluteNow(paths);
   List1.AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
   if (List1.ListCount() > 0) List1.SetListIndex(0);
 
