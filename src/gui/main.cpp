@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
                      [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
   }
 
-  model.Startup(paths);
+  model.Startup(std::move(paths));
   if (over) return 0;
   return QApplication::exec();
 }
