@@ -12,6 +12,7 @@
 #include "app/settings_files.h"
 #include "gui/binding.h"
 #include "gui/fonts.h"
+#include "gui/late_icons.h"
 #include "gui/qt_prompts.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/posix/posix_files.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("quillmar"));
   // The program ends when the model says so, not when a window closes.
   QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setStyle(new gui::LateIconStyle());
   gui::RegisterFontSubstitutions();
 
   gui::QtPrompts prompts;

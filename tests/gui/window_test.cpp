@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/form2/import_window_model.h"
+#include "gui/late_icons.h"
 #include "gui/qt_text.h"
 #include "gui_fixture.h"
 
@@ -87,6 +88,7 @@ class WindowTest : public quillmar::testing::GuiTestCase {
   void droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded();
   void aDropOfSomethingElseAddsNothing();
   void theListHidesOnlyWhenTheModelLeavesItHidden();
+  void theMenuBarsExtensionIconIsTheStylesOwnReadLate();
   void shiftUpInTheListSwapsTheEntries();
   void escapeInComboLeavesTheWindowOpenButInTrackNumberCloses();
   void closeBoxOfTheMainWindowEndsTheProgram();
@@ -517,6 +519,26 @@ void WindowTest::theListHidesOnlyWhenTheModelLeavesItHidden() {
   QVERIFY(list->isVisible());
   QVERIFY(list->updatesEnabled());
   QTRY_VERIFY(list->hasFocus());
+}
+
+void WindowTest::theMenuBarsExtensionIconIsTheStylesOwnReadLate() {
+  quillmar::gui::LateIconStyle style;
+  QStyle* base = style.baseStyle();
+  for (const auto pixmap : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+                            QStyle::SP_MessageBoxCritical}) {
+    const QIcon late = style.standardIcon(pixmap, nullptr, nullptr);
+    const QIcon real = base->standardIcon(pixmap, nullptr, nullptr);
+    QVERIFY(!late.isNull());
+    QCOMPARE(late.availableSizes(), real.availableSizes());
+    for (const int side : {16, 32}) {
+      const QImage got = late.pixmap(side, side).toImage();
+      QVERIFY(!got.isNull());
+      QCOMPARE(got, real.pixmap(side, side).toImage());
+    }
+    // A copy, as a button keeps one, draws the same.
+    const QIcon copy = late;
+    QCOMPARE(copy.pixmap(16, 16).toImage(), real.pixmap(16, 16).toImage());
+  }
 }
 
 void WindowTest::aDropOfSomethingElseAddsNothing() {
