@@ -1,7 +1,9 @@
 #include "gui/late_icons.h"
 
+#include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <memory>
 
@@ -64,6 +66,13 @@ QIcon LateIconStyle::standardIcon(StandardPixmap pixmap, const QStyleOption* opt
   if (pixmap == SP_ToolBarHorizontalExtensionButton || pixmap == SP_ToolBarVerticalExtensionButton)
     return QIcon(new LateIconEngine(this, pixmap, option, widget));
   return QProxyStyle::standardIcon(pixmap, option, widget);
+}
+
+void InstallLateIconStyle() {
+  // A fresh instance of the style in use: QT_STYLE_OVERRIDE and the
+  // desktop's choice keep their say.
+  QStyle* base = QStyleFactory::create(QApplication::style()->name());
+  if (base) QApplication::setStyle(new LateIconStyle(base));
 }
 
 }  // namespace quillmar::gui

@@ -14,4 +14,8 @@ class LateIconStyle final : public QProxyStyle {
   QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option, const QWidget* widget) const override;
 };
 
+/// Makes the application's style (whichever the user or the desktop chose) a
+/// LateIconStyle.
+void InstallLateIconStyle();
+
 }  // namespace quillmar::gui

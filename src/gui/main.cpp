@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("quillmar"));
   // The program ends when the model says so, not when a window closes.
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setStyle(new gui::LateIconStyle());
+  gui::InstallLateIconStyle();
   gui::RegisterFontSubstitutions();
 
   gui::QtPrompts prompts;

@@ -1,5 +1,6 @@
 // The windows on screen: built from their control tables, user input reaching
 // the model, the model's changes reaching the widgets.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -95,6 +96,7 @@ class WindowTest : public quillmar::testing::GuiTestCase {
   void closeBoxOfTheImportWindowClearsUseTxtFile();
   void messageBoxAnswerReachesTheModel_data();
   void messageBoxAnswerReachesTheModel();
+  void theLateIconStyleWrapsTheStyleInUse();  // last: it changes the style
 };
 
 void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
@@ -539,6 +541,16 @@ void WindowTest::theMenuBarsExtensionIconIsTheStylesOwnReadLate() {
     const QIcon copy = late;
     QCOMPARE(copy.pixmap(16, 16).toImage(), real.pixmap(16, 16).toImage());
   }
+}
+
+void WindowTest::theLateIconStyleWrapsTheStyleInUse() {
+  const QString name = QApplication::style()->name();
+  quillmar::gui::InstallLateIconStyle();
+  auto* style = dynamic_cast<quillmar::gui::LateIconStyle*>(QApplication::style());
+  QVERIFY(style);
+  QCOMPARE(style->baseStyle()->name(), name);
+  QVERIFY(fx_->Start());
+  QCOMPARE(fx_->Form1().style(), static_cast<QStyle*>(style));
 }
 
 void WindowTest::aDropOfSomethingElseAddsNothing() {
