@@ -5,10 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <stdio.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/form1/main_window_model.h"
@@ -31,12 +37,39 @@ std::vector<std::u32string> TrackPaths(const std::filesystem::path& folder, int 
   return quillmar::bench::TrackPaths(folder, count, kTracks);
 }
 
+// The naive floors' read: the first bytes and the last 128, nothing checked.
 void ReadEnds(int fd) {
   struct stat st {};
   ::fstat(fd, &st);
   char sig[4], block[128];
   benchmark::DoNotOptimize(::pread(fd, sig, 4, 0));
   benchmark::DoNotOptimize(::pread(fd, block, 128, st.st_size - 128));
+}
+
+// What a careful select must read at least: the length (and the identity the
+// Enter checks later) from one fstat, the ten bytes of an ID3v2 header and,
+// when they begin with "ID3", the tag they announce, then the last 128 bytes.
+struct Selected {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  char block[128];
+};
+
+bool ReadTrack(int fd, Selected& out) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < 128) return false;
+  out.dev = st.st_dev;
+  out.ino = st.st_ino;
+  out.size = st.st_size;
+  unsigned char head[10];
+  if (::pread(fd, head, sizeof head, 0) != sizeof head) return false;
+  if (std::memcmp(head, "ID3", 3) == 0) {
+    const std::size_t body = (std::size_t{head[6]} << 21) | (head[7] << 14) | (head[8] << 7) | head[9];
+    std::string tag(body, '\0');
+    benchmark::DoNotOptimize(::pread(fd, tag.data(), body, sizeof head));
+  }
+  return ::pread(fd, out.block, sizeof out.block, st.st_size - 128) == 128;
 }
 
 void BM_ApplyTrack2000(benchmark::State& state) {
@@ -98,6 +131,62 @@ void BM_SyscallFloor2000(benchmark::State& state) {
 }
 BENCHMARK(BM_SyscallFloor2000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
+// The honest floor of the same Enters: what a careful program must do at
+// least. The Enter: one open, one fstat for the identity (the same file the
+// select read, the same length), one positioned read of the tail (still a
+// tag; its bytes are what undo puts back), one positioned write, close. The
+// rename: one renameat2 that never replaces. Then the next track's select as
+// ReadTrack does it, on one descriptor.
+void BM_EnterFloor2000(benchmark::State& state) {
+  ScratchDir dir;
+  quillmar::bench::MakeTracks(dir.path(), kTracks);
+  std::vector<std::string> a, b;
+  for (int i = 0; i < kTracks; ++i) {
+    char n1[32], n2[32];
+    std::snprintf(n1, sizeof n1, "%04d.mp3", i);
+    std::snprintf(n2, sizeof n2, "(T%02d)x%04d.mp3", i + 1, i);
+    a.push_back((dir.path() / n1).string());
+    b.push_back((dir.path() / n2).string());
+  }
+  std::vector<Selected> undo(kTracks);
+  char block[128] = {'T', 'A', 'G'};
+  int pass = 0;
+  Selected current;
+  {
+    const int fd = ::open(a[0].c_str(), O_RDONLY | O_CLOEXEC);
+    ReadTrack(fd, current);
+    ::close(fd);
+  }
+  for (auto _ : state) {
+    const auto& from = (pass % 2) ? b : a;
+    const auto& to = (pass % 2) ? a : b;
+    ++pass;
+    for (int i = 0; i < kTracks; ++i) {
+      const int fd = ::open(from[i].c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+      struct stat st {};
+      if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != current.dev || st.st_ino != current.ino ||
+          st.st_size != current.size) {
+        state.SkipWithError("the track changed under the floor");
+        return;
+      }
+      Selected& kept = undo[static_cast<std::size_t>(i)];
+      if (::pread(fd, kept.block, 128, st.st_size - 128) != 128 || std::memcmp(kept.block, "TAG", 3) != 0) {
+        state.SkipWithError("no tag");
+        return;
+      }
+      benchmark::DoNotOptimize(::pwrite(fd, block, 128, st.st_size - 128));
+      ::close(fd);
+      ::renameat2(AT_FDCWD, from[i].c_str(), AT_FDCWD, to[i].c_str(), RENAME_NOREPLACE);
+      const int next = (i + 1) % kTracks;
+      const int nfd = ::open(next == 0 ? to[0].c_str() : from[next].c_str(), O_RDONLY | O_CLOEXEC);
+      ReadTrack(nfd, current);
+      ::close(nfd);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kTracks);
+}
+BENCHMARK(BM_EnterFloor2000)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 struct ReadFixture {
   ScratchDir dir;
   std::vector<std::u32string> paths;
@@ -133,6 +222,22 @@ void BM_ReadFloor2000(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFloor2000)->Unit(benchmark::kMillisecond);
 
+// The honest floor of a select: one open, then ReadTrack (fstat, the head,
+// the ID3v2 tag when the head begins with "ID3", the tail), close.
+void BM_SelectFloor2000(benchmark::State& state) {
+  std::vector<std::string> names;
+  for (const auto& p : Reads().paths) names.push_back(platform::ToUtf8(p));
+  Selected track;
+  for (auto _ : state)
+    for (const auto& n : names) {
+      const int fd = ::open(n.c_str(), O_RDONLY | O_CLOEXEC);
+      benchmark::DoNotOptimize(ReadTrack(fd, track));
+      ::close(fd);
+    }
+  state.SetItemsProcessed(state.iterations() * kTracks);
+}
+BENCHMARK(BM_SelectFloor2000)->Unit(benchmark::kMillisecond);
+
 void BM_DropPaths100k(benchmark::State& state) {
   Session s;
   const auto paths = TrackPaths(Reads().dir.path(), 100000);
@@ -154,6 +259,49 @@ void BM_DropFloor100k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DropFloor100k)->Unit(benchmark::kMillisecond);
+
+// The entry types of one folder from one listing, keyed by name; the names
+// live in `store`, which must outlive the map.
+std::unordered_map<std::string_view, unsigned char> ListFolder(const std::string& folder, std::string& store) {
+  std::vector<std::pair<std::size_t, unsigned char>> at;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      at.emplace_back(store.size(), e->d_type);
+      store.append(e->d_name).push_back('\0');
+    }
+    ::closedir(d);
+  }
+  std::unordered_map<std::string_view, unsigned char> types(at.size());
+  for (const auto& [offset, type] : at) types.emplace(std::string_view(store.data() + offset), type);
+  return types;
+}
+
+// The honest floor of a drop: each path must be told a folder or a file, so
+// one listing of the folder they are in and a lookup of each name in it,
+// then the list takes the paths. Paths already absolute, as a drop gives.
+void BM_DropListingFloor100k(benchmark::State& state) {
+  const auto paths = TrackPaths(Reads().dir.path(), 100000);
+  const std::string folder = Reads().dir.path().string();
+  for (auto _ : state) {
+    std::string store;
+    const auto types = ListFolder(folder, store);
+    char name[256];
+    std::size_t files = 0;
+    for (const auto& p : paths) {
+      // The paths' folder is known to be `folder`, their names ASCII: only
+      // the name is narrowed.
+      std::size_t n = 0;
+      for (std::size_t i = folder.size() + 1; i < p.size() && n < sizeof name; ++i) name[n++] = static_cast<char>(p[i]);
+      const auto t = types.find(std::string_view(name, n));
+      files += t != types.end() && t->second == DT_REG;
+    }
+    std::vector<std::u32string> list;
+    list.insert(list.end(), paths.begin(), paths.end());
+    benchmark::DoNotOptimize(list.data());
+    benchmark::DoNotOptimize(files);
+  }
+}
+BENCHMARK(BM_DropListingFloor100k)->Unit(benchmark::kMillisecond);
 
 struct FolderFixture {
   ScratchDir dir;

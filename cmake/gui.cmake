@@ -10,6 +10,7 @@ quillmar_layer(gui
     form_view.cpp form_view.h
     import_window.cpp import_window.h
     key_codes.cpp key_codes.h
+    late_icons.cpp late_icons.h
     main_window.cpp main_window.h
     qt_prompts.cpp qt_prompts.h
     qt_text.h

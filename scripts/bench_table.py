@@ -4,12 +4,15 @@ import json
 import os
 import sys
 
+# (figure, honest floor, naive floor, target): the honest floor does what the
+# operation minimally must, checks included; the naive one only the bare
+# work. The target is on the honest ratio where there is one.
 PAIRS = [
-    ("BM_ApplyTrack2000", "BM_SyscallFloor2000", 1.3),
-    ("BM_LoadSelectedTrack2000", "BM_ReadFloor2000", 1.5),
-    ("BM_DropPaths100k", "BM_DropFloor100k", 3.0),
+    ("BM_ApplyTrack2000", "BM_EnterFloor2000", "BM_SyscallFloor2000", 1.3),
+    ("BM_LoadSelectedTrack2000", "BM_SelectFloor2000", "BM_ReadFloor2000", 1.5),
+    ("BM_DropPaths100k", "BM_DropListingFloor100k", "BM_DropFloor100k", 3.0),
     ("BM_AddFolder10k", "BM_ListFolderFloor10k", 1.5),
-    ("BM_GuiDrop100k", "BM_GuiDropFloor100k", 2.0),
+    ("BM_GuiDrop100k", "BM_GuiDropListingFloor100k", "BM_GuiDropFloor100k", 2.0),
     ("BM_LenlenMixed1MiB", "BM_IconvWholeMixed1MiB", 0.25),
     ("BM_ConvertToRiff64MiB", "BM_CopyBaseline64MiB", 1.1),
     ("BM_LoadTrackWithId3v2Picture200", "BM_ReadTagBytesFloor200", 3.0),
@@ -17,7 +20,8 @@ PAIRS = [
     ("STARTUP_paths0", "STARTUP_bare", 1.3),
     ("STARTUP_paths10000", "STARTUP_bare", 2.5),
     ("CLI_SetOneTitle", "CLI_Id3toolOneTitle", 1.0),
-    ("CLI_SetTitle10k", "CLI_SyscallFloor10k", 1.3),
+    ("CLI_SetTitle10k", "CLI_SyscallFloor10k", 1.1),
+    ("CLI_Convert64MiB", "CLI_CopySync64MiB", 1.1),
     ("BM_UndoRecord2000", "BM_ApplyTrack2000", 0.1),
     ("BM_CliRecord10000", "BM_CliSetTitle10000", 0.1),
 ]
@@ -42,17 +46,24 @@ def load(folder):
 def main():
     times = load(sys.argv[1])
     rows = []
-    for fig, floor, target in PAIRS:
+    for pair in PAIRS:
+        fig, floor, target = pair[0], pair[1], pair[-1]
+        naive = pair[2] if len(pair) == 4 else None
+        if naive and fig in times and naive in times:
+            naive_cells = (naive, f"{times[naive]:.3f}", f"{times[fig] / times[naive]:.2f}")
+        else:
+            naive_cells = (naive or "", "-" if naive else "", "-" if naive else "")
         if fig in times and floor in times:
             ratio = times[fig] / times[floor]
             verdict = "ok" if ratio <= target else "MISSED"
-            rows.append((fig, f"{times[fig]:.3f}", floor, f"{times[floor]:.3f}", f"{ratio:.2f}", f"<= {target}", verdict))
+            rows.append((fig, f"{times[fig]:.3f}", floor, f"{times[floor]:.3f}", f"{ratio:.2f}") + naive_cells
+                        + (f"<= {target}", verdict))
         else:
-            rows.append((fig, "-", floor, "-", "-", f"<= {target}", "not run"))
+            rows.append((fig, "-", floor, "-", "-") + naive_cells + (f"<= {target}", "not run"))
     for name, value in sorted(times.items()):
         if name in ("STARTUP_bare_text", "STARTUP_paths1000", "STARTUP_paths100000") or name.startswith("MEM_"):
-            rows.append((name, f"{value:.3f}", "", "", "", "", ""))
-    head = ("benchmark", "ms", "floor", "ms", "ratio", "target", "")
+            rows.append((name, f"{value:.3f}", "", "", "", "", "", "", "", ""))
+    head = ("benchmark", "ms", "floor", "ms", "ratio", "naive floor", "ms", "ratio", "target", "")
     widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
     line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"
     print(line(head))

@@ -2,13 +2,18 @@
 // painted, beside QListWidget::addItems of the same strings.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <QApplication>
 #include <QDropEvent>
 #include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
+
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/form1/main_window_model.h"
 #include "bench_support.h"
@@ -115,6 +120,54 @@ void BM_GuiDropFloor100k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GuiDropFloor100k)->Unit(benchmark::kMillisecond);
+
+// The honest floor of the same drop: what any window must do with those
+// bytes at least. Each line of the uri-list taken as a local path (these
+// carry no escapes), one listing of their folder to tell each a file, a
+// lookup of each name, then addItems, laid out and painted.
+void BM_GuiDropListingFloor100k(benchmark::State& state) {
+  QListWidget list;
+  list.setUniformItemSizes(true);
+  list.resize(3015 / 15, 3660 / 15);
+  list.show();
+  QCoreApplication::processEvents();
+  const QByteArray& bytes = Paths().uriList;
+  const std::string folder = Paths().dir.path().string();
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.clear();
+    Paint(&list);
+    state.ResumeTiming();
+    std::string store;
+    std::vector<std::pair<std::size_t, unsigned char>> at;
+    if (DIR* d = ::opendir(folder.c_str())) {
+      while (const dirent* e = ::readdir(d)) {
+        at.emplace_back(store.size(), e->d_type);
+        store.append(e->d_name).push_back('\0');
+      }
+      ::closedir(d);
+    }
+    std::unordered_map<std::string_view, unsigned char> types(at.size());
+    for (const auto& [offset, type] : at) types.emplace(std::string_view(store.data() + offset), type);
+    QStringList paths;
+    paths.reserve(kPaths);
+    std::size_t files = 0;
+    const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    for (std::size_t start = 0; start < all.size();) {
+      std::size_t end = all.find("\r\n", start);
+      if (end == std::string_view::npos) end = all.size();
+      const std::string_view path = all.substr(start + 7, end - start - 7);  // after "file://"
+      start = end + 2;
+      const auto t = types.find(path.substr(folder.size() + 1));
+      files += t != types.end() && t->second == DT_REG;
+      paths.push_back(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+    }
+    benchmark::DoNotOptimize(files);
+    list.addItems(paths);
+    Paint(&list);
+  }
+}
+BENCHMARK(BM_GuiDropListingFloor100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "app/folder_entries.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -13,66 +15,106 @@ namespace {
 
 enum class Kind { Keep, Folder, Skip };
 
-Kind KindOf(const std::string& path) {
-  struct stat st {};
+Kind KindOfType(mode_t type) {
+  if (S_ISDIR(type)) return Kind::Folder;
+  return S_ISREG(type) ? Kind::Keep : Kind::Skip;
+}
+
+/// The kind from the file's type alone, links followed.
+Kind KindOf(const char* path) {
+  struct statx st {};
   // A path that cannot be looked at stays: selecting it says why.
-  if (::stat(path.c_str(), &st) != 0) return Kind::Keep;
-  if (S_ISDIR(st.st_mode)) return Kind::Folder;
-  return S_ISREG(st.st_mode) ? Kind::Keep : Kind::Skip;
+  if (::statx(AT_FDCWD, path, 0, STATX_TYPE, &st) != 0 || !(st.stx_mask & STATX_TYPE)) return Kind::Keep;
+  return KindOfType(st.stx_mode);
 }
 
 /// From this many paths in one folder on, one listing of the folder is
 /// cheaper than a look at each path.
-constexpr std::size_t kListingRun = 256;
+constexpr std::size_t kListingRun = 8;
 
-/// The entry types of `folder`, when it holds no more than `most` entries.
-bool ListTypes(const std::string& folder, std::size_t most, std::unordered_map<std::string, unsigned char>& types) {
+/// A folder's listing reads at most this many entries per path asked
+/// about: a few tracks picked from a huge folder are looked at one by one.
+constexpr std::size_t kListingPerPath = 16;
+
+/// One folder that paths name entries of: its entry types as far as listed.
+struct Folder {
+  std::size_t paths = 0;
+  std::string store;  // the listed names, each ended by a zero byte
+  std::unordered_map<std::string_view, unsigned char> types;
+};
+
+/// Lists `folder` into `f`, at most `most` entries.
+void ListTypes(const std::string& folder, std::size_t most, Folder& f) {
   DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return false;
-  bool whole = true;
-  while (const dirent* e = ::readdir(dir)) {
-    if (types.size() == most) {
-      whole = false;
-      break;
-    }
-    types.emplace(e->d_name, e->d_type);
+  if (!dir) return;
+  std::vector<std::pair<std::size_t, unsigned char>> at;
+  while (at.size() < most) {
+    const dirent* e = ::readdir(dir);
+    if (!e) break;
+    at.emplace_back(f.store.size(), e->d_type);
+    f.store.append(e->d_name).push_back('\0');
   }
   ::closedir(dir);
-  return whole;
+  // The views are taken once the store no longer grows.
+  f.types.reserve(at.size());
+  for (const auto& [offset, type] : at) f.types.emplace(std::string_view(f.store.data() + offset), type);
 }
 
-/// The kind of each path, in order.
+/// Where the folder part of `path` ends (its last separator), when the path
+/// names something inside a folder; npos otherwise.
+std::size_t FolderEnd(std::u32string_view path) {
+  const std::size_t slash = path.rfind(U'/');
+  return slash == std::u32string_view::npos || slash == 0 || slash + 1 == path.size() ? std::u32string_view::npos
+                                                                                      : slash;
+}
+
+/// The kind of each path, in order: one listing for each folder that many
+/// paths name entries of, a look at the type of every other path.
 std::vector<Kind> KindsOf(const std::vector<std::u32string>& paths) {
   std::vector<Kind> kinds(paths.size(), Kind::Keep);
-  std::vector<std::string> bytes;
-  bytes.reserve(paths.size());
-  for (const auto& p : paths) bytes.push_back(platform::ToUtf8(p));
-  // The folder part of a path that names something inside a folder; empty otherwise.
-  const auto folderOf = [&](std::size_t i) {
-    const std::size_t slash = bytes[i].rfind('/');
-    return slash == std::string::npos || slash == 0 || slash + 1 == bytes[i].size()
-               ? std::string_view()
-               : std::string_view(bytes[i]).substr(0, slash);
+  std::unordered_map<std::u32string_view, Folder> folders;
+  // Paths of one folder mostly come together: the last folder found is
+  // tried before the map.
+  std::u32string_view lastName;
+  Folder* last = nullptr;
+  const auto folderOf = [&](std::u32string_view folder) -> Folder& {
+    if (!last || folder != lastName) {
+      lastName = folder;
+      last = &folders[folder];
+    }
+    return *last;
   };
-  for (std::size_t i = 0; i < paths.size();) {
-    const std::string_view folder = folderOf(i);
-    std::size_t end = i + 1;
-    while (!folder.empty() && end < paths.size() && folderOf(end) == folder) ++end;
-    std::unordered_map<std::string, unsigned char> types;
-    const bool listed = end - i >= kListingRun && ListTypes(std::string(folder), 4 * (end - i), types);
-    for (; i < end; ++i) {
-      if (listed) {
+  for (const auto& p : paths)
+    if (const std::size_t end = FolderEnd(p); end != std::u32string_view::npos)
+      ++folderOf(std::u32string_view(p).substr(0, end)).paths;
+  std::string bytes;
+  for (auto& [folder, f] : folders) {
+    if (f.paths < kListingRun) continue;
+    bytes.clear();
+    platform::AppendUtf8(folder, bytes);
+    ListTypes(bytes, std::max<std::size_t>(4096, kListingPerPath * f.paths), f);
+  }
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::u32string_view path = paths[i];
+    const std::size_t end = FolderEnd(path);
+    if (end != std::u32string_view::npos) {
+      const Folder& f = folderOf(path.substr(0, end));
+      if (!f.types.empty()) {
+        bytes.clear();
+        platform::AppendUtf8(path.substr(end + 1), bytes);
         // What the listing cannot tell (a link, a type it does not give, a
-        // name it did not hold) is looked at on its own.
-        const auto t = types.find(bytes[i].substr(folder.size() + 1));
-        if (t != types.end() && t->second == DT_REG) continue;
-        if (t != types.end() && t->second == DT_DIR) {
+        // name it did not reach) is looked at on its own.
+        const auto t = f.types.find(bytes);
+        if (t != f.types.end() && t->second == DT_REG) continue;
+        if (t != f.types.end() && t->second == DT_DIR) {
           kinds[i] = Kind::Folder;
           continue;
         }
       }
-      kinds[i] = KindOf(bytes[i]);
     }
+    bytes.clear();
+    platform::AppendUtf8(path, bytes);
+    kinds[i] = KindOf(bytes.c_str());
   }
   return kinds;
 }

@@ -12,6 +12,7 @@
 #include "app/settings_files.h"
 #include "gui/binding.h"
 #include "gui/fonts.h"
+#include "gui/late_icons.h"
 #include "gui/qt_prompts.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/posix/posix_files.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("quillmar"));
   // The program ends when the model says so, not when a window closes.
   QApplication::setQuitOnLastWindowClosed(false);
+  gui::InstallLateIconStyle();
   gui::RegisterFontSubstitutions();
 
   gui::QtPrompts prompts;
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
                      [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
   }
 
-  model.Startup(paths);
+  model.Startup(std::move(paths));
   if (over) return 0;
   return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 
@@ -28,7 +29,7 @@ QSize TrackList::ExtentDelegate::sizeHint(const QStyleOptionViewItem& option, co
 }
 
 TrackList::TrackList(app::ListBox& box, std::weak_ptr<const bool> alive, QWidget* parent)
-    : QListWidget(parent), box_(&box), delegate_(new ExtentDelegate(this)) {
+    : QListWidget(parent), box_(&box), delegate_(new ExtentDelegate(this)), alive_(alive) {
   setItemDelegate(delegate_);
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -108,12 +109,27 @@ void TrackList::Apply(const app::ListBox::Event& e) {
         break;
       case Change::Selection: break;
       case Change::Visibility:
-        // Hiding a focused list would hand the focus on for good.
-        if (!box_->Visible()) refocus_ = hasFocus();
-        setVisible(box_->Visible());
-        if (box_->Visible() && refocus_) {
-          setFocus();
-          refocus_ = false;
+        if (!box_->Visible()) {
+          // Mostly hidden only while entries go in and shown again before
+          // the window draws: the widget then only stops drawing, since a
+          // real hide and show would lay out the whole list a second time.
+          setUpdatesEnabled(false);
+          QTimer::singleShot(0, this, [this, alive = alive_] {
+            if (!alive.expired() && box_ && !box_->Visible() && isVisible()) {
+              // Hiding a focused list would hand the focus on for good.
+              refocus_ = hasFocus();
+              hidden_ = true;
+              setVisible(false);
+            }
+          });
+        } else {
+          if (hidden_) setVisible(true);
+          hidden_ = false;
+          setUpdatesEnabled(true);
+          if (refocus_) {
+            setFocus();
+            refocus_ = false;
+          }
         }
         break;
       case Change::Extent:

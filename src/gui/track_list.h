@@ -40,6 +40,8 @@ class TrackList final : public QListWidget {
   app::ListBox* box_;
   ExtentDelegate* delegate_;
   bool refocus_ = false;
+  bool hidden_ = false;  // hidden for the model, not only kept from drawing
+  std::weak_ptr<const bool> alive_;
 };
 
 }  // namespace quillmar::gui

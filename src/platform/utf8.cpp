@@ -50,31 +50,53 @@ std::u32string FromUtf8(std::string_view s) {
   return out;
 }
 
-std::string ToUtf8(std::u32string_view text) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+std::size_t Utf8Size(char32_t c) {
+  if ((c >= 0xDC80 && c <= 0xDCFF) || c < 0x80) return 1;
+  if (c < 0x800) return 2;
+  if (c < 0x10000 || c > 0x10FFFF) return 3;
+  return 4;
+}
+
+}  // namespace
+
+void AppendUtf8(std::u32string_view text, std::string& out) {
+  // Sized once, then written through a pointer: a drop converts every path.
+  std::size_t size = 0;
+  for (char32_t c : text) size += Utf8Size(c);
+  const std::size_t at = out.size();
+  out.resize(at + size);
+  char* o = out.data() + at;
   for (char32_t c : text) {
-    if (c >= 0xDC80 && c <= 0xDCFF) {
-      out.push_back(static_cast<char>(c - 0xDC00));
-    } else if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+    if (c < 0x80) {
+      *o++ = static_cast<char>(c);
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      *o++ = static_cast<char>(c - 0xDC00);
     } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
       if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xE0 | (c >> 12));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c <= 0x10FFFF) {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xF0 | (c >> 18));
+      *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += "\xEF\xBF\xBD";
+      *o++ = '\xEF';
+      *o++ = '\xBF';
+      *o++ = '\xBD';
     }
   }
+}
+
+std::string ToUtf8(std::u32string_view text) {
+  std::string out;
+  AppendUtf8(text, out);
   return out;
 }
 

@@ -10,6 +10,8 @@ namespace quillmar::platform {
 // U+DC80..U+DCFF and back, so any name on disk survives the round trip.
 std::u32string FromUtf8(std::string_view utf8);
 std::string ToUtf8(std::u32string_view text);
+/// ToUtf8(text) appended to `out`.
+void AppendUtf8(std::u32string_view text, std::string& out);
 
 std::filesystem::path ToPath(std::u32string_view text);
 std::u32string FromPath(const std::filesystem::path& path);

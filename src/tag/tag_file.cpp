@@ -54,7 +54,14 @@ std::error_code make_error_code(TagFileError e) { return {static_cast<int>(e), T
 
 TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec) {
   TrackEnd end;
-  platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  // Opened without following a link first: a name that is no link (the
+  // usual case) then needs no lstat, and one that is opens again through it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP) {
+    end.loaded.throughLink = true;
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  }
+  platform::UniqueFd f(fd);
   if (!f.ok()) {
     ec = LastError();
     return end;
@@ -69,9 +76,7 @@ TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec) {
     return end;
   }
   end.length = st.st_size;
-  end.loaded.identity = platform::FdIdentity(f.get(), ec);
-  struct stat ls {};
-  end.loaded.throughLink = ::lstat(path.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode);
+  end.loaded.identity = platform::StatIdentity(st);
   const std::size_t sig = static_cast<std::size_t>(std::min<std::int64_t>(4, end.length));
   if (sig > 0 && !ReadAt(f.get(), end.signature, sig, 0)) {
     ec = std::make_error_code(std::errc::io_error);

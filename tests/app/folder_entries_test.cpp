@@ -28,8 +28,9 @@ class LockedFolderFiles : public testing::RecordingFiles {
 };
 
 // Many paths in one folder are told apart by one listing of it, a few by a
-// look at each; `fillers` more files in the folder make the listing too long
-// to be worth it. Every way gives the same entries.
+// look at each; `fillers` more files in the folder cut the listing short,
+// and the names it did not reach are looked at each. Every way gives the same
+// entries.
 struct ExpandCase {
   const char* name;
   int tracks;   // dropped plain tracks, after the special paths
@@ -78,9 +79,11 @@ TEST_P(ExpandFoldersTable, FilesStayFoldersGiveTheirMp3FilesTheRestIsLeftOutWith
                            (d / "Locked").string() + " (Permission denied); it was not added.\n");
 }
 INSTANTIATE_TEST_SUITE_P(Runs, ExpandFoldersTable,
-                         ::testing::Values(ExpandCase{"AFewPathsEachLookedAt", 3, 0},
+                         ::testing::Values(ExpandCase{"AFewPathsEachLookedAt", 1, 0},
+                                           ExpandCase{"SomePathsOneListing", 3, 0},
                                            ExpandCase{"ManyPathsOneListing", 300, 0},
-                                           ExpandCase{"ListingTooLongEachLookedAt", 300, 1300}),
+                                           ExpandCase{"AFewPathsListingCutShort", 3, 20000},
+                                           ExpandCase{"ManyPathsListingCutShort", 300, 20000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExpandFolders, OnlyFilesComeBackAsTheyWere) {

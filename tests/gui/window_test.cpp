@@ -1,5 +1,6 @@
 // The windows on screen: built from their control tables, user input reaching
 // the model, the model's changes reaching the widgets.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "app/form2/import_window_model.h"
+#include "gui/late_icons.h"
 #include "gui/qt_text.h"
 #include "gui_fixture.h"
 
@@ -86,12 +88,15 @@ class WindowTest : public quillmar::testing::GuiTestCase {
   void enterInTheTitleWritesTheTagAndSelectsTheNextEntry();
   void droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded();
   void aDropOfSomethingElseAddsNothing();
+  void theListHidesOnlyWhenTheModelLeavesItHidden();
+  void theMenuBarsExtensionIconIsTheStylesOwnReadLate();
   void shiftUpInTheListSwapsTheEntries();
   void escapeInComboLeavesTheWindowOpenButInTrackNumberCloses();
   void closeBoxOfTheMainWindowEndsTheProgram();
   void closeBoxOfTheImportWindowClearsUseTxtFile();
   void messageBoxAnswerReachesTheModel_data();
   void messageBoxAnswerReachesTheModel();
+  void theLateIconStyleWrapsTheStyleInUse();  // last: it changes the style
 };
 
 void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
@@ -490,6 +495,62 @@ void WindowTest::droppedFilesAreAppendedInOrderAndEntryZeroIsLoaded() {
   QCOMPARE(DropOn(fx_->Widget<QLabel>("Label1"), more.get()), Qt::CopyAction);
   QTRY_COMPARE(list->count(), 6);
   QCOMPARE(list->item(5)->text(), PathText(c));
+}
+
+void WindowTest::theListHidesOnlyWhenTheModelLeavesItHidden() {
+  const auto a = fx_->AddFile("a.mp3", Mp3(200, Block("Title A")));
+  QVERIFY(fx_->Start({a}));
+  auto* list = fx_->Widget<QListWidget>("List1");
+  list->setFocus();
+  QTRY_VERIFY(list->hasFocus());
+  auto& box = fx_->Model().List1;
+  // Hidden and shown again in one go, as while a drop goes in: the widget
+  // only stops drawing meanwhile, and keeps its focus.
+  box.SetVisible(false);
+  QVERIFY(list->isVisible());
+  QVERIFY(!list->updatesEnabled());
+  box.SetVisible(true);
+  QCoreApplication::processEvents();
+  QVERIFY(list->isVisible());
+  QVERIFY(list->updatesEnabled());
+  QVERIFY(list->hasFocus());
+  // Left hidden, it is hidden; shown, it draws and has its focus back.
+  box.SetVisible(false);
+  QTRY_VERIFY(!list->isVisible());
+  box.SetVisible(true);
+  QVERIFY(list->isVisible());
+  QVERIFY(list->updatesEnabled());
+  QTRY_VERIFY(list->hasFocus());
+}
+
+void WindowTest::theMenuBarsExtensionIconIsTheStylesOwnReadLate() {
+  quillmar::gui::LateIconStyle style;
+  QStyle* base = style.baseStyle();
+  for (const auto pixmap : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+                            QStyle::SP_MessageBoxCritical}) {
+    const QIcon late = style.standardIcon(pixmap, nullptr, nullptr);
+    const QIcon real = base->standardIcon(pixmap, nullptr, nullptr);
+    QVERIFY(!late.isNull());
+    QCOMPARE(late.availableSizes(), real.availableSizes());
+    for (const int side : {16, 32}) {
+      const QImage got = late.pixmap(side, side).toImage();
+      QVERIFY(!got.isNull());
+      QCOMPARE(got, real.pixmap(side, side).toImage());
+    }
+    // A copy, as a button keeps one, draws the same.
+    const QIcon copy = late;
+    QCOMPARE(copy.pixmap(16, 16).toImage(), real.pixmap(16, 16).toImage());
+  }
+}
+
+void WindowTest::theLateIconStyleWrapsTheStyleInUse() {
+  const QString name = QApplication::style()->name();
+  quillmar::gui::InstallLateIconStyle();
+  auto* style = dynamic_cast<quillmar::gui::LateIconStyle*>(QApplication::style());
+  QVERIFY(style);
+  QCOMPARE(style->baseStyle()->name(), name);
+  QVERIFY(fx_->Start());
+  QCOMPARE(fx_->Form1().style(), static_cast<QStyle*>(style));
 }
 
 void WindowTest::aDropOfSomethingElseAddsNothing() {

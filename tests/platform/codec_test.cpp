@@ -103,5 +103,22 @@ TEST(Utf8, InvalidBytesSurviveTheRoundTrip) {
   EXPECT_EQ(ToUtf8(U"曲名"), "\xE6\x9B\xB2\xE5\x90\x8D");
 }
 
+TEST(Utf8, EveryWidthAndWhatHasNoFormEncodeToTheirBytes) {
+  struct Case {
+    std::u32string text;
+    std::string bytes;
+  };
+  for (const Case& k : {Case{U"", ""}, Case{U"a/b", "a/b"}, Case{U"\u00e9", "\xC3\xA9"},
+                        Case{U"\u30fc\u6f22", "\xE3\x83\xBC\xE6\xBC\xA2"}, Case{U"\U0001F600", "\xF0\x9F\x98\x80"},
+                        Case{U"\U0010FFFF", "\xF4\x8F\xBF\xBF"}, Case{std::u32string(1, char32_t{0xDC80}), "\x80"},
+                        Case{std::u32string(1, char32_t{0xD800}), "\xEF\xBF\xBD"},
+                        Case{std::u32string(1, char32_t{0x110000}), "\xEF\xBF\xBD"}}) {
+    EXPECT_EQ(ToUtf8(k.text), k.bytes);
+    std::string out = "x/";
+    AppendUtf8(k.text, out);
+    EXPECT_EQ(out, "x/" + k.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace quillmar::platform

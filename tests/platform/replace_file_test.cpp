@@ -187,22 +187,35 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CopyRange, CopiesTheRangeOnOneAndAcrossFileSystems) {
   TempDir dir;
   testing::OtherFileSystemDir other;
-  std::string bytes(300000, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 % 256);
+  std::string bytes(3000000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 % 251);
   WriteFile(dir / "src", bytes);
   std::vector<std::filesystem::path> targets{dir / "dst"};
   if (!other.path().empty()) targets.push_back(other.path() / "dst");
+  // Ends at different places within their pages go through a buffer, over
+  // several of its steps when long; ends alike through the kernel's copy.
+  struct Range {
+    std::uint64_t from, length, to;
+  };
+  const Range ranges[] = {{7, 200000, 4}, {20, 2600003, 4}, {8192 + 5, 300001, 4096 + 5}, {0, 5, 4000}};
   for (const auto& target : targets) {
+    for (const Range& r : ranges) {
+      std::filesystem::remove(target);
+      UniqueFd src(::open((dir / "src").c_str(), O_RDONLY));
+      UniqueFd dst(::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600));
+      const std::string head(r.to, 'h');
+      ASSERT_FALSE(WriteAt(dst.get(), 0, head));
+      ASSERT_FALSE(CopyRange(src.get(), r.from, r.length, dst.get(), r.to)) << target << " " << r.from;
+      EXPECT_EQ(ReadFile(target), head + bytes.substr(r.from, r.length)) << target << " " << r.from;
+    }
     UniqueFd src(::open((dir / "src").c_str(), O_RDONLY));
-    UniqueFd dst(::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600));
-    ASSERT_FALSE(WriteAt(dst.get(), 0, "head"));
-    ASSERT_FALSE(CopyRange(src.get(), 7, 200000, dst.get(), 4)) << target;
-    EXPECT_EQ(ReadFile(target), "head" + bytes.substr(7, 200000)) << target;
+    UniqueFd dst(::open(target.c_str(), O_RDWR));
     // A source that ends before the length is an error, not a short file called done.
-    EXPECT_EQ(CopyRange(src.get(), 299990, 20, dst.get(), 0), std::errc::no_message_available) << target;
+    for (std::uint64_t to : {std::uint64_t{0}, std::uint64_t{2999990 % 4096}})
+      EXPECT_EQ(CopyRange(src.get(), 2999990, 5000, dst.get(), to), std::errc::no_message_available) << target;
     std::string out;
-    EXPECT_EQ(ReadAt(src.get(), 299995, 10, out), std::errc::no_message_available);
-    EXPECT_EQ(out, bytes.substr(299995));
+    EXPECT_EQ(ReadAt(src.get(), 2999995, 10, out), std::errc::no_message_available);
+    EXPECT_EQ(out, bytes.substr(2999995));
     ASSERT_FALSE(ReadAt(src.get(), 1, 3, out));
     EXPECT_EQ(out, bytes.substr(1, 3));
   }

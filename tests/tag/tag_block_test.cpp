@@ -182,6 +182,33 @@ TEST(TagFile, AppendAddsExactlyOneBlock) {
   EXPECT_EQ(ReadFile(dir / "a.mp3"), std::string(300, 'q') + FreshBlock());
 }
 
+TEST(TagFile, ReadSaysWhetherTheNameIsALinkAndWhoseIdentityItRead) {
+  TempDir dir;
+  const std::string bytes = std::string(300, 'a') + FreshBlock();
+  WriteFile(dir / "real.mp3", bytes);
+  std::filesystem::create_symlink("real.mp3", dir / "link.mp3");
+  std::filesystem::create_symlink("gone.mp3", dir / "dangling.mp3");
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink("folder", dir / "folder.mp3");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "real.mp3").c_str(), &st), 0);
+  for (const char* name : {"real.mp3", "link.mp3"}) {
+    std::error_code ec;
+    const TrackEnd end = ReadTrackEnd(dir / name, ec);
+    ASSERT_FALSE(ec) << name;
+    EXPECT_EQ(end.loaded.throughLink, std::string(name) == "link.mp3") << name;
+    EXPECT_EQ(end.loaded.identity, platform::StatIdentity(st)) << name;
+    EXPECT_EQ(end.length, 428) << name;
+    EXPECT_EQ(end.block, FreshBlock()) << name;
+    EXPECT_EQ(end.signature, "aaaa") << name;
+  }
+  std::error_code ec;
+  ReadTrackEnd(dir / "dangling.mp3", ec);
+  EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+  ReadTrackEnd(dir / "folder.mp3", ec);
+  EXPECT_EQ(ec, TagFileError::NotRegularFile);
+}
+
 TEST(TagFile, ReadOfAFolderSaysItIsNotARegularFile) {
   TempDir dir;
   std::filesystem::create_directory(dir / "d.mp3");

@@ -126,7 +126,7 @@ class MainWindowModel : private ImportHost {
   void CloseForm2();
 
   // Reactions to the window's events.
-  void Startup(const std::vector<std::u32string>& arguments);  // window created; one path per argument
+  void Startup(std::vector<std::u32string> arguments);  // window created; one path per argument
   void Shutdown();                                             // window closed
   void Drop(std::vector<std::u32string> paths);                // files dropped on the window or List1
   void ClickAddFile();                                         // Command4

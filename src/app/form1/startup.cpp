@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -32,7 +33,7 @@ std::optional<std::string> ReadSetting(const std::filesystem::path& path,
 
 }  // namespace
 
-void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
+void MainWindowModel::Startup(std::vector<std::u32string> arguments) {
   RecoverInterruptedConversion(*this);
   OpenHistory();
 
@@ -71,10 +72,11 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
   if (ParseConfigFullWidthNames(codec, config)) FullWidthNames.SetValue(1);
 
   // One path per argument; an empty argument names no file; a folder gives its MP3 files.
-  std::vector<std::u32string> paths;
-  paths.reserve(arguments.size());
-  for (const auto& argument : arguments)
-    if (!argument.empty()) paths.push_back(platform::AbsoluteNow(argument));
+  // In place: a command line of 100,000 paths is held once.
+  std::vector<std::u32string> paths = std::move(arguments);
+  paths.erase(std::remove_if(paths.begin(), paths.end(), [](const std::u32string& p) { return p.empty(); }),
+              paths.end());
+  platform::MakeAbsoluteNow(paths);
   List1.AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
   if (List1.ListCount() > 0) List1.SetListIndex(0);
 

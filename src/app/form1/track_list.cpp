@@ -11,7 +11,7 @@ namespace quillmar::app {
 void MainWindowModel::Drop(std::vector<std::u32string> paths) {
   // Hidden while the entries go in, so that the list is redrawn once.
   List1.SetVisible(false);
-  for (auto& path : paths) path = platform::AbsoluteNow(path);
+  platform::MakeAbsoluteNow(paths);
   List1.AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
   if (List1.ListCount() > 0) List1.SetListIndex(0);
   List1.SetVisible(true);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -177,7 +178,11 @@ std::error_code CopyRange(int srcFd, std::uint64_t srcOffset, std::uint64_t leng
   auto in = static_cast<off_t>(srcOffset);
   auto out = static_cast<off_t>(dstOffset);
   std::uint64_t left = length;
-  bool plain = false;
+  // Source and destination at different places within their pages (the
+  // audio behind a RIFF header is 20 bytes off): no file system can share
+  // blocks then, and the kernel's copy is slower than a large buffer's.
+  constexpr std::uint64_t kPage = 4096;
+  bool plain = srcOffset % kPage != dstOffset % kPage && length >= kPage;
   while (left > 0 && !plain) {
     const std::size_t chunk = left > (1u << 30) ? (1u << 30) : static_cast<std::size_t>(left);
     const ssize_t n = ::copy_file_range(srcFd, &in, dstFd, &out, chunk, 0);
@@ -191,17 +196,20 @@ std::error_code CopyRange(int srcFd, std::uint64_t srcOffset, std::uint64_t leng
       return LastError();
     plain = true;
   }
-  static constexpr std::size_t kBuffer = 1 << 16;
-  std::string buffer(kBuffer, '\0');
+  if (left == 0) return {};
+  // 1 MiB a step: a 64 KiB buffer is no faster than the kernel's copy.
+  static constexpr std::size_t kBuffer = 1 << 20;
+  const std::size_t size = left > kBuffer ? kBuffer : static_cast<std::size_t>(left);
+  const std::unique_ptr<char[]> buffer(new char[size]);
   while (left > 0) {
-    const std::size_t want = left > kBuffer ? kBuffer : static_cast<std::size_t>(left);
-    const ssize_t n = ::pread(srcFd, buffer.data(), want, in);
+    const std::size_t want = left > size ? size : static_cast<std::size_t>(left);
+    const ssize_t n = ::pread(srcFd, buffer.get(), want, in);
     if (n < 0) {
       if (errno == EINTR) continue;
       return LastError();
     }
     if (n == 0) return std::make_error_code(std::errc::no_message_available);
-    if (auto ec = WriteAt(dstFd, static_cast<std::uint64_t>(out), std::string_view(buffer.data(), n))) return ec;
+    if (auto ec = WriteAt(dstFd, static_cast<std::uint64_t>(out), std::string_view(buffer.get(), n))) return ec;
     in += n;
     out += n;
     left -= static_cast<std::uint64_t>(n);
