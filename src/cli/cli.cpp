@@ -273,7 +273,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     int status = kUsageError;
     auto files = CollectFiles(ctx, command, f, status);
     if (!files) return status;
-    if (command == "show" || command == "convert") return body(*files);
+    if (command == "show") return body(*files);
     // Each file step of the run goes into the undo history; on the disk once, at the end.
     std::optional<riff::UndoHistory> history;
     if (const auto folder = riff::UndoHistory::DefaultFolder(); !folder.empty()) history.emplace(folder);
