@@ -148,8 +148,7 @@ int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes) 
     step.Begin();
     riff::ReplaceContext replace{ctx.files, &state, {}};
     replace.beforeReplace = [&step](const riff::Envelope& e) { step.Rebuilding(e); };
-    riff::PlainConversion r =
-        riff::ConvertToPlainMp3(replace, track.file, track.Path(), loaded->identity, fromInfo);
+    riff::PlainConversion r = riff::ConvertToPlainMp3(replace, track.file, track.Path(), loaded->identity, fromInfo);
     if (!r.converted) {
       ctx.err << "quillmar-cli: " << OneLine(r.message) << '\n';
       if (cleared) {

@@ -135,7 +135,8 @@ void RunStep::Begin(riff::Envelope envelope) {
   if (begun_ || step_.before.empty()) return;
   const auto block = static_cast<std::size_t>(tag::kBlockSize);
   // The rebuilt file ends in the block it gets.
-  if (envelope.tailAfter.size() >= block) step_.blockAfter = envelope.tailAfter.substr(envelope.tailAfter.size() - block);
+  if (envelope.tailAfter.size() >= block)
+    step_.blockAfter = envelope.tailAfter.substr(envelope.tailAfter.size() - block);
   step_.envelope = std::move(envelope);
   begun_ = !ctx_.history->Begin(step_);
 }
