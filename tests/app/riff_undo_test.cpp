@@ -168,5 +168,56 @@ TEST_F(RiffUndoTest, ARebuildWhoseDoneRecordAKillLostIsFoundByItsBytesAfterARest
   EXPECT_TRUE(prompts().Finished());
 }
 
+TEST_F(RiffUndoTest, ARenamingRiffEnterWhoseOldNameIsTakenWaitsWholeThroughARestart) {
+  const auto track = Select("t.mp3", Mp3(1001, Block("Old")));
+  ConvertToRiff();
+  const std::string riff = ReadFile(track);
+  m().Check2.SetValue(1);  // 1) title.mp3
+  m().Text2.SetText(U"Night");
+  m().ApplyTrack();
+  const auto renamed = work() / "Night.mp3";
+  const std::string entered = ReadFile(renamed);
+  WriteFile(track, "someone else");
+  Restart();
+  prompts().ExpectMsgBox(Critical(U"Cannot undo: the old name " + U(track) +
+                                  U" is taken by another file now.\r\nNothing was changed; " + U(renamed) +
+                                  U" stays as it is."));
+  m().UndoEnter();
+  EXPECT_EQ(ReadFile(renamed), entered);
+  EXPECT_EQ(ReadFile(track), "someone else");
+  // Once the name is free, the step goes back whole, after another restart too.
+  std::filesystem::remove(track);
+  Restart();
+  m().UndoEnter();
+  EXPECT_FALSE(std::filesystem::exists(renamed));
+  EXPECT_EQ(ReadFile(track), riff);
+  EXPECT_TRUE(prompts().Finished());
+}
+
+TEST_F(RiffUndoTest, ARiffEnterPutBackButNotMovedBackIsLeftAsAMoveAfterARestart) {
+  const auto track = Select("t.mp3", Mp3(1001, Block("Old")));
+  ConvertToRiff();
+  const std::string riff = ReadFile(track);
+  m().Check2.SetValue(1);  // 1) title.mp3
+  m().Text2.SetText(U"Night");
+  m().ApplyTrack();
+  const auto renamed = work() / "Night.mp3";
+  // The old bytes go back, then the move back fails.
+  files().hook = [&](HookedFiles::Op op, const std::filesystem::path& from, const std::filesystem::path&) {
+    return op == HookedFiles::Op::Move && from == renamed ? std::make_error_code(std::errc::io_error)
+                                                           : std::error_code();
+  };
+  prompts().ExpectMsgBoxContaining(U"Cannot move " + U(renamed) + U" back to " + U(track));
+  m().UndoEnter();
+  EXPECT_EQ(ReadFile(renamed), riff);
+  files().hook = nullptr;
+  Restart();
+  m().UndoEnter();
+  EXPECT_FALSE(std::filesystem::exists(renamed));
+  EXPECT_EQ(ReadFile(track), riff);
+  ExpectEarlierStepOn(U"t.mp3");  // the conversion is next
+  EXPECT_TRUE(prompts().Finished());
+}
+
 }  // namespace
 }  // namespace quillmar::testing

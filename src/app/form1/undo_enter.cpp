@@ -1,5 +1,7 @@
 #include "app/form1/undo_enter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -265,6 +267,12 @@ void MainWindowModel::UndoEnter() {
     }
   }
 
+  // A rebuilt file that cannot go back to its old name keeps its new bytes too.
+  if (struct stat there {}; !step.envelope.Empty() && p != q && ::lstat(platform::ToPath(q).c_str(), &there) == 0) {
+    tell(U"Cannot undo: the old name " + q + U" is taken by another file now.\r\nNothing was changed; " + p +
+         U" stays as it is.");
+    return;
+  }
   if (!step.envelope.Empty()) {
     // The file was rebuilt: its old bytes around the audio go back first.
     platform::FileIdentity back;
