@@ -205,7 +205,7 @@ TEST_F(RiffUndoTest, ARiffEnterPutBackButNotMovedBackIsLeftAsAMoveAfterARestart)
   // The old bytes go back, then the move back fails.
   files().hook = [&](HookedFiles::Op op, const std::filesystem::path& from, const std::filesystem::path&) {
     return op == HookedFiles::Op::Move && from == renamed ? std::make_error_code(std::errc::io_error)
-                                                           : std::error_code();
+                                                          : std::error_code();
   };
   prompts().ExpectMsgBoxContaining(U"Cannot move " + U(renamed) + U" back to " + U(track));
   m().UndoEnter();

@@ -268,7 +268,7 @@ void MainWindowModel::UndoEnter() {
   }
 
   // A rebuilt file that cannot go back to its old name keeps its new bytes too.
-  if (struct stat there {}; !step.envelope.Empty() && p != q && ::lstat(platform::ToPath(q).c_str(), &there) == 0) {
+  if (struct stat there{}; !step.envelope.Empty() && p != q && ::lstat(platform::ToPath(q).c_str(), &there) == 0) {
     tell(U"Cannot undo: the old name " + q + U" is taken by another file now.\r\nNothing was changed; " + p +
          U" stays as it is.");
     return;
