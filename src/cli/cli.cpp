@@ -239,9 +239,10 @@ int Run(int argc, const char* const* argv, Context& ctx) {
 
   UndoOptions undo;
   std::string undoRun;
-  CLI::App* undoCmd = !known || chosen == "undo"
-                          ? app.add_subcommand("undo", "take back the latest run of set, import, rename, move or convert")
-                          : nullptr;
+  CLI::App* undoCmd =
+      !known || chosen == "undo"
+          ? app.add_subcommand("undo", "take back the latest run of set, import, rename, move or convert")
+          : nullptr;
   if (chosen == "undo") {
     undoCmd->add_flag("--list", undo.list, "print the runs that can be undone: id, time, command, files");
     undoCmd->add_flag("--json", undo.json, "with --list: one JSON object a run");
