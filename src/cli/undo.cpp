@@ -212,6 +212,11 @@ int Undo(Context& ctx, const UndoOptions& o) {
   int status = 0;
   std::size_t back = 0, total = 0;
   std::optional<riff::StateFolder> state;  // for putting back a rebuilt file
+  if (!o.dryRun) {
+    // A new file that a killed conversion left beside its track goes first.
+    state.emplace(ctx.programFolder);
+    if (state->held()) riff::RemoveReplaceLeftover(*state);
+  }
   for (auto it = run->steps.rbegin(); it != run->steps.rend(); ++it) {
     riff::UndoStep& s = **it;
     const std::string shown = (s.done ? s.after : s.before).string();
@@ -257,7 +262,6 @@ int Undo(Context& ctx, const UndoOptions& o) {
     tag::PutBackResult r;
     if (!s.envelope.Empty()) {
       // The file was rebuilt: its old bytes around the audio go back first.
-      if (!state) state.emplace(ctx.programFolder);
       const riff::ReplaceContext replace{ctx.files, &*state, {}};
       platform::FileIdentity rebuilt;
       const std::error_code ec = riff::PutEnvelopeBack(replace, s.after, s.identity, s.envelope, rebuilt);

@@ -1,4 +1,4 @@
-// Enters of the window and a batch of the command line killed (SIGKILL) at
+// Enters of the window and batches of the command line killed (SIGKILL) at
 // chosen steps and at random instants, then the program started again: every
 // step that was made is undone byte for byte, and a step that did not happen
 // changes no file (undo asks nothing and says nothing).
@@ -39,6 +39,7 @@ struct Scene {
   std::vector<std::string> SetArgs() const { return With({"set", "--title", "新しい題名"}); }
   /// Option 1: each file named after its title, "Old N.mp3".
   std::vector<std::string> RenameArgs() const { return With({"rename", "--option", "1"}); }
+  std::vector<std::string> ConvertArgs() const { return With({"convert", "--to-riff"}); }
   std::vector<std::string> With(std::vector<std::string> args) const {
     args.insert(args.end(), paths.begin(), paths.end());
     return args;
@@ -163,6 +164,10 @@ TEST(InterruptedUndo, ACommandLineBatchKilledAtRandomInstantsIsUndoneWhole) { Ki
 
 TEST(InterruptedUndo, ACommandLineRenameBatchKilledAtRandomInstantsIsUndoneWhole) {
   KillBatchAndUndo(&Scene::RenameArgs, 2829);
+}
+
+TEST(InterruptedUndo, ACommandLineConvertBatchKilledAtRandomInstantsIsUndoneWhole) {
+  KillBatchAndUndo(&Scene::ConvertArgs, 2830);
 }
 
 }  // namespace
