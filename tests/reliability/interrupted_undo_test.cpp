@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <random>
@@ -111,9 +112,10 @@ TEST(InterruptedUndo, EntersKilledAtRandomInstantsAreUndoneAfterARestart) {
   Scene one(1);
   const auto startup = RunToEnd(QUILLMAR_ENTER_CHILD, one.EnterArgs(-1)).time;
   std::mt19937 random(28);
+  // On a busy machine the start-up alone may have taken longer than the whole run did.
+  const long long from = std::chrono::duration_cast<std::chrono::microseconds>(startup).count();
   std::uniform_int_distribution<long long> instant(
-      std::chrono::duration_cast<std::chrono::microseconds>(startup).count(),
-      std::chrono::duration_cast<std::chrono::microseconds>(r.time).count());
+      from, std::max(from, static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(r.time).count())));
   int undone = 0;
   for (int i = 0; i < 12; ++i) {
     Scene s(60);
@@ -142,8 +144,10 @@ void KillBatchAndUndo(std::vector<std::string> (Scene::*args)() const, unsigned 
   Scene one(1);
   const auto startup = RunToEnd(QUILLMAR_CLI_PROGRAM, (one.*args)()).time;
   std::mt19937 random(seed);
-  std::uniform_int_distribution<long long> instant(std::chrono::duration_cast<std::chrono::microseconds>(startup).count(),
-                                                   std::chrono::duration_cast<std::chrono::microseconds>(r.time).count());
+  // On a busy machine the start-up alone may have taken longer than the whole run did.
+  const long long from = std::chrono::duration_cast<std::chrono::microseconds>(startup).count();
+  std::uniform_int_distribution<long long> instant(
+      from, std::max(from, static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(r.time).count())));
   int undoneRuns = 0;
   for (int i = 0; i < 12; ++i) {
     Scene s(500);
