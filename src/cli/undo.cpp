@@ -211,12 +211,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
       " of run " + Hex(run->id) + " (" + run->command + ", " + LocalTime(run->time, "%Y-%m-%d %H:%M:%S") + ")";
   int status = 0;
   std::size_t back = 0, total = 0;
-  std::optional<riff::StateFolder> state;  // for putting back a rebuilt file
-  if (!o.dryRun) {
-    // A new file that a killed conversion left beside its track goes first.
-    state.emplace(ctx.programFolder);
-    if (state->held()) riff::RemoveReplaceLeftover(*state);
-  }
+  std::optional<riff::StateFolder> state;  // for putting back a rebuilt file, taken when one is
   for (auto it = run->steps.rbegin(); it != run->steps.rend(); ++it) {
     riff::UndoStep& s = **it;
     const std::string shown = (s.done ? s.after : s.before).string();
@@ -245,6 +240,11 @@ int Undo(Context& ctx, const UndoOptions& o) {
     // Held from the check to the record: two undos of one step never both act.
     const riff::UndoHistory::Lock lock(history);
     if (!history.StillThere(s.id)) continue;
+    if (!s.envelope.Empty() && !state) {
+      // A new file that a killed rebuild left beside its track goes first.
+      state.emplace(ctx.programFolder);
+      if (state->held()) riff::RemoveReplaceLeftover(*state);
+    }
     if (!s.done) {
       // The run ended inside this step: the file tells how far it got.
       const riff::Unfinished found = riff::ResolveUnfinished(s);

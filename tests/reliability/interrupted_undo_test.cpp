@@ -131,18 +131,30 @@ TEST(InterruptedUndo, EntersKilledAtRandomInstantsAreUndoneAfterARestart) {
 }
 
 /// A command-line batch over 500 files, killed at random instants past its
-/// start-up; `quillmar-cli undo` then puts every file back.
-void KillBatchAndUndo(std::vector<std::string> (Scene::*args)() const, unsigned seed) {
+/// start-up; `quillmar-cli undo` then puts every file back. With `ownFolder`
+/// the program runs from a folder of its own: a conversion holds the program
+/// folder, which other tests' conversions need meanwhile.
+void KillBatchAndUndo(std::vector<std::string> (Scene::*args)() const, unsigned seed, bool ownFolder = false) {
+  TempDir own;
+  std::string program = QUILLMAR_CLI_PROGRAM;
+  if (ownFolder) {
+    CopyShippedSettings(own.path());
+    const auto copy = own.path() / "quillmar-cli";
+    std::filesystem::copy_file(program, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    program = copy.string();
+  }
+  const char* cli = program.c_str();
   Scene reference(500);
-  const ChildRun r = RunToEnd(QUILLMAR_CLI_PROGRAM, (reference.*args)());
+  const ChildRun r = RunToEnd(cli, (reference.*args)());
   ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
   // The run changed every file (a rename leaves nothing at the old names).
   for (const auto& [name, bytes] : reference.originals) ASSERT_NE(Slurp(reference.work.path() / name), bytes) << name;
-  ASSERT_TRUE(WIFEXITED(RunToEnd(QUILLMAR_CLI_PROGRAM, {"undo"}).status));
+  ASSERT_TRUE(WIFEXITED(RunToEnd(cli, {"undo"}).status));
   reference.ExpectAllBack("finished run");
 
   Scene one(1);
-  const auto startup = RunToEnd(QUILLMAR_CLI_PROGRAM, (one.*args)()).time;
+  const auto startup = RunToEnd(cli, (one.*args)()).time;
   std::mt19937 random(seed);
   // On a busy machine the start-up alone may have taken longer than the whole run did.
   const long long from = std::chrono::duration_cast<std::chrono::microseconds>(startup).count();
@@ -153,10 +165,10 @@ void KillBatchAndUndo(std::vector<std::string> (Scene::*args)() const, unsigned 
     Scene s(500);
     const auto delay = std::chrono::microseconds(instant(random));
     const std::string where = "killed after " + std::to_string(delay.count()) + " us";
-    const Child c = StartChild(QUILLMAR_CLI_PROGRAM, (s.*args)());
+    const Child c = StartChild(cli, (s.*args)());
     std::this_thread::sleep_for(delay);
     Kill(c);
-    const ChildRun undo = RunToEnd(QUILLMAR_CLI_PROGRAM, {"undo"});
+    const ChildRun undo = RunToEnd(cli, {"undo"});
     if (undo.out.starts_with("put back ")) ++undoneRuns;
     ASSERT_TRUE(WIFEXITED(undo.status)) << where;
     s.ExpectAllBack(where);
@@ -171,7 +183,7 @@ TEST(InterruptedUndo, ACommandLineRenameBatchKilledAtRandomInstantsIsUndoneWhole
 }
 
 TEST(InterruptedUndo, ACommandLineConvertBatchKilledAtRandomInstantsIsUndoneWhole) {
-  KillBatchAndUndo(&Scene::ConvertArgs, 2830);
+  KillBatchAndUndo(&Scene::ConvertArgs, 2830, true);
 }
 
 }  // namespace
