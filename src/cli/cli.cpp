@@ -239,9 +239,10 @@ int Run(int argc, const char* const* argv, Context& ctx) {
 
   UndoOptions undo;
   std::string undoRun;
-  CLI::App* undoCmd = !known || chosen == "undo"
-                          ? app.add_subcommand("undo", "take back the latest run of set, import, rename or move")
-                          : nullptr;
+  CLI::App* undoCmd =
+      !known || chosen == "undo"
+          ? app.add_subcommand("undo", "take back the latest run of set, import, rename, move or convert")
+          : nullptr;
   if (chosen == "undo") {
     undoCmd->add_flag("--list", undo.list, "print the runs that can be undone: id, time, command, files");
     undoCmd->add_flag("--json", undo.json, "with --list: one JSON object a run");
@@ -273,7 +274,7 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     int status = kUsageError;
     auto files = CollectFiles(ctx, command, f, status);
     if (!files) return status;
-    if (command == "show" || command == "convert") return body(*files);
+    if (command == "show") return body(*files);
     // Each file step of the run goes into the undo history; on the disk once, at the end.
     std::optional<riff::UndoHistory> history;
     if (const auto folder = riff::UndoHistory::DefaultFolder(); !folder.empty()) history.emplace(folder);

@@ -3,6 +3,7 @@
 #include "cli/cli_prompts.h"
 #include "cli/commands.h"
 #include "cli/track.h"
+#include "cli/undo.h"
 #include "naming/cls_file.h"
 #include "riff/assemble.h"
 #include "riff/info_rewrite.h"
@@ -73,6 +74,16 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
 
     // Planned again, as the window does: the attribute may have changed.
     const auto planned = plan();
+    // In the undo history before the file changes, as the file is now.
+    std::optional<RunStep> step;
+    riff::Envelope undo;
+    if (planned) {
+      tag::TrackEnd end = track.End();
+      end.loaded.identity = planned->identity;
+      undo = riff::UndoOfConversion(*planned, block);
+      step.emplace(RunStep::Later{}, ctx, track.file, end, block);
+      step->Begin(undo);
+    }
     riff::AssembleOutcome outcome;
     if (planned) outcome = riff::AssembleRiffFile(ctx.files, state, *planned, block);
     if (!outcome.message.empty()) ctx.err << "quillmar-cli: " << OneLine(outcome.message) << '\n';
@@ -85,6 +96,8 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
       }
       return false;
     }
+    step->SetEnvelope(std::move(undo));
+    step->Done(track.file);
     return true;
   });
 }
@@ -129,9 +142,13 @@ int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes) 
       return riff::BlockFromInfo(ctx.codec, texts,
                                  tag::GenreByteOf(ctx.Genres(), genre).value_or(tag::kDefaultGenreByte));
     };
-    const riff::ReplaceContext replace{ctx.files, &state, {}};
-    const riff::PlainConversion r =
-        riff::ConvertToPlainMp3(replace, track.file, track.Path(), loaded->identity, fromInfo);
+    tag::TrackEnd end = track.End();
+    end.loaded.identity = loaded->identity;
+    RunStep step(RunStep::Later{}, ctx, track.file, end, end.block);
+    step.Begin();
+    riff::ReplaceContext replace{ctx.files, &state, {}};
+    replace.beforeReplace = [&step](const riff::Envelope& e) { step.Rebuilding(e); };
+    riff::PlainConversion r = riff::ConvertToPlainMp3(replace, track.file, track.Path(), loaded->identity, fromInfo);
     if (!r.converted) {
       ctx.err << "quillmar-cli: " << OneLine(r.message) << '\n';
       if (cleared) {
@@ -141,6 +158,11 @@ int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes) 
         }
       }
       return false;
+    }
+    // Too large an envelope to keep: the conversion cannot be taken back.
+    if (!r.undo.Empty()) {
+      step.SetEnvelope(r.undo);
+      step.Done(track.file, r.identity);
     }
     return true;
   });

@@ -155,7 +155,8 @@ enum class RiffDone { Written, BlockOnly, Failed };
 
 /// The INFO texts of a RIFF MP3 follow what Enter writes into its block; a
 /// read-only file is made writable first (asked for by --yes).
-RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const std::string& block, bool readOnly) {
+RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const std::string& block, bool readOnly,
+                        RunStep* step) {
   // Fields left as read are what the window would show of them.
   tag::FieldTexts shown = edit.texts;
   std::u32string* texts[] = {&shown.title, &shown.artist, &shown.album, &shown.year, &shown.comment};
@@ -194,10 +195,18 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
     tag::TakeOwnChange(track.file, loaded);
   }
   riff::StateFolder state(ctx.programFolder);
-  const riff::ReplaceContext replace{ctx.files, &state, {}};
+  riff::ReplaceContext replace{ctx.files, &state, {}};
+  if (step) replace.beforeReplace = [step](const riff::Envelope& e) { step->Rebuilding(e); };
   const riff::RiffRewrite r = riff::RewriteRiffTags(replace, ctx.codec, track.file, track.Path(),
                                                     loaded ? loaded->identity : platform::FileIdentity{}, info, block);
-  if (r.outcome == riff::RiffRewrite::Outcome::Rewritten) return RiffDone::Written;
+  if (r.outcome == riff::RiffRewrite::Outcome::Rewritten) {
+    // Too large an envelope to keep: the rewrite cannot be taken back.
+    if (step && !r.undo.Empty()) {
+      step->SetEnvelope(r.undo);
+      step->Done(track.file, r.identity);
+    }
+    return RiffDone::Written;
+  }
   if (r.outcome == riff::RiffRewrite::Outcome::Refused) {
     if (readOnly) RestoreReadOnly(control);
     ctx.err << "quillmar-cli: " << OneLine(r.message) << '\n';
@@ -207,7 +216,10 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
   // The attribute is clear already: the block goes in place here.
   std::int64_t length = 0;
   std::error_code ec = loaded ? tag::WriteBlockAtEnd(track.file, block, length, &*loaded) : platform::NotExpectedFile();
-  if (!ec) return RiffDone::Written;
+  if (!ec) {
+    if (step) step->Done(track.file);
+    return RiffDone::Written;
+  }
   RestoreReadOnly(control);
   ctx.Fail(track.given, ec == platform::NotExpectedFile() ? "it changed on disk since it was read" + kUnchanged
                                                           : "cannot write its tag (" + Why(ec) + ")" + kUnchanged);
@@ -304,18 +316,18 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
     ctx.Fail(track.given, "it is read-only (--yes makes it writable)" + kUnchanged);
     return false;
   }
-  if (riffMp3 && track.hasTag) {
-    switch (WriteRiffTexts(ctx, track, edit, block, readOnly)) {
-      case RiffDone::Written: return true;
-      case RiffDone::Failed: return false;
-      case RiffDone::BlockOnly: break;
-    }
-  }
   // In the undo history before the write; an appended block is not taken back.
   std::optional<RunStep> own;
   RunStep* step = planned && planned->Planned() ? planned : nullptr;
   if (track.hasTag && !step) step = &own.emplace(ctx, track.file, track.End(), block);
   if (!track.hasTag) step = nullptr;
+  if (riffMp3 && track.hasTag) {
+    switch (WriteRiffTexts(ctx, track, edit, block, readOnly, step)) {
+      case RiffDone::Written: return true;
+      case RiffDone::Failed: return false;
+      case RiffDone::BlockOnly: break;
+    }
+  }
   std::error_code ec;
   platform::FileIdentity written;
   if (!readOnly) {

@@ -11,6 +11,8 @@
 
 #include "cli/commands.h"
 #include "cli/track.h"
+#include "riff/info_rewrite.h"
+#include "riff/state_folder.h"
 #include "tag/put_back.h"
 #include "tag/tag_block.h"
 
@@ -129,6 +131,20 @@ RunSteps::RunSteps(Context& ctx, std::vector<std::optional<Track>>& tracks, cons
     if (s && !s->step_.before.empty()) s->begun_ = true;
 }
 
+void RunStep::Begin(riff::Envelope envelope) {
+  if (begun_ || step_.before.empty()) return;
+  const auto block = static_cast<std::size_t>(tag::kBlockSize);
+  // The rebuilt file ends in the block it gets.
+  if (envelope.tailAfter.size() >= block)
+    step_.blockAfter = envelope.tailAfter.substr(envelope.tailAfter.size() - block);
+  step_.envelope = std::move(envelope);
+  begun_ = !ctx_.history->Begin(step_);
+}
+
+void RunStep::Rebuilding(const riff::Envelope& envelope) {
+  if (begun_) (void)ctx_.history->Rebuild(step_.id, envelope);
+}
+
 RunStep::~RunStep() {
   if (begun_) ctx_.history->Gone(step_.id);
 }
@@ -195,6 +211,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
       " of run " + Hex(run->id) + " (" + run->command + ", " + LocalTime(run->time, "%Y-%m-%d %H:%M:%S") + ")";
   int status = 0;
   std::size_t back = 0, total = 0;
+  std::optional<riff::StateFolder> state;  // for putting back a rebuilt file, taken when one is
   for (auto it = run->steps.rbegin(); it != run->steps.rend(); ++it) {
     riff::UndoStep& s = **it;
     const std::string shown = (s.done ? s.after : s.before).string();
@@ -223,6 +240,11 @@ int Undo(Context& ctx, const UndoOptions& o) {
     // Held from the check to the record: two undos of one step never both act.
     const riff::UndoHistory::Lock lock(history);
     if (!history.StillThere(s.id)) continue;
+    if (!s.envelope.Empty() && !state) {
+      // A new file that a killed rebuild left beside its track goes first.
+      state.emplace(ctx.programFolder);
+      if (state->held()) riff::RemoveReplaceLeftover(*state);
+    }
     if (!s.done) {
       // The run ended inside this step: the file tells how far it got.
       const riff::Unfinished found = riff::ResolveUnfinished(s);
@@ -237,8 +259,34 @@ int Undo(Context& ctx, const UndoOptions& o) {
     }
     ++total;
     const std::string after = s.after.string(), before = s.before.string();
-    const tag::PutBackResult r = tag::PutBack(ctx.files, {s.after, s.identity, s.blockAfter, s.before, s.blockBefore,
-                                                          s.wasRiff, s.id3v2After, s.id3v2Before});
+    tag::PutBackResult r;
+    if (!s.envelope.Empty()) {
+      // The file was rebuilt: its old bytes around the audio go back first.
+      const riff::ReplaceContext replace{ctx.files, &*state, {}};
+      platform::FileIdentity rebuilt;
+      const std::error_code ec = riff::PutEnvelopeBack(replace, s.after, s.identity, s.envelope, rebuilt);
+      if (ec == platform::NotExpectedFile()) {
+        history.Gone(s.id);
+        ctx.Fail(after, "it was changed after the run; it is left as it is.");
+        status = 1;
+        continue;
+      }
+      if (ec) {
+        ctx.Fail(after, "cannot write the old file in its place (" + ec.message() + "); it is left as it is.");
+        status = 1;
+        continue;
+      }
+      // What is left is the move back, if any: the file already ends as it did.
+      s.envelope = {};
+      s.identity = rebuilt;
+      s.blockAfter = s.blockBefore;
+      history.Done(s);
+      r.outcome = Outcome::Done;
+      r.identity = rebuilt;
+    }
+    if (s.after != s.before || r.outcome != Outcome::Done)
+      r = tag::PutBack(ctx.files, {s.after, s.identity, s.blockAfter, s.before, s.blockBefore, s.wasRiff, s.id3v2After,
+                                   s.id3v2Before});
     switch (r.outcome) {
       case Outcome::Done: {
         history.Gone(s.id);

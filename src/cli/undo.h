@@ -33,6 +33,13 @@ class RunStep {
   RunStep& operator=(const RunStep&) = delete;
   /// The change was made; the file is at `at` now (as `identity`, when known).
   void Done(const std::string& at, const platform::FileIdentity& identity = {});
+  /// A step made Later puts itself into the history, rebuilding the file as
+  /// `envelope` tells when that is known already.
+  void Begin(riff::Envelope envelope = {});
+  /// The file is about to be rebuilt as `envelope` tells.
+  void Rebuilding(const riff::Envelope& envelope);
+  /// The file was rebuilt: Done records how to put it back.
+  void SetEnvelope(riff::Envelope envelope) { step_.envelope = std::move(envelope); }
   /// In the history, about to write Block().
   bool Planned() const { return begun_; }
   const std::string& Block() const { return step_.blockAfter; }

@@ -47,4 +47,14 @@ AssembleOutcome AssembleRiffFile(platform::Files& files, const StateFolder& stat
   return {false, cannot + U"cannot write the RIFF file beside it (" + Reason(ec) + U").\r\nThe file was not changed."};
 }
 
+Envelope UndoOfConversion(const ConversionPlan& plan, std::string_view id3Block) {
+  Envelope undo;
+  undo.tailBefore = plan.originalBlock;
+  undo.frontAfter = RiffFileHeader(static_cast<std::uint32_t>(plan.finishedLength - 8),
+                                   static_cast<std::uint32_t>(plan.sourceLength - tag::kBlockSize));
+  undo.tailAfter = plan.listHead + std::string(id3Block);
+  undo.middle = plan.sourceLength - tag::kBlockSize;
+  return undo;
+}
+
 }  // namespace quillmar::riff

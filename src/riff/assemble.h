@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "riff/info_rewrite.h"
 #include "riff/plan.h"
 #include "riff/state_folder.h"
 
@@ -22,5 +23,9 @@ struct AssembleOutcome {
 /// replaced file's descriptor to close (see platform::ReplaceOptions).
 AssembleOutcome AssembleRiffFile(platform::Files& files, const StateFolder& state, const ConversionPlan& plan,
                                  std::string_view id3Block, const std::function<void(int)>& takeOldFile = {});
+
+/// How to put the planned track back once it is the RIFF file of `id3Block`:
+/// the audio stays, the ends go back.
+Envelope UndoOfConversion(const ConversionPlan& plan, std::string_view id3Block);
 
 }  // namespace quillmar::riff

@@ -150,6 +150,7 @@ RiffRewrite RewriteRiffTags(const ReplaceContext& ctx, const platform::Codec& co
   if (PiecesLength(pieces) - 8 > std::int64_t{0xFFFFFFFF}) return refuse(U"it would be larger than 4 GiB");
   Envelope undo;
   const bool undoable = EnvelopeOf(f.fd, file.length, pieces, undo);
+  if (undoable && ctx.beforeReplace) ctx.beforeReplace(undo);
   if (auto failed = ReplaceWithPieces(ctx, track, expected, pieces, r.identity)) {
     if (failed == platform::NotExpectedFile()) {
       r.message = tag::ChangedOnDiskMessage(trackText);
@@ -205,6 +206,7 @@ PlainConversion ConvertToPlainMp3(
   const std::vector<Piece> pieces = PlainMp3(file, block);
   Envelope undo;
   const bool undoable = EnvelopeOf(f.fd, file.length, pieces, undo);
+  if (undoable && ctx.beforeReplace) ctx.beforeReplace(undo);
   if (auto failed = ReplaceWithPieces(ctx, track, expected, pieces, r.identity)) {
     if (failed == platform::NotExpectedFile()) {
       r.message = tag::ChangedOnDiskMessage(trackText);

@@ -45,6 +45,8 @@ struct ReplaceContext {
   platform::Files& files;
   const StateFolder* state = nullptr;  // records the hidden new name when held
   std::function<void(int)> takeOldFile;
+  /// Told how to put the old file back, just before the rebuilt one replaces it.
+  std::function<void(const Envelope&)> beforeReplace = {};
 };
 
 /// Enter on the RIFF MP3 `track` (expected to be `expected`): its INFO text

@@ -12,6 +12,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "platform/replace_file.h"
 #include "platform/unique_fd.h"
 #include "riff/temp_folder.h"
 #include "tag/id3v2_write.h"
@@ -34,7 +35,7 @@ constexpr std::string_view kHeader = "quillmar undo 1\n";
 constexpr std::size_t kRecordHead = 12;
 constexpr std::uint32_t kMaxPayload = 64u << 20;
 
-enum Kind : std::uint8_t { kBegin = 1, kTarget = 2, kDone = 3, kGone = 4 };
+enum Kind : std::uint8_t { kBegin = 1, kTarget = 2, kDone = 3, kGone = 4, kRebuild = 5 };
 
 /// CRC-32 (the polynomial of zlib and PNG) carried on over `bytes`, eight
 /// bytes a step. Not zlib's own: the command line links statically, and
@@ -93,6 +94,13 @@ class Out {
     U64(id.size);
     U64(static_cast<std::uint64_t>(id.changeTimeNs));
   }
+  void Rebuilt(const Envelope& e) {
+    Text(e.frontBefore);
+    Text(e.tailBefore);
+    Text(e.frontAfter);
+    Text(e.tailAfter);
+    U64(static_cast<std::uint64_t>(e.middle));
+  }
   std::string Finish() {
     const std::uint32_t length = static_cast<std::uint32_t>(s_.size() - kRecordHead);
     for (int i = 0; i < 4; ++i) s_[4 + i] = static_cast<char>((length >> (8 * i)) & 0xff);
@@ -137,6 +145,17 @@ class In {
     id.changeTimeNs = static_cast<std::int64_t>(U64());
     return id;
   }
+  Envelope Rebuilt() {
+    Envelope e;
+    e.frontBefore = Text();
+    e.tailBefore = Text();
+    e.frontAfter = Text();
+    e.tailAfter = Text();
+    e.middle = static_cast<std::int64_t>(U64());
+    return e;
+  }
+  /// Fields of a later version follow: a record of an earlier one ends here.
+  bool More() const { return ok_ && !s_.empty(); }
 
  private:
   std::string_view Take(std::size_t n) {
@@ -168,9 +187,13 @@ std::size_t RecordAt(std::string_view rest) {
   return kRecordHead + length;
 }
 
+std::size_t EnvelopeSize(const Envelope& e) {
+  return 24 + e.frontBefore.size() + e.tailBefore.size() + e.frontAfter.size() + e.tailAfter.size();
+}
+
 std::string BeginRecord(const UndoStep& s) {
   Out o(kBegin, 160 + s.command.size() + s.before.native().size() + s.blockBefore.size() + s.blockAfter.size() +
-                    s.id3v2Before.size() + s.number.size());
+                    s.id3v2Before.size() + s.number.size() + EnvelopeSize(s.envelope));
   o.U64(s.id);
   o.U64(s.run);
   o.U64(static_cast<std::uint64_t>(s.time));
@@ -184,6 +207,7 @@ std::string BeginRecord(const UndoStep& s) {
   o.U8(s.wasRiff ? 1 : 0);
   o.U32(static_cast<std::uint32_t>(s.listIndex));
   o.Text(s.number);
+  o.Rebuilt(s.envelope);
   return o.Finish();
 }
 
@@ -194,14 +218,26 @@ std::string TargetRecord(std::uint64_t id, const std::filesystem::path& to) {
   return o.Finish();
 }
 
+std::string RebuildRecord(std::uint64_t id, const Envelope& e) {
+  Out o(kRebuild, 16 + EnvelopeSize(e));
+  o.U64(id);
+  o.Rebuilt(e);
+  return o.Finish();
+}
+
 std::string DoneRecord(const UndoStep& s, std::string_view plannedBlock = {}) {
-  Out o(kDone, 96 + s.after.native().size() + s.blockAfter.size() + s.id3v2After.size());
+  Out o(kDone, 96 + s.after.native().size() + s.blockAfter.size() + s.id3v2After.size() + EnvelopeSize(s.envelope));
   o.U64(s.id);
   o.Text(s.after.native());
   o.Identity(s.identity);
-  // Empty: the bytes its beginning named.
-  o.Text(s.blockAfter == plannedBlock ? std::string_view() : std::string_view(s.blockAfter));
+  // Empty: the bytes its beginning named. A block back to the old one (a
+  // rebuild put back) is always written out.
+  const bool planned = s.blockAfter == plannedBlock && s.blockAfter != s.blockBefore;
+  o.Text(planned ? std::string_view() : std::string_view(s.blockAfter));
   o.Text(s.id3v2After);
+  // What is left of its rebuild (none, once an undo put the old bytes back).
+  o.U8(1);
+  o.Rebuilt(s.envelope);
   return o.Finish();
 }
 
@@ -261,6 +297,14 @@ struct Parsed {
   std::uint64_t damaged = 0;  // bytes that are no record
 };
 
+/// The envelope that follows the fields `in` has read, when there is one.
+Envelope RebuiltIfThere(const In& in) {
+  if (!in.More()) return {};
+  In rest = in;
+  Envelope e = rest.Rebuilt();
+  return rest.ok() ? e : Envelope{};
+}
+
 Parsed Parse(std::string_view data) {
   Parsed p;
   std::unordered_map<std::uint64_t, std::size_t> at;
@@ -293,6 +337,7 @@ Parsed Parse(std::string_view data) {
       s.wasRiff = in.U8() != 0;
       s.listIndex = static_cast<std::int32_t>(in.U32());
       s.number = in.Text();
+      s.envelope = RebuiltIfThere(in);
       s.bytes = n;
       if (!in.ok() || at.count(s.id)) {
         p.damaged += n;
@@ -302,7 +347,7 @@ Parsed Parse(std::string_view data) {
       p.steps.push_back(std::move(s));
       continue;
     }
-    if (kind != kTarget && kind != kDone && kind != kGone) continue;
+    if (kind != kTarget && kind != kDone && kind != kGone && kind != kRebuild) continue;
     const std::uint64_t id = in.U64();
     if (kind == kGone) {
       if (in.ok()) p.gone.insert(id);
@@ -319,11 +364,26 @@ Parsed Parse(std::string_view data) {
       }
       continue;
     }
+    if (kind == kRebuild) {
+      Envelope e = in.Rebuilt();
+      if (in.ok()) {
+        // The rebuilt file ends in the block it gets.
+        if (e.tailAfter.size() >= static_cast<std::size_t>(tag::kBlockSize))
+          s.blockAfter = e.tailAfter.substr(e.tailAfter.size() - static_cast<std::size_t>(tag::kBlockSize));
+        s.envelope = std::move(e);
+        s.bytes += n;
+      }
+      continue;
+    }
     std::string after = in.Text();
     const platform::FileIdentity identity = in.Identity();
     std::string blockAfter = in.Text();
     std::string id3v2After = in.Text();
     if (!in.ok()) continue;
+    if (In rest = in; rest.More() && rest.U8() == 1) {
+      Envelope e = rest.Rebuilt();
+      if (rest.ok()) s.envelope = std::move(e);
+    }
     s.after = std::move(after);
     s.identity = identity;
     if (!blockAfter.empty()) s.blockAfter = std::move(blockAfter);
@@ -460,6 +520,10 @@ std::error_code UndoHistory::Begin(const std::vector<UndoStep*>& steps) {
 
 std::error_code UndoHistory::Target(std::uint64_t id, const std::filesystem::path& to) {
   return Append(TargetRecord(id, to));
+}
+
+std::error_code UndoHistory::Rebuild(std::uint64_t id, const Envelope& envelope) {
+  return Append(RebuildRecord(id, envelope));
 }
 
 void UndoHistory::Done(const UndoStep& step) { HoldBack(DoneRecord(step, step.blockAfter)); }
@@ -631,6 +695,31 @@ void UndoHistory::TrimWhenLarge(std::uint64_t above) {
   (void)Load();
 }
 
+namespace {
+
+/// Whether the file at `place` (now `identity`) is the envelope's new bytes
+/// around an audio run of its length; its last 128 bytes in `block`.
+bool HoldsRebuild(const std::filesystem::path& place, const platform::FileIdentity& identity, const Envelope& e,
+                  std::string& block) {
+  const std::uint64_t front = e.frontAfter.size(), tail = e.tailAfter.size();
+  const auto blockSize = static_cast<std::size_t>(tag::kBlockSize);
+  if (e.middle < 0 || identity.size != front + static_cast<std::uint64_t>(e.middle) + tail || tail < blockSize)
+    return false;
+  platform::UniqueFd f(::open(place.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!f.ok()) return false;
+  std::error_code ec;
+  if (platform::FdIdentity(f.get(), ec) != identity || ec) return false;
+  std::string a, b;
+  if (platform::ReadAt(f.get(), 0, front, a) ||
+      platform::ReadAt(f.get(), front + static_cast<std::uint64_t>(e.middle), tail, b) || a != e.frontAfter ||
+      b != e.tailAfter)
+    return false;
+  block = b.substr(b.size() - blockSize);
+  return true;
+}
+
+}  // namespace
+
 Unfinished ResolveUnfinished(UndoStep& s) {
   std::vector<std::filesystem::path> places(s.targets.rbegin(), s.targets.rend());
   places.push_back(s.before);
@@ -638,6 +727,20 @@ Unfinished ResolveUnfinished(UndoStep& s) {
     const auto identity = tag::IdentityAt(place);
     if (!identity) continue;
     if (place == s.before && *identity == s.identityBefore) return Unfinished::NeverHappened;
+    // A rebuilt file is a new one: its bytes tell it.
+    if (!s.envelope.Empty()) {
+      std::string block;
+      if (!HoldsRebuild(place, *identity, s.envelope, block)) {
+        // Still the old file (its attribute changed, say): the rebuild never replaced it.
+        if (place == s.before && platform::SameFile(*identity, s.identityBefore)) return Unfinished::NeverHappened;
+        continue;
+      }
+      s.after = place;
+      s.identity = *identity;
+      s.blockAfter = std::move(block);
+      s.id3v2After.clear();
+      return Unfinished::Found;
+    }
     std::error_code ec;
     const tag::TrackEnd end = tag::ReadTrackEnd(place, ec);
     if (ec || end.block != s.blockAfter) {

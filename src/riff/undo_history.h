@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_identity.h"
+#include "riff/info_rewrite.h"
 
 namespace quillmar::riff {
 
@@ -33,6 +34,9 @@ struct UndoStep {
   bool wasRiff = false;
   std::int32_t listIndex = 0;
   std::string number;       // the window's track number box at the step (UTF-8)
+  /// A step that rebuilds the file (a conversion, INFO texts rewritten): the
+  /// bytes around its audio before and after; empty for a write of the block.
+  Envelope envelope;
   bool done = false;        // `after`, `identity` and `id3v2After` are what it left
   std::uint64_t bytes = 0;  // what its records take in the file
 };
@@ -73,6 +77,8 @@ class UndoHistory {
   /// Several steps in one write, before any of them is made.
   std::error_code Begin(const std::vector<UndoStep*>& steps);
   std::error_code Target(std::uint64_t id, const std::filesystem::path& to);
+  /// The file is about to be rebuilt as `envelope` tells (when Begin did not know it yet).
+  std::error_code Rebuild(std::uint64_t id, const Envelope& envelope);
   /// A step done (or its result changed since), and a step that is gone
   /// (undone, or found to have nothing left to undo): held back and written
   /// with the next record, or by Flush, Sync, the end of a Lock or of the
@@ -143,7 +149,9 @@ enum class Unfinished {
 };
 /// Looks at the step's targets (latest first), then its old path. Found
 /// needs a regular file that ends in the bytes the step wrote, and that is
-/// the same file, unless the step rewrote the front tag or moved the file.
+/// the same file, unless the step rewrote the front tag or moved the file;
+/// for a step that rebuilds the file, one that holds the envelope's new bytes
+/// around an audio run of its length.
 Unfinished ResolveUnfinished(UndoStep& step);
 
 }  // namespace quillmar::riff

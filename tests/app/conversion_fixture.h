@@ -79,6 +79,8 @@ class ConversionFixture : public ::testing::Test {
   }
   ~ConversionFixture() override { model_.reset(); }
 
+  /// The window closed (its history written out), none started yet.
+  void Close() { model_.reset(); }
   void Recreate() {
     model_.reset();
     model_ = std::make_unique<app::MainWindowModel>(app::Services{prompts_, files_, codec_}, program_.path(),

@@ -283,7 +283,8 @@ TEST_F(ConvertTest, UnwritableProgramFolderFallsBackToThePerUserFolder) {
   struct stat st {};
   ASSERT_EQ(::lstat(userState().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_EQ(Names(userState()), std::vector<std::string>{"quillmar.lock"});
+  // Besides the lock, only the undo history, which holds the conversion.
+  EXPECT_EQ(Names(userState()), (std::vector<std::string>{"quillmar.lock", "undo-history", "undo-history.lock"}));
   EXPECT_EQ(TempNames(), std::vector<std::string>{});
   EXPECT_EQ(Names(work()), std::vector<std::string>{"a.mp3"});
 }

@@ -183,7 +183,8 @@ TEST_F(RecoveryTest, JournalInThePerUserFolderIsFoundToo) {
   WriteFile(userState() / "temp1.tmp", Listed(finished));
   Restart(PutBack(track));
   EXPECT_EQ(ReadFile(track), kOriginal);
-  EXPECT_EQ(Names(userState()), std::vector<std::string>{});
+  // The journal and its file are gone; the undo history holds the reference conversion.
+  EXPECT_EQ(Names(userState()), (std::vector<std::string>{"undo-history", "undo-history.lock"}));
 }
 
 TEST_F(RecoveryTest, IncompleteOrMissingTrackJournalIsLeftWithOneMessage) {

@@ -1,5 +1,5 @@
-// quillmar-cli undo: a run of set, import, rename or move taken back as one,
-// in reverse order; a file changed since is left alone with one line.
+// quillmar-cli undo: a run of set, import, rename, move or convert taken back
+// as one, in reverse order; a file changed since is left alone with one line.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sstream>
+#include <utility>
 
 #include "cli_fixture.h"
 #include "riff/undo_history.h"
@@ -204,6 +205,94 @@ TEST_F(CliUndo, WindowStepsAreNotTheCommandLines) {
   EXPECT_EQ(Runs(), std::vector<std::string>{});
   EXPECT_EQ(Run({"undo"}).status, 1);
   EXPECT_NE(ReadFile(f.work() / "w.mp3"), Mp3(kBody, Block("Old")));
+}
+
+// --- conversions and RIFF rewrites: the file rebuilt, put back whole ---
+
+TEST_F(CliUndo, ConversionsEitherWayAndASetThatRebuildsARiffMp3AreTakenBackByteForByte) {
+  const auto before = Tracks(3);
+  ASSERT_EQ(Run(With({"convert", "--to-riff"}, Names(before))).status, 0);
+  std::map<std::string, std::string> riffs, set;
+  for (const auto& [name, bytes] : before) {
+    riffs[name] = Disk(name);
+    ASSERT_EQ(riffs[name].substr(0, 4), "RIFF") << name;
+  }
+  // A new title goes into the INFO chunks: each file is rebuilt.
+  const CliRun titled = Run(With({"set", "--title", "夜の歌"}, Names(before)));
+  ASSERT_EQ(titled.status, 0) << titled.err;
+  for (const auto& [name, bytes] : before) {
+    set[name] = Disk(name);
+    ASSERT_NE(set[name].find(Cp932("夜の歌")), std::string::npos) << name;
+    ASSERT_NE(set[name].size(), riffs[name].size()) << name;
+  }
+  ASSERT_EQ(Run(With({"convert", "--to-id3"}, Names(before))).status, 0);
+  for (const auto& [name, bytes] : before) ASSERT_NE(Disk(name).substr(0, 4), "RIFF") << name;
+  ASSERT_EQ(Runs().size(), 3u);
+
+  const CliRun dry = Run({"undo", "--dry-run"});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.out.substr(0, dry.out.find('\n')), "would put back " + Path("03.mp3"));
+  const CliRun toId3 = Run({"undo"});
+  EXPECT_EQ(toId3.status, 0) << toId3.err;
+  EXPECT_EQ(toId3.err, "");
+  EXPECT_EQ(toId3.out.substr(0, toId3.out.find(" of run ")), "put back 3 of 3 files");
+  ExpectAsBefore(set);
+  EXPECT_EQ(Run({"undo"}).status, 0);
+  ExpectAsBefore(riffs);
+  EXPECT_EQ(Run({"undo"}).status, 0);
+  ExpectAsBefore(before);
+  EXPECT_EQ(Runs(), std::vector<std::string>{});
+}
+
+TEST_F(CliUndo, AConvertedFileChangedSinceIsLeftWithOneLineAndTheOthersStillGoBack) {
+  const auto before = Tracks(3);
+  ASSERT_EQ(Run(With({"convert"}, Names(before))).status, 0);
+  std::string changed = Disk("02.mp3");
+  changed[changed.size() - 5] = 'x';  // another program wrote into its tag
+  WriteFile(work() / "02.mp3", changed);
+  const CliRun r = Run({"undo"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "quillmar-cli: " + Path("02.mp3") + ": it was changed after the run; it is left as it is.\n");
+  EXPECT_EQ(Disk("01.mp3"), before.at("01.mp3"));
+  EXPECT_EQ(Disk("02.mp3"), changed);
+  EXPECT_EQ(Disk("03.mp3"), before.at("03.mp3"));
+  EXPECT_NE(r.out.find("put back 2 of 3 files of run "), std::string::npos) << r.out;
+  EXPECT_EQ(Runs(), std::vector<std::string>{});
+}
+
+/// `history` without its done records: what a kill right after each change leaves.
+std::string WithoutDoneRecords(const std::string& history) {
+  const std::string header = "quillmar undo 1\n";
+  std::string out = history.substr(0, header.size());
+  for (std::size_t at = header.size(); at + 12 <= history.size();) {
+    std::uint32_t length = 0;
+    for (int i = 0; i < 4; ++i)
+      length |= static_cast<std::uint32_t>(static_cast<unsigned char>(history[at + 4 + i])) << (8 * i);
+    const std::size_t whole = 12 + length;
+    if (history[at + 2] != 3) out += history.substr(at, whole);
+    at += whole;
+  }
+  return out;
+}
+
+TEST_F(CliUndo, ConversionsKilledBeforeTheirDoneRecordsAreFoundByTheirBytes) {
+  const auto before = Tracks(2);
+  ASSERT_EQ(Run(With({"convert"}, Names(before))).status, 0);
+  std::map<std::string, std::string> riffs;
+  for (const auto& [name, bytes] : before) riffs[name] = Disk(name);
+  ASSERT_EQ(Run(With({"convert", "--to-id3"}, Names(before))).status, 0);
+  const auto history = stateHome() / "quillmar" / "undo-history";
+  const std::string whole = ReadFile(history);
+  WriteFile(history, WithoutDoneRecords(whole));
+  ASSERT_LT(ReadFile(history).size(), whole.size());
+  for (const auto* expected : {&std::as_const(riffs), &before}) {
+    const CliRun r = Run({"undo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, r.out.find(" of run ")), "put back 2 of 2 files");
+    ExpectAsBefore(*expected);
+  }
+  EXPECT_EQ(Runs(), std::vector<std::string>{});
 }
 
 }  // namespace

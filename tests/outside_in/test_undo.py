@@ -75,6 +75,54 @@ class Undo(ProgramTest):
         self.assertEqual(p.wait_exit(), 0, p.output())
         self.assertEqual(read(a), old)
 
+    def test_conversions_and_a_riff_enter_are_undone_after_restarts(self):
+        t = self.mp3("t.mp3", title="Morning", artist="Art", year="1999")
+        original = read(t)
+        state = os.path.join(self.root, "state")
+        p = self.program(t, state=state)
+        p.menu("Down", "Return")  # ID3→RIFF
+        p.answer("リロードします！！", "Return")
+        converted = read(t)
+        self.assertEqual(converted[:4], b"RIFF")
+        p.focus("Text2")
+        p.key("ctrl+a")
+        p.type("Night Song")
+        p.key("Return")
+        wait_for("the new title in the block", lambda: tag_of(t)["title"] == padded("Night Song"))
+        p.focus("Text2")
+        p.key("Escape")
+        self.assertEqual(p.wait_exit(), 0, p.output())
+
+        # Each session takes back one step: the Enter with its INFO texts,
+        # then the conversion, byte for byte.
+        for expected in (converted, original):
+            p = self.program(state=state)
+            p.focus("Text3")
+            p.key("ctrl+alt+z")
+            wait_for("the bytes before the step", lambda: read(t) == expected)
+            p.focus("Text2")
+            p.key("Escape")
+            self.assertEqual(p.wait_exit(), 0, p.output())
+        self.assertEqual(sorted(os.listdir(self.work)), ["t.mp3"])
+
+        # RIFF→ID3 in one session, undone in the next.
+        p = self.program(t, state=state)
+        p.menu("Down", "Return")  # ID3→RIFF
+        p.answer("リロードします！！", "Return")
+        wait_for("the RIFF MP3", lambda: read(t) == converted)
+        p.menu("Down", "Down", "Return")  # RIFF→ID3
+        wait_for("the plain MP3", lambda: read(t) == original)
+        p.focus("Text2")
+        p.key("Escape")
+        self.assertEqual(p.wait_exit(), 0, p.output())
+        p = self.program(state=state)
+        p.focus("Text3")
+        p.key("ctrl+alt+z")
+        wait_for("the RIFF MP3 again", lambda: read(t) == converted)
+        p.focus("Text2")
+        p.key("Escape")
+        self.assertEqual(p.wait_exit(), 0, p.output())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,10 +1,11 @@
-// Enters of the window and a batch of the command line killed (SIGKILL) at
+// Enters of the window and batches of the command line killed (SIGKILL) at
 // chosen steps and at random instants, then the program started again: every
 // step that was made is undone byte for byte, and a step that did not happen
 // changes no file (undo asks nothing and says nothing).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <random>
@@ -39,6 +40,7 @@ struct Scene {
   std::vector<std::string> SetArgs() const { return With({"set", "--title", "新しい題名"}); }
   /// Option 1: each file named after its title, "Old N.mp3".
   std::vector<std::string> RenameArgs() const { return With({"rename", "--option", "1"}); }
+  std::vector<std::string> ConvertArgs() const { return With({"convert", "--to-riff"}); }
   std::vector<std::string> With(std::vector<std::string> args) const {
     args.insert(args.end(), paths.begin(), paths.end());
     return args;
@@ -110,9 +112,10 @@ TEST(InterruptedUndo, EntersKilledAtRandomInstantsAreUndoneAfterARestart) {
   Scene one(1);
   const auto startup = RunToEnd(QUILLMAR_ENTER_CHILD, one.EnterArgs(-1)).time;
   std::mt19937 random(28);
+  // On a busy machine the start-up alone may have taken longer than the whole run did.
+  const long long from = std::chrono::duration_cast<std::chrono::microseconds>(startup).count();
   std::uniform_int_distribution<long long> instant(
-      std::chrono::duration_cast<std::chrono::microseconds>(startup).count(),
-      std::chrono::duration_cast<std::chrono::microseconds>(r.time).count());
+      from, std::max(from, static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(r.time).count())));
   int undone = 0;
   for (int i = 0; i < 12; ++i) {
     Scene s(60);
@@ -128,30 +131,44 @@ TEST(InterruptedUndo, EntersKilledAtRandomInstantsAreUndoneAfterARestart) {
 }
 
 /// A command-line batch over 500 files, killed at random instants past its
-/// start-up; `quillmar-cli undo` then puts every file back.
-void KillBatchAndUndo(std::vector<std::string> (Scene::*args)() const, unsigned seed) {
+/// start-up; `quillmar-cli undo` then puts every file back. With `ownFolder`
+/// the program runs from a folder of its own: a conversion holds the program
+/// folder, which other tests' conversions need meanwhile.
+void KillBatchAndUndo(std::vector<std::string> (Scene::*args)() const, unsigned seed, bool ownFolder = false) {
+  TempDir own;
+  std::string program = QUILLMAR_CLI_PROGRAM;
+  if (ownFolder) {
+    CopyShippedSettings(own.path());
+    const auto copy = own.path() / "quillmar-cli";
+    std::filesystem::copy_file(program, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    program = copy.string();
+  }
+  const char* cli = program.c_str();
   Scene reference(500);
-  const ChildRun r = RunToEnd(QUILLMAR_CLI_PROGRAM, (reference.*args)());
+  const ChildRun r = RunToEnd(cli, (reference.*args)());
   ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.status;
   // The run changed every file (a rename leaves nothing at the old names).
   for (const auto& [name, bytes] : reference.originals) ASSERT_NE(Slurp(reference.work.path() / name), bytes) << name;
-  ASSERT_TRUE(WIFEXITED(RunToEnd(QUILLMAR_CLI_PROGRAM, {"undo"}).status));
+  ASSERT_TRUE(WIFEXITED(RunToEnd(cli, {"undo"}).status));
   reference.ExpectAllBack("finished run");
 
   Scene one(1);
-  const auto startup = RunToEnd(QUILLMAR_CLI_PROGRAM, (one.*args)()).time;
+  const auto startup = RunToEnd(cli, (one.*args)()).time;
   std::mt19937 random(seed);
-  std::uniform_int_distribution<long long> instant(std::chrono::duration_cast<std::chrono::microseconds>(startup).count(),
-                                                   std::chrono::duration_cast<std::chrono::microseconds>(r.time).count());
+  // On a busy machine the start-up alone may have taken longer than the whole run did.
+  const long long from = std::chrono::duration_cast<std::chrono::microseconds>(startup).count();
+  std::uniform_int_distribution<long long> instant(
+      from, std::max(from, static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(r.time).count())));
   int undoneRuns = 0;
   for (int i = 0; i < 12; ++i) {
     Scene s(500);
     const auto delay = std::chrono::microseconds(instant(random));
     const std::string where = "killed after " + std::to_string(delay.count()) + " us";
-    const Child c = StartChild(QUILLMAR_CLI_PROGRAM, (s.*args)());
+    const Child c = StartChild(cli, (s.*args)());
     std::this_thread::sleep_for(delay);
     Kill(c);
-    const ChildRun undo = RunToEnd(QUILLMAR_CLI_PROGRAM, {"undo"});
+    const ChildRun undo = RunToEnd(cli, {"undo"});
     if (undo.out.starts_with("put back ")) ++undoneRuns;
     ASSERT_TRUE(WIFEXITED(undo.status)) << where;
     s.ExpectAllBack(where);
@@ -163,6 +180,10 @@ TEST(InterruptedUndo, ACommandLineBatchKilledAtRandomInstantsIsUndoneWhole) { Ki
 
 TEST(InterruptedUndo, ACommandLineRenameBatchKilledAtRandomInstantsIsUndoneWhole) {
   KillBatchAndUndo(&Scene::RenameArgs, 2829);
+}
+
+TEST(InterruptedUndo, ACommandLineConvertBatchKilledAtRandomInstantsIsUndoneWhole) {
+  KillBatchAndUndo(&Scene::ConvertArgs, 2830, true);
 }
 
 }  // namespace

@@ -299,5 +299,154 @@ TEST(UndoHistoryFile, AStepThatWasNeverMarkedDoneIsFoundWhereItsFileIs) {
   }
 }
 
+// --- steps that rebuild a file: the bytes around its audio ---
+
+riff::Envelope SomeEnvelope(char c) {
+  riff::Envelope e;
+  e.frontBefore = std::string(3, c);
+  e.tailBefore = Block('a');
+  e.frontAfter = "RIFF" + std::string(40, c);
+  e.tailAfter = "LIST" + std::string(20, c) + Block(c);
+  e.middle = 500;
+  return e;
+}
+
+void ExpectSameEnvelope(const riff::Envelope& got, const riff::Envelope& want) {
+  EXPECT_EQ(got.frontBefore, want.frontBefore);
+  EXPECT_EQ(got.tailBefore, want.tailBefore);
+  EXPECT_EQ(got.frontAfter, want.frontAfter);
+  EXPECT_EQ(got.tailAfter, want.tailAfter);
+  EXPECT_EQ(got.middle, want.middle);
+}
+
+TEST(UndoHistoryFile, ARebuildsEnvelopeComesBackAsBegunAsLearnedLaterAndAsPutBack) {
+  TempDir state;
+  UndoStep known = Step("/m/known.mp3", 'k');
+  known.envelope = SomeEnvelope('k');
+  UndoStep later = Step("/m/later.mp3", 'a');  // its block is learned with the envelope
+  UndoStep settled = Step("/m/settled.mp3", 's');
+  settled.envelope = SomeEnvelope('s');
+  {
+    UndoHistory h(state.path());
+    ASSERT_FALSE(h.Begin(known));
+    Finish(known);
+    h.Done(known);
+    ASSERT_FALSE(h.Begin(later));
+    ASSERT_FALSE(h.Rebuild(later.id, SomeEnvelope('l')));
+    ASSERT_FALSE(h.Begin(settled));
+    Finish(settled);
+    h.Done(settled);
+    // An undo put the old bytes back; a move back is what is left of it.
+    settled.envelope = {};
+    settled.blockAfter = settled.blockBefore;
+    settled.identity = {1, 2, 3, 9};
+    h.Done(settled);
+  }
+  // Read anew, then once more after a rewrite (a bound of three steps keeps all three).
+  for (const bool rewritten : {false, true}) {
+    SCOPED_TRACE(rewritten ? "rewritten" : "appended");
+    UndoHistory h(state.path(), {3, 1u << 20});
+    if (rewritten) {
+      UndoStep extra = Step("/m/extra.mp3", 'x');
+      ASSERT_FALSE(h.Begin(extra));
+      h.Gone(extra.id);
+      ASSERT_FALSE(h.Flush());
+      (void)UndoHistory(state.path(), {2, 1u << 20}).Load();  // drops the oldest, rewriting the file
+    }
+    const auto c = h.Load();
+    EXPECT_EQ(c.damage, "");
+    ASSERT_EQ(c.steps.size(), rewritten ? 2u : 3u);
+    std::size_t k = 0;
+    if (!rewritten) {
+      ExpectSameEnvelope(c.steps[k].envelope, SomeEnvelope('k'));
+      EXPECT_EQ(c.steps[k].blockAfter, Block('k'));
+      EXPECT_TRUE(c.steps[k++].done);
+    }
+    EXPECT_FALSE(c.steps[k].done);
+    ExpectSameEnvelope(c.steps[k].envelope, SomeEnvelope('l'));
+    EXPECT_EQ(c.steps[k++].blockAfter, Block('l'));
+    EXPECT_TRUE(c.steps[k].done);
+    EXPECT_TRUE(c.steps[k].envelope.Empty());
+    EXPECT_EQ(c.steps[k].blockAfter, Block('a'));
+    EXPECT_EQ(c.steps[k].identity, (platform::FileIdentity{1, 2, 3, 9}));
+  }
+}
+
+TEST(UndoHistoryFile, AnEnvelopeWrittenByTheFormatsDescriptionIsReadAndLaterAdditionsAreSkipped) {
+  TempDir state;
+  auto envelope = [](const std::string& tag) {
+    return Text(tag + "fb") + Text(tag + "tb") + Text(tag + "fa") + Text("tail" + Block('z')) + Le(1000, 8);
+  };
+  const std::string begin = Le(42, 8) + Le(7, 8) + Le(1766700000, 8) + Le(2, 1) + Text("convert") + Text("/m/a.mp3") +
+                            Le(1, 8) + Le(2, 8) + Le(3, 8) + Le(4, 8) + Text(Block('a')) + Text(Block('a')) + Text("") +
+                            Le(0, 1) + Le(0, 4) + Text("");
+  const std::string rebuild = Le(43, 8) + envelope("r");
+  const std::string done = Le(42, 8) + Text("/m/a.mp3") + Le(1, 8) + Le(9, 8) + Le(3, 8) + Le(5, 8) + Text("") +
+                           Text("") + Le(1, 1) + envelope("d");
+  WriteFile(state.path() / "undo-history",
+            "quillmar undo 1\n" + Record(1, begin + envelope("b") + "later field") + Record(3, done + "later") +
+                Record(1, begin.substr(0, 0) + Le(43, 8) + begin.substr(8)) + Record(5, rebuild + "later"));
+  UndoHistory h(state.path());
+  const auto c = h.Load();
+  EXPECT_EQ(c.damage, "");
+  ASSERT_EQ(c.steps.size(), 2u);
+  EXPECT_EQ(c.steps[0].envelope.frontBefore, "dfb");  // the done record's
+  EXPECT_EQ(c.steps[0].envelope.tailAfter, "tail" + Block('z'));
+  EXPECT_EQ(c.steps[0].envelope.middle, 1000);
+  EXPECT_TRUE(c.steps[0].done);
+  EXPECT_EQ(c.steps[1].envelope.frontBefore, "rfb");
+  EXPECT_EQ(c.steps[1].envelope.frontAfter, "rfa");
+  EXPECT_EQ(c.steps[1].blockAfter, Block('z'));  // the end of the rebuilt file
+  EXPECT_FALSE(c.steps[1].done);
+}
+
+TEST(UndoHistoryFile, ARebuildNeverMarkedDoneIsToldByTheFilesBytes) {
+  TempDir dir;
+  const std::string audio(500, 'm');
+  const auto a = dir.path() / "a.mp3";
+  const auto b = dir.path() / "b.mp3";
+  const riff::Envelope e = SomeEnvelope('n');
+  struct Case {
+    const char* name;
+    int done;  // 0: nothing, 1: its mode changed, 2: rebuilt, 3: rebuilt and renamed, 4: rebuilt, then its end changed
+    riff::Unfinished expected;
+    std::filesystem::path at;
+  };
+  const Case cases[] = {
+      {"killed before the rebuild", 0, riff::Unfinished::NeverHappened, a},
+      {"killed after the attribute was cleared", 1, riff::Unfinished::NeverHappened, a},
+      {"killed after the rebuild", 2, riff::Unfinished::Found, a},
+      {"killed after the rename", 3, riff::Unfinished::Found, b},
+      {"rebuilt, then its tag written by another program", 4, riff::Unfinished::Lost, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+    WriteFile(a, e.frontBefore + audio + e.tailBefore);
+    UndoStep s;
+    s.before = a;
+    s.targets = {b};
+    s.identityBefore = *tag::IdentityAt(a);
+    s.blockBefore = Block('a');
+    s.blockAfter = Block('n');
+    s.envelope = e;
+    if (c.done == 1)
+      std::filesystem::permissions(a, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string rebuilt = e.frontAfter + audio + e.tailAfter;
+    if (c.done >= 2) {
+      WriteFile(dir.path() / "new", c.done == 4 ? rebuilt.substr(0, rebuilt.size() - 1) + 'x' : rebuilt);
+      std::filesystem::rename(dir.path() / "new", a);
+    }
+    if (c.done == 3) std::filesystem::rename(a, b);
+    EXPECT_EQ(riff::ResolveUnfinished(s), c.expected);
+    if (c.expected == riff::Unfinished::Found) {
+      EXPECT_EQ(s.after, c.at);
+      EXPECT_EQ(s.identity, *tag::IdentityAt(c.at));
+      EXPECT_EQ(s.blockAfter, Block('n'));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillmar::testing

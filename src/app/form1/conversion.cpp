@@ -68,6 +68,10 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
   state.RiffInfoChunks = plan->info.chunks;
   state.RiffInfoBody = plan->info.body;
 
+  // Undo Enter makes it the plain MP3 again.
+  riff::Envelope undo = riff::UndoOfConversion(*plan, id3Block);
+  ConversionRecorder step(model, model.List1.ListIndex(), plan->trackText, plan->originalBlock, plan->identity, undo);
+
   AssembleOutcome outcome;
   {
     platform::BusyScope busy(model.services().prompts);
@@ -78,18 +82,9 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
   if (!outcome.message.empty())
     model.services().prompts.MsgBox({outcome.message, platform::Buttons::Ok, platform::Icon::Critical, U""});
   if (outcome.converted) {
-    // Undo Enter makes it the plain MP3 again: the audio stays, the ends go back.
-    riff::Envelope undo;
-    undo.tailBefore = plan->originalBlock;
-    undo.frontAfter = riff::RiffFileHeader(static_cast<std::uint32_t>(plan->finishedLength - 8),
-                                           static_cast<std::uint32_t>(plan->sourceLength - tag::kBlockSize));
-    undo.tailAfter = plan->listHead + id3Block;
-    undo.middle = plan->sourceLength - tag::kBlockSize;
     std::error_code ec;
     const platform::FileIdentity now = platform::PathIdentity(plan->track, ec);
-    if (!ec)
-      RecordConversion(model, model.List1.ListIndex(), plan->trackText, plan->originalBlock, plan->identity, now,
-                       std::move(undo));
+    if (!ec) step.Record(now, std::move(undo));
   }
   return outcome.converted;
 }
@@ -101,7 +96,8 @@ RiffEnter WriteRiffTexts(app::MainWindowModel& model, const std::filesystem::pat
   if (riff::ReadBytes(file, 0, 4, ec) != "RIFF" || ec) return RiffEnter::NotRiff;
   auto& loaded = model.State.Loaded;
   if (!loaded) return RiffEnter::NotRiff;
-  const riff::ReplaceContext ctx{model.services().files, &HeldStateFolder(model), &platform::CloseOffThread};
+  riff::ReplaceContext ctx{model.services().files, &HeldStateFolder(model), &platform::CloseOffThread};
+  ctx.beforeReplace = [&model](const riff::Envelope& e) { EnterRecorder::NoteRebuild(model, e); };
   riff::RiffRewrite r;
   {
     platform::BusyScope busy(prompts);
@@ -165,10 +161,15 @@ bool ConvertSelectedToId3(app::MainWindowModel& model) {
     return riff::BlockFromInfo(codec, texts,
                                tag::GenreByteOf(model.State.Genres, genre).value_or(tag::kDefaultGenreByte));
   };
-  const riff::ReplaceContext ctx{model.services().files, &HeldStateFolder(model), &platform::CloseOffThread};
+  riff::ReplaceContext ctx{model.services().files, &HeldStateFolder(model), &platform::CloseOffThread};
   std::error_code ec;
   const std::string blockBefore = tag::ReadTrackEnd(file, ec).block;
   const platform::FileIdentity before = loaded->identity;
+  std::optional<ConversionRecorder> step;
+  if (!ec) {
+    step.emplace(model, index, path, blockBefore, before);
+    ctx.beforeReplace = [&step](const riff::Envelope& e) { step->Rebuilding(e); };
+  }
   riff::PlainConversion r;
   {
     platform::BusyScope busy(prompts);
@@ -185,7 +186,7 @@ bool ConvertSelectedToId3(app::MainWindowModel& model) {
     return false;
   }
   loaded = platform::LoadedFile{r.identity, false};
-  if (!ec) RecordConversion(model, index, path, blockBefore, before, r.identity, std::move(r.undo));
+  if (step) step->Record(r.identity, std::move(r.undo));
   return true;
 }
 

@@ -209,6 +209,7 @@ class MainWindowModel : private ImportHost {
   std::uint64_t enterStep_ = 0;                      // the Enter being made, for its renames and moves
   std::vector<std::filesystem::path> enterTargets_;  // the targets it has recorded
   friend class EnterRecorder;
+  friend class ConversionRecorder;
   /// Start-up: opens the history and takes the window's steps of earlier sessions.
   void OpenHistory();
   /// Records the identities that Reidentify changed.

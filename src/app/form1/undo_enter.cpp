@@ -1,5 +1,7 @@
 #include "app/form1/undo_enter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -38,6 +40,7 @@ riff::UndoStep ToStep(const EnterRecord& r) {
   s.wasRiff = r.wasRiff;
   s.listIndex = r.listIndex;
   s.number = platform::ToUtf8(r.number);
+  s.envelope = r.envelope;
   s.done = true;
   return s;
 }
@@ -58,6 +61,7 @@ EnterRecord FromStep(const riff::UndoStep& s, bool earlier) {
   r.wasRiff = s.wasRiff;
   r.listIndex = s.listIndex;
   r.number = platform::FromUtf8(s.number);
+  r.envelope = s.envelope;
   return r;
 }
 
@@ -113,6 +117,10 @@ EnterRecorder::~EnterRecorder() {
   model_.enterStep_ = 0;
   model_.enterTargets_.clear();
   if (begun_ && model_.History()) model_.History()->Gone(record_.id);
+}
+
+void EnterRecorder::NoteRebuild(MainWindowModel& model, const riff::Envelope& envelope) {
+  if (model.enterStep_ != 0 && model.history_) (void)model.history_->Rebuild(model.enterStep_, envelope);
 }
 
 void MainWindowModel::NoteEnterTarget(const std::u32string& to) {
@@ -182,24 +190,55 @@ void EnterRecorder::Record(const std::string& block) {
   ShowUndoState(history, model_.UndoEnterItem);
 }
 
-void RecordConversion(MainWindowModel& model, int index, const std::u32string& path, const std::string& blockBefore,
-                      const platform::FileIdentity& before, const platform::FileIdentity& after,
-                      riff::Envelope envelope) {
-  if (envelope.Empty() || blockBefore.size() != static_cast<std::size_t>(tag::kBlockSize)) return;
-  EnterRecord r;
-  r.before = r.after = path;
-  r.listIndex = index;
-  r.number = model.Text8.Text();
-  r.identityBefore = before;
-  r.identity = after;
-  r.blockBefore = blockBefore;
+ConversionRecorder::ConversionRecorder(MainWindowModel& model, int index, const std::u32string& path,
+                                       const std::string& blockBefore, const platform::FileIdentity& before,
+                                       riff::Envelope envelope)
+    : model_(model) {
+  record_.before = record_.after = path;
+  record_.listIndex = index;
+  record_.number = model.Text8.Text();
+  record_.identityBefore = before;
+  record_.blockBefore = blockBefore;
+  record_.wasRiff = true;  // the step itself is the conversion
+  record_.envelope = std::move(envelope);
+  const std::size_t block = static_cast<std::size_t>(tag::kBlockSize);
+  record_.blockAfter = record_.envelope.tailAfter.size() >= block
+                           ? record_.envelope.tailAfter.substr(record_.envelope.tailAfter.size() - block)
+                           : blockBefore;
+  riff::UndoHistory* history = model.History();
+  if (!history || blockBefore.size() != block) return;
+  riff::UndoStep step = ToStep(record_);
+  step.run = model.session_;
+  step.done = false;
+  // Recorded before anything changes: after a crash the file tells whether it was converted.
+  if (!history->Begin(step)) {
+    record_.id = step.id;
+    record_.time = step.time;
+    begun_ = true;
+  }
+}
+
+ConversionRecorder::~ConversionRecorder() {
+  if (begun_ && model_.History()) model_.History()->Gone(record_.id);
+}
+
+void ConversionRecorder::Rebuilding(const riff::Envelope& envelope) {
+  if (begun_ && model_.History()) (void)model_.History()->Rebuild(record_.id, envelope);
+}
+
+void ConversionRecorder::Record(const platform::FileIdentity& after, riff::Envelope envelope) {
+  if (envelope.Empty() || record_.blockBefore.size() != static_cast<std::size_t>(tag::kBlockSize)) return;
+  record_.identity = after;
   std::error_code ec;
-  r.blockAfter = tag::ReadTrackEnd(platform::ToPath(path), ec).block;
-  r.wasRiff = true;  // the step itself is the conversion
-  r.envelope = std::move(envelope);
+  record_.blockAfter = tag::ReadTrackEnd(platform::ToPath(record_.after), ec).block;
+  record_.envelope = std::move(envelope);
   if (ec) return;
-  model.Enters().Push(std::move(r));
-  ShowUndoState(model.Enters(), model.UndoEnterItem);
+  if (begun_) {
+    model_.History()->Done(ToStep(record_));
+    begun_ = false;
+  }
+  model_.Enters().Push(std::move(record_));
+  ShowUndoState(model_.Enters(), model_.UndoEnterItem);
 }
 
 MenuItem* MainWindowModel::FindMenuItem(std::string_view routine) {
@@ -228,6 +267,12 @@ void MainWindowModel::UndoEnter() {
     }
   }
 
+  // A rebuilt file that cannot go back to its old name keeps its new bytes too.
+  if (struct stat there{}; !step.envelope.Empty() && p != q && ::lstat(platform::ToPath(q).c_str(), &there) == 0) {
+    tell(U"Cannot undo: the old name " + q + U" is taken by another file now.\r\nNothing was changed; " + p +
+         U" stays as it is.");
+    return;
+  }
   if (!step.envelope.Empty()) {
     // The file was rebuilt: its old bytes around the audio go back first.
     platform::FileIdentity back;
@@ -239,6 +284,7 @@ void MainWindowModel::UndoEnter() {
       ec = riff::PutEnvelopeBack(ctx, platform::ToPath(p), step.identity, step.envelope, back);
     }
     if (ec == platform::NotExpectedFile()) {
+      if (lock) history_->Gone(step.id);
       enters_.DropLatest();
       ShowUndoState(enters_, UndoEnterItem);
       tell(U"Cannot undo: " + p + U" was changed after it was written.\r\nNothing was changed.");
@@ -251,6 +297,7 @@ void MainWindowModel::UndoEnter() {
     }
     // What is left is the move back, if any: the file already ends as it did.
     enters_.SettleLatestEnvelope(back);
+    if (lock) history_->Done(ToStep(step));
   }
 
   tag::PutBackResult result;

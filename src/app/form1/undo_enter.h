@@ -24,6 +24,8 @@ class EnterRecorder {
   void Record(const std::string& block);
   /// The Enter rebuilt the file: its undo puts these bytes back.
   void SetEnvelope(riff::Envelope envelope) { record_.envelope = std::move(envelope); }
+  /// The Enter under way is about to rebuild the file as `envelope` tells.
+  static void NoteRebuild(MainWindowModel& model, const riff::Envelope& envelope);
 
  private:
   MainWindowModel& model_;
@@ -33,11 +35,28 @@ class EnterRecorder {
   bool begun_ = false;
 };
 
-/// Records a conversion of the entry `index` (at `path`, its last 128 bytes
-/// `blockBefore` and identity `before` until then) as a step Undo Enter puts back.
-void RecordConversion(MainWindowModel& model, int index, const std::u32string& path, const std::string& blockBefore,
-                      const platform::FileIdentity& before, const platform::FileIdentity& after,
-                      riff::Envelope envelope);
+/// A conversion of the entry `index` (at `path`, its last 128 bytes
+/// `blockBefore` and identity `before` until then) as a step Undo Enter puts
+/// back: in the history before the file changes, with `envelope` when it is
+/// known by then.
+class ConversionRecorder {
+ public:
+  ConversionRecorder(MainWindowModel& model, int index, const std::u32string& path, const std::string& blockBefore,
+                     const platform::FileIdentity& before, riff::Envelope envelope = {});
+  /// A conversion that was not recorded as done is gone from the history.
+  ~ConversionRecorder();
+  ConversionRecorder(const ConversionRecorder&) = delete;
+  ConversionRecorder& operator=(const ConversionRecorder&) = delete;
+  /// The file is about to be rebuilt as `envelope` tells.
+  void Rebuilding(const riff::Envelope& envelope);
+  /// The file was converted, now `after`; `envelope` puts it back.
+  void Record(const platform::FileIdentity& after, riff::Envelope envelope);
+
+ private:
+  MainWindowModel& model_;
+  EnterRecord record_;
+  bool begun_ = false;
+};
 
 /// The history's form of an Enter, and back.
 riff::UndoStep ToStep(const EnterRecord& r);
