@@ -3,6 +3,8 @@
 #include "cli/cli_prompts.h"
 #include "cli/commands.h"
 #include "cli/track.h"
+#include "edit/enter_plan.h"
+#include "edit/read_only.h"
 #include "naming/cls_file.h"
 #include "riff/assemble.h"
 #include "riff/info_rewrite.h"
@@ -69,7 +71,7 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
 
     // The ID3v1 block of the IID3 chunk: the shown texts as Enter writes them,
     // cut to their widths.
-    const std::string block = EnterBlock(ctx.codec, x, ctx.GenreFor(track.genreText, track.genre), track.trackNumber);
+    const std::string block = edit::EnterBlock(ctx.codec, x, ctx.GenreFor(track.genreText, track.genre), track.trackNumber);
 
     // Planned again, as the window does: the attribute may have changed.
     const auto planned = plan();
@@ -77,12 +79,7 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
     if (planned) outcome = riff::AssembleRiffFile(ctx.files, state, *planned, block);
     if (!outcome.message.empty()) ctx.err << "quillmar-cli: " << OneLine(outcome.message) << '\n';
     if (!outcome.converted) {
-      if (cleared) {
-        try {
-          (void)control.SetReadOnly(true);
-        } catch (const naming::FileNotFound&) {
-        }
-      }
+      if (cleared) edit::RestoreReadOnly(control);
       return false;
     }
     return true;
@@ -134,12 +131,7 @@ int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes) 
         riff::ConvertToPlainMp3(replace, track.file, track.Path(), loaded->identity, fromInfo);
     if (!r.converted) {
       ctx.err << "quillmar-cli: " << OneLine(r.message) << '\n';
-      if (cleared) {
-        try {
-          (void)control.SetReadOnly(true);
-        } catch (const naming::FileNotFound&) {
-        }
-      }
+      if (cleared) edit::RestoreReadOnly(control);
       return false;
     }
     return true;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "edit/enter_plan.h"
+#include "edit/read_only.h"
 #include "naming/cls_file.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
@@ -25,14 +27,6 @@ namespace {
 const std::string kUnchanged = "; the file was not changed.";
 
 std::string Why(const std::error_code& ec) { return ec.message(); }
-
-/// Restores a read-only attribute cleared for a write that did not happen.
-void RestoreReadOnly(naming::clsFile& control) {
-  try {
-    (void)control.SetReadOnly(true);
-  } catch (const naming::FileNotFound&) {
-  }
-}
 
 /// The core asks nothing on the way to writing a tag.
 struct NoPrompts final : platform::Prompts {
@@ -140,15 +134,6 @@ std::optional<std::uint8_t> ResolveGenre(Context& ctx, const std::string& given)
   return std::nullopt;
 }
 
-std::string EnterBlock(const platform::Codec& codec, const tag::FieldTexts& texts, std::uint8_t genre,
-                       std::uint8_t trackNumber) {
-  tag::TagBlock tag;
-  tag.Identifier = U"TAG";
-  tag::AssignFields(tag, texts);
-  tag::CutFieldsToWidths(codec, tag, tag::CommentWidth(trackNumber));
-  return tag::KeepTrackNumber(codec, tag, tag::RenderBlock(codec, tag, genre, "TAG"), trackNumber);
-}
-
 namespace {
 
 enum class RiffDone { Written, BlockOnly, Failed };
@@ -199,7 +184,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
                                                     loaded ? loaded->identity : platform::FileIdentity{}, info, block);
   if (r.outcome == riff::RiffRewrite::Outcome::Rewritten) return RiffDone::Written;
   if (r.outcome == riff::RiffRewrite::Outcome::Refused) {
-    if (readOnly) RestoreReadOnly(control);
+    if (readOnly) edit::RestoreReadOnly(control);
     ctx.err << "quillmar-cli: " << OneLine(r.message) << '\n';
     return RiffDone::Failed;
   }
@@ -208,7 +193,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
   std::int64_t length = 0;
   std::error_code ec = loaded ? tag::WriteBlockAtEnd(track.file, block, length, &*loaded) : platform::NotExpectedFile();
   if (!ec) return RiffDone::Written;
-  RestoreReadOnly(control);
+  edit::RestoreReadOnly(control);
   ctx.Fail(track.given, ec == platform::NotExpectedFile() ? "it changed on disk since it was read" + kUnchanged
                                                           : "cannot write its tag (" + Why(ec) + ")" + kUnchanged);
   return RiffDone::Failed;
@@ -218,7 +203,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
 
 std::string TagBlockFor(Context& ctx, const Track& track, const TagEdit& edit) {
   const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
-  std::string block = EnterBlock(ctx.codec, edit.texts, genre, edit.dropTrack ? 0 : track.trackNumber);
+  std::string block = edit::EnterBlock(ctx.codec, edit.texts, genre, edit.dropTrack ? 0 : track.trackNumber);
   // Fields left as read go back as read: what the window would write of them.
   for (std::size_t f = 0; f < track.asRead.size(); ++f) {
     if (!track.asRead[f]) continue;
@@ -227,6 +212,50 @@ std::string TagBlockFor(Context& ctx, const Track& track, const TagEdit& edit) {
   }
   return block;
 }
+
+namespace {
+
+/// The fields in the order the command's messages name them.
+constexpr edit::Field kMessageOrder[] = {edit::Field::Title, edit::Field::Artist, edit::Field::Album,
+                                         edit::Field::Comment, edit::Field::Year};
+
+/// The command line's answers to an Enter's questions are its options: false
+/// after a message when a question stands unanswered, the file unchanged.
+bool Answered(Context& ctx, const Track& track, const TagEdit& edit, const edit::EnterQuestions& q, bool riffMp3) {
+  // Nothing becomes "?" unless asked.
+  if (!edit.substitute && !q.noForm.empty()) {
+    std::string missing;
+    for (edit::Field f : kMessageOrder)
+      for (const edit::NoForm& n : q.noForm)
+        if (n.field == f)
+          missing += (missing.empty() ? "" : ", ") + platform::ToUtf8(tag::ListChars(n.chars)) + " in the " +
+                     edit::FieldName(f);
+    ctx.Fail(track.given,
+             "characters without a code page 932 form: " + missing + " (--substitute writes them as ?)" + kUnchanged);
+    return false;
+  }
+  // Over-long texts are refused as Enter refuses them, unless asked to cut;
+  // a RIFF MP3's INFO chunks take a text of any length.
+  if (edit.cut || riffMp3 || q.overLimit.empty()) return true;
+  std::string over;
+  bool only28 = false;
+  for (edit::Field f : kMessageOrder)
+    for (const edit::OverLimit& o : q.overLimit) {
+      if (o.field != f) continue;
+      if (!over.empty()) over += ", ";
+      over += "the " + std::string(edit::FieldName(f)) + " is " + std::to_string(o.bytes) +
+              " bytes, over its limit of " + std::to_string(o.limit);
+      if (o.limit == 28) {
+        over += " while the tag holds track number " + std::to_string(edit.dropTrack ? 0 : track.trackNumber);
+        only28 = o.bytes <= 30;
+      }
+    }
+  ctx.Fail(track.given,
+           over + (only28 ? " (--cut cuts it; --drop-track clears the number)" : " (--cut cuts it)") + kUnchanged);
+  return false;
+}
+
+}  // namespace
 
 bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* planned) {
   if (track.End().length <= tag::kBlockSize) {
@@ -243,63 +272,20 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
   std::error_code how;
   const std::string head = riff::ReadBytes(track.file, 0, 12, how);
   const bool riffMp3 = !how && head.size() == 12 && head.starts_with("RIFF") && head.substr(8) == "RMP3";
-  struct Field {
-    const char* name;
-    const std::u32string& text;
-    std::int32_t limit;
-  };
   const std::uint8_t trackNumber = edit.dropTrack ? 0 : track.trackNumber;
-  const auto commentLimit = static_cast<std::int32_t>(tag::CommentWidth(trackNumber));
-  const Field fields[] = {{"title", edit.texts.title, 30},
-                          {"artist", edit.texts.artist, 30},
-                          {"album", edit.texts.album, 30},
-                          {"comment", edit.texts.comment, commentLimit},
-                          {"year", edit.texts.year, 4}};
-
-  // Nothing becomes "?" unless asked.
-  if (!edit.substitute) {
-    std::string missing;
-    for (const Field& f : fields) {
-      const std::u32string chars = tag::CharsWithoutForm(ctx.codec, f.text);
-      if (chars.empty()) continue;
-      missing += (missing.empty() ? "" : ", ") + platform::ToUtf8(tag::ListChars(chars)) + " in the " + f.name;
-    }
-    if (!missing.empty()) {
-      ctx.Fail(track.given,
-               "characters without a code page 932 form: " + missing + " (--substitute writes them as ?)" + kUnchanged);
-      return false;
-    }
-  }
-
-  // Over-long texts are refused as Enter refuses them, unless asked to cut;
-  // with the ID3v2 tag written too the year alone is, as in the window.
-  if (!edit.cut && !riffMp3) {
-    std::string over;
-    bool only28 = false;
-    for (const Field& f : fields) {
-      const std::int32_t n = tag::lenlen(ctx.codec, f.text);
-      if (n <= f.limit || (edit.id3v2 && f.limit != 4)) continue;
-      if (!over.empty()) over += ", ";
-      over += "the " + std::string(f.name) + " is " + std::to_string(n) + " bytes, over its limit of " +
-              std::to_string(f.limit);
-      if (f.limit == 28) {
-        over += " while the tag holds track number " + std::to_string(trackNumber);
-        only28 = n <= 30;
-      }
-    }
-    if (!over.empty()) {
-      ctx.Fail(track.given,
-               over + (only28 ? " (--cut cuts it; --drop-track clears the number)" : " (--cut cuts it)") + kUnchanged);
-      return false;
-    }
-  }
+  edit::EnterRequest request;
+  request.texts = edit.texts;
+  request.trackNumber = trackNumber;
+  request.alsoId3v2 = edit.id3v2;
+  const edit::EnterQuestions questions = edit::AskedBy(ctx.codec, request);
+  if (!Answered(ctx, track, edit, questions, riffMp3)) return false;
 
   const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
   // A planned step holds the block already: the same track and edit make the same bytes.
   const std::string block = planned && planned->Planned() ? planned->Block() : TagBlockFor(ctx, track, edit);
 
   // Read-only as the window sees it: no owner write bit, or no right to write.
-  const bool readOnly = (track.open->Attributes() & platform::attr::ReadOnly) != 0 || !track.open->Writable();
+  const bool readOnly = edit::IsReadOnly(track.open->Attributes(), track.open->Writable());
   if (readOnly && !edit.yes) {
     ctx.Fail(track.given, "it is read-only (--yes makes it writable)" + kUnchanged);
     return false;
@@ -346,7 +332,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
     if (!loaded) ec = platform::NotExpectedFile();
     else if (track.hasTag) ec = tag::WriteBlockAtEnd(track.file, block, length, &*loaded);
     else if (!(ec = tag::CheckStillLoaded(track.file, loaded))) ec = tag::AppendBlock(track.file, block);
-    if (ec) RestoreReadOnly(control);
+    if (ec) edit::RestoreReadOnly(control);
   }
   if (ec == platform::NotExpectedFile()) {
     ctx.Fail(track.given, "it changed on disk since it was read" + kUnchanged);

@@ -4,6 +4,8 @@
 #include "app/form1/rename_stage.h"
 #include "app/form1/texts_to_write.h"
 #include "app/form1/undo_enter.h"
+#include "edit/enter_plan.h"
+#include "edit/read_only.h"
 #include "naming/cls_file.h"
 #include "naming/name_texts.h"
 #include "naming/path_parts.h"
@@ -25,15 +27,6 @@ std::error_code WhyUnusable(const std::filesystem::path& path) {
   return ec ? ec : std::make_error_code(std::errc::permission_denied);
 }
 
-/// Puts back the attribute that was cleared only for a write that did not happen.
-void RestoreReadOnly(naming::clsFile& control) {
-  try {
-    (void)control.SetReadOnly(true);
-  } catch (const naming::FileNotFound&) {
-    // Nothing left to protect.
-  }
-}
-
 }  // namespace
 
 void MainWindowModel::ApplyTrack() {
@@ -42,6 +35,10 @@ void MainWindowModel::ApplyTrack() {
   auto tell = [&](std::u32string text) {
     prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
   };
+
+  // The controls become a request; its questions come back as values.
+  const edit::EnterRequest request = EnterRequestOf(*this);
+  const edit::EnterQuestions questions = edit::AskedBy(codec, request);
 
   bool conversion = false;
   // A RIFF MP3's INFO chunks take an over-long text whole; its ID3v1 copy is cut.
@@ -76,24 +73,18 @@ void MainWindowModel::ApplyTrack() {
                                           platform::Icon::None, U"おおっと"});
       return answer == platform::Answer::Yes;
     };
-    // With the ID3v2 tag written too, that tag carries the whole text and the ID3v1 copy is cut.
-    const bool cutForId3v2 = AlsoWriteId3v2.Value() != 0 && State.Signature != "RIFF";
-    if (!cutForId3v2 && (IsOverCaption(Label7.Caption()) || IsOverCaption(Label8.Caption()) ||
-                         IsOverCaption(Label9.Caption()) || IsOverCaption(Label10.Caption()))) {
-      // Only a comment over the 28 bytes that a track number leaves it.
-      const bool only28 = !IsOverCaption(Label7.Caption()) && !IsOverCaption(Label8.Caption()) &&
-                          !IsOverCaption(Label9.Caption()) && lenlen(Text6.Text()) <= 30;
-      if (!overGuard(only28 ? U"28BYTEまでだよ!" : U"30BYTEまでだよ!")) return;
+    if (questions.TextOver()) {
+      if (!overGuard(questions.OnlyCommentOver28() ? U"28BYTEまでだよ!" : U"30BYTEまでだよ!")) return;
       conversion = !riffOver;
     }
-    if (!conversion && !riffOver && IsOverCaption(Label12.Caption())) {
+    if (!conversion && !riffOver && questions.Over(edit::Field::Year)) {
       if (!overGuard(U"4BYTEまでだよ!")) return;
       conversion = !riffOver;
     }
   }
 
   // The tag and the new name get the same texts.
-  const std::optional<tag::FieldTexts> texts = TextsToWrite(*this);
+  const std::optional<tag::FieldTexts> texts = TextsToWrite(*this, request, questions.noForm);
   if (!texts) return;
   const naming::NameParts parts = NewNameParts(
       *this, {texts->title, texts->artist, texts->album, Text7.Text(), Text8.Text(), Text9.Text(), Text1.Text()});
@@ -142,8 +133,7 @@ void MainWindowModel::ApplyTrack() {
 
   tag::CutFieldsToWidths(codec, tag, tag::CommentWidth(State.TrackNumber));
   SetGenreFromName();
-  const std::string block =
-      tag::KeepTrackNumber(codec, tag, tag::RenderBlock(codec, tag, State.GenreByte, "TAG"), State.TrackNumber);
+  const std::string block = edit::EnterBlock(codec, *texts, State.GenreByte, State.TrackNumber);
 
   if (conversion) {
     if (ConvertSelectedTrack(*this, block)) {
@@ -153,7 +143,7 @@ void MainWindowModel::ApplyTrack() {
            platform::Buttons::Ok, platform::Icon::None, U"リロードします！！"});
       LoadSelectedTrack();
     } else if (clearedReadOnly) {
-      RestoreReadOnly(control);
+      edit::RestoreReadOnly(control);
     }
     return;
   }
@@ -162,7 +152,7 @@ void MainWindowModel::ApplyTrack() {
   riff::Envelope riffUndo;
   const RiffEnter riffEnter = WriteRiffTexts(*this, file, path, block, riffUndo);
   if (riffEnter == RiffEnter::Failed) {
-    if (clearedReadOnly) RestoreReadOnly(control);
+    if (clearedReadOnly) edit::RestoreReadOnly(control);
     return;
   }
   // An ID3v2 tag has no place in front of a RIFF file: its block alone is written.
@@ -173,7 +163,7 @@ void MainWindowModel::ApplyTrack() {
     written = WriteSelectedTags(file, path, block);
   }
   if (auto ec = written) {
-    if (clearedReadOnly) RestoreReadOnly(control);
+    if (clearedReadOnly) edit::RestoreReadOnly(control);
     if (ec == platform::NotExpectedFile()) {
       tell(tag::ChangedOnDiskMessage(path));
       return;
