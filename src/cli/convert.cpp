@@ -71,7 +71,8 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
 
     // The ID3v1 block of the IID3 chunk: the shown texts as Enter writes them,
     // cut to their widths.
-    const std::string block = edit::EnterBlock(ctx.codec, x, ctx.GenreFor(track.genreText, track.genre), track.trackNumber);
+    const std::string block =
+        edit::EnterBlock(ctx.codec, x, ctx.GenreFor(track.genreText, track.genre), track.trackNumber);
 
     // Planned again, as the window does: the attribute may have changed.
     const auto planned = plan();

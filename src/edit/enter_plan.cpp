@@ -66,7 +66,8 @@ EnterQuestions AskedBy(const platform::Codec& codec, const EnterRequest& request
     // With the ID3v2 tag written too, the ID3v1 copy of a text is cut; the year is not.
     if (request.alsoId3v2 && f != Field::Year) continue;
     const std::int32_t bytes = tag::lenlen(codec, text);
-    if (const std::int32_t limit = LimitOf(f, request.trackNumber); bytes > limit) q.overLimit.push_back({f, bytes, limit});
+    if (const std::int32_t limit = LimitOf(f, request.trackNumber); bytes > limit)
+      q.overLimit.push_back({f, bytes, limit});
   }
   return q;
 }

@@ -131,7 +131,7 @@ void MainWindowModel::ApplyTrack() {
     return;
   }
 
-  tag::CutFieldsToWidths(codec, tag, tag::CommentWidth(State.TrackNumber));
+  tag::CutFieldsToWidths(codec, tag, static_cast<std::size_t>(edit::LimitOf(edit::Field::Comment, State.TrackNumber)));
   SetGenreFromName();
   const std::string block = edit::EnterBlock(codec, *texts, State.GenreByte, State.TrackNumber);
 

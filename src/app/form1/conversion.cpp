@@ -5,6 +5,7 @@
 #include "app/form1/main_window_model.h"
 #include "app/form1/move_stage.h"
 #include "app/form1/undo_enter.h"
+#include "edit/enter_plan.h"
 #include "naming/cls_file.h"
 #include "platform/utf8.h"
 #include "riff/assemble.h"
@@ -198,11 +199,13 @@ void ShowWholeInfoTexts(app::MainWindowModel& model, const std::filesystem::path
     std::int32_t limit;
     bool held;
   };
-  Box boxes[] = {{model.Text2, 0, 30, model.Check8.Value() != 0},
-                 {model.Text3, 1, 30, model.Check3.Value() != 0},
-                 {model.Text4, 2, 30, model.Check4.Value() != 0},
-                 {model.Text6, 3, 30, model.Check9.Value() != 0},
-                 {model.Text5, 5, 4, model.Check5.Value() != 0}};
+  using edit::Field;
+  auto limit = [](Field f) { return edit::LimitOf(f, 0); };
+  Box boxes[] = {{model.Text2, 0, limit(Field::Title), model.Check8.Value() != 0},
+                 {model.Text3, 1, limit(Field::Artist), model.Check3.Value() != 0},
+                 {model.Text4, 2, limit(Field::Album), model.Check4.Value() != 0},
+                 {model.Text6, 3, limit(Field::Comment), model.Check9.Value() != 0},
+                 {model.Text5, 5, limit(Field::Year), model.Check5.Value() != 0}};
   for (Box& b : boxes) {
     if (b.held || !texts[b.info]) continue;
     const std::u32string whole = codec.Decode(*texts[b.info]);

@@ -1,6 +1,7 @@
 #include <array>
 
 #include "app/form1/main_window_model.h"
+#include "edit/enter_plan.h"
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "riff/state_folder.h"
@@ -95,30 +96,30 @@ void MainWindowModel::TakeId3v2Texts(const std::filesystem::path& file, bool blo
   if (ec) return ShowNotice(Label15, {}, {});
   if (reading.state == tag::Id3v2State::Readable) {
     const tag::Id3v2Texts& v2 = reading.texts;
-    struct Field {
+    struct Box {
       EditBox& box;
       const CheckBox& hold;
       const std::u32string& frame;
       std::u32string& loaded;
-      std::int32_t width;
+      edit::Field field;
     };
     tag::FieldTexts& was = State.LoadedTexts;
-    const Field fields[] = {{Text2, Check8, v2.Title, was.title, 30},
-                            {Text3, Check3, v2.Artist, was.artist, 30},
-                            {Text4, Check4, v2.Album, was.album, 30},
-                            {Text5, Check5, v2.Year, was.year, 4},
-                            {Text6, Check9, v2.Comment, was.comment, 30}};
+    using edit::Field;
+    const Box fields[] = {{Text2, Check8, v2.Title, was.title, Field::Title},
+                          {Text3, Check3, v2.Artist, was.artist, Field::Artist},
+                          {Text4, Check4, v2.Album, was.album, Field::Album},
+                          {Text5, Check5, v2.Year, was.year, Field::Year},
+                          {Text6, Check9, v2.Comment, was.comment, Field::Comment}};
     const platform::Codec& codec = services_.codec;
-    for (const Field& f : fields) {
+    for (const Box& f : fields) {
       if (blockAdded) {
         // A fresh block is empty: what players show goes into the fields, unsaved.
         if (f.hold.Value() == 0) f.box.SetText(f.frame);
         continue;
       }
-      if (AlsoWriteId3v2.Value() == 0 || f.loaded.empty() || lenlen(f.frame) <= f.width) continue;
+      if (AlsoWriteId3v2.Value() == 0 || f.loaded.empty() || lenlen(f.frame) <= edit::LimitOf(f.field, 0)) continue;
       // A comment leaves two bytes to an ID3v1.1 track number.
-      const bool withTrack = &f.box == &Text6 && State.TrackNumber != 0;
-      if (!IsCutOf(codec, f.frame, f.loaded, withTrack ? f.width - 2 : f.width)) continue;
+      if (!IsCutOf(codec, f.frame, f.loaded, edit::LimitOf(f.field, State.TrackNumber))) continue;
       f.loaded = f.frame;
       if (f.hold.Value() == 0) f.box.SetText(f.frame);
     }

@@ -64,7 +64,6 @@ struct TrackState {
 /// "é ö have no code page 932 form and would be written as ?" for the characters `chars`.
 std::u32string NoFormNote(std::u32string_view chars);
 /// True for the captions of a length indicator whose field is over its limit.
-bool IsOverCaption(std::u32string_view caption);
 
 /// The main window Form1 as controls plus reactions, free of any toolkit.
 /// A change the program makes to a control raises the same reaction as the
@@ -88,6 +87,9 @@ class MainWindowModel : private ImportHost {
   CheckBox Check1, Check2, Check3, Check4, Check5, Check6, Check7, Check8, Check9;
   CheckBox Check11, Check12, Check13, Check14, Check15;
   ComboBox Combo1, Combo2;
+  /// The five file-name option boxes, for naming options 1 to 5 (Ctrl+1 to Ctrl+5).
+  std::array<CheckBox*, 5> NamingOptionBoxes() { return {&Check2, &Check7, &Check11, &Check1, &Check15}; }
+  std::array<const CheckBox*, 5> NamingOptionBoxes() const { return {&Check2, &Check7, &Check11, &Check1, &Check15}; }
   Label Label1{U"title"}, Label2{U"artist"}, Label3{U"album"}, Label4{U"year"}, Label5{U"comment"};
   Label Label6{U"file name option"}, Label7{U"ok"}, Label8{U"ok"}, Label9{U"ok"}, Label10{U"ok"};
   Label Label11{U"<Drop here>"}, Label12{U"ok"}, Label13{U"genre"}, Label14;

@@ -26,11 +26,10 @@ platform::Message ForbiddenCharsMessage() {
 }
 
 int ChosenNamingOption(const app::MainWindowModel& m) {
-  if (m.Check2.Value() == 1) return 1;
-  if (m.Check7.Value() == 1) return 2;
-  if (m.Check1.Value() == 1) return 4;
-  if (m.Check11.Value() == 1) return 3;
-  if (m.Check15.Value() == 1) return 5;
+  const auto boxes = m.NamingOptionBoxes();
+  // Of several ticked (a hand-edited config.txt), option 4 goes before 3.
+  for (int option : {1, 2, 4, 3, 5})
+    if (boxes[static_cast<std::size_t>(option - 1)]->Value() == 1) return option;
   return 0;
 }
 
