@@ -4,11 +4,11 @@
 #include "app/folder_entries.h"
 #include "app/form1/conversion.h"
 #include "app/form1/main_window_model.h"
-#include "app/genre_files.h"
-#include "app/settings_files.h"
 #include "platform/absolute_path.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
+#include "settings/genre_files.h"
+#include "settings/settings_files.h"
 
 namespace quillmar::app {
 namespace {
@@ -24,7 +24,7 @@ void TellUnreadable(const std::filesystem::path& path, const std::error_code& ec
 std::optional<std::string> ReadSetting(const std::filesystem::path& path,
                                        std::size_t maxLines = std::numeric_limits<std::size_t>::max()) {
   std::error_code ec;
-  std::string bytes = ReadSettingsFile(path, ec, maxLines);
+  std::string bytes = settings::ReadSettingsFile(path, ec, maxLines);
   if (!ec) return bytes;
   TellUnreadable(path, ec);
   return std::nullopt;
@@ -38,9 +38,9 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
 
   const platform::Codec& codec = services_.codec;
   const auto setting = [this](std::string_view name) {
-    return SettingsFilePath(name, userSettingsFolder_, programFolder_);
+    return settings::SettingsFilePath(name, userSettingsFolder_, programFolder_);
   };
-  State.Genres = ReadGenreFiles(codec, userSettingsFolder_, programFolder_, &TellUnreadable);
+  State.Genres = settings::ReadGenreFiles(codec, userSettingsFolder_, programFolder_, &TellUnreadable);
 
   SetVisible(false);
 
@@ -52,7 +52,7 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
   State.CurrentTag.Identifier = U"TAG";
 
   const std::filesystem::path move2 = setting("Move2.txt");
-  auto folders = ParseMove2(codec, ReadSetting(move2).value_or(std::string(kDefaultMove2)));
+  auto folders = settings::ParseMove2(codec, ReadSetting(move2).value_or(std::string(settings::kDefaultMove2)));
   // A relative destination is taken from the folder of the Move2.txt that
   // names it, never the working folder.
   for (auto& folder : folders) folder = platform::AbsoluteFrom(folder, move2.parent_path());
@@ -61,14 +61,15 @@ void MainWindowModel::Startup(const std::vector<std::u32string>& arguments) {
 
   // Each tick runs its reaction at once: the options clear each other and
   // position 12 shows the import window.
-  const std::string config = ReadSetting(setting("config.txt"), 1).value_or(std::string(kDefaultConfig));
-  const ConfigTicks ticks = ParseConfig(codec, config);
-  CheckBox* const boxes[kConfigPositions] = {&Check8, &Check3,  &Check4, &Check5,  &Check9, &Check13, &Check2,
-                                             &Check7, &Check11, &Check1, &Check15, &Check6, &Check14, &Check12};
-  for (std::size_t i = 0; i < kConfigPositions; ++i)
+  const std::string config = ReadSetting(setting("config.txt"), 1).value_or(std::string(settings::kDefaultConfig));
+  const settings::ConfigTicks ticks = settings::ParseConfig(codec, config);
+  CheckBox* const boxes[settings::kConfigPositions] = {&Check8,  &Check3, &Check4,  &Check5,  &Check9,
+                                                       &Check13, &Check2, &Check7,  &Check11, &Check1,
+                                                       &Check15, &Check6, &Check14, &Check12};
+  for (std::size_t i = 0; i < settings::kConfigPositions; ++i)
     if (ticks[i]) boxes[i]->SetValue(1);
-  if (ParseConfigAlsoWriteId3v2(codec, config)) AlsoWriteId3v2.SetValue(1);
-  if (ParseConfigFullWidthNames(codec, config)) FullWidthNames.SetValue(1);
+  if (settings::ParseConfigAlsoWriteId3v2(codec, config)) AlsoWriteId3v2.SetValue(1);
+  if (settings::ParseConfigFullWidthNames(codec, config)) FullWidthNames.SetValue(1);
 
   // One path per argument; an empty argument names no file; a folder gives its MP3 files.
   std::vector<std::u32string> paths;

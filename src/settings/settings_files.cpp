@@ -1,10 +1,10 @@
-#include "app/settings_files.h"
+#include "settings/settings_files.h"
 
 #include <sys/stat.h>
 
 #include "platform/text_file.h"
 
-namespace quillmar::app {
+namespace quillmar::settings {
 
 ConfigTicks ParseConfigLine(std::u32string_view line) {
   ConfigTicks ticks{};
@@ -47,4 +47,4 @@ std::filesystem::path SettingsFilePath(std::string_view name, const std::filesys
   return programFolder / name;
 }
 
-}  // namespace quillmar::app
+}  // namespace quillmar::settings
