@@ -12,8 +12,8 @@
 
 #include "platform/codec.h"
 #include "platform/files.h"
-#include "riff/undo_history.h"
 #include "settings/genre_files.h"
+#include "state/undo_history.h"
 #include "tag/genre_choice.h"
 #include "tag/genre_table.h"
 
@@ -44,7 +44,7 @@ class Context {
 
   /// The undo history this run's steps go into (none: not recorded), the
   /// run's id and its command.
-  riff::UndoHistory* history = nullptr;
+  state::UndoHistory* history = nullptr;
   std::uint64_t run = 0;
   std::string command;
 

@@ -9,7 +9,7 @@
 #include "riff/assemble.h"
 #include "riff/info_rewrite.h"
 #include "riff/plan.h"
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 #include "tag/genre_choice.h"
 #include "tag/genre_table.h"
 #include "tag/loaded_file.h"
@@ -23,8 +23,8 @@ const std::string kUnchanged = "; the file was not changed.";
 
 int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
   // The state folder the window keeps too: one Quillmar at a time converts.
-  riff::StateFolder state(ctx.programFolder);
-  if (state.held()) riff::RemoveReplaceLeftover(state);
+  state::StateFolder state(ctx.programFolder);
+  if (state.held()) state::RemoveReplaceLeftover(state);
   return ForEachTrack(ctx, files, Use::Other, [&](const std::string& given, Track& track) {
     if (track.End().signature == "RIFF") {
       ctx.Fail(given, "it is a RIFF MP3 already" + kUnchanged);
@@ -88,8 +88,8 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
 }
 
 int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes) {
-  riff::StateFolder state(ctx.programFolder);
-  if (state.held()) riff::RemoveReplaceLeftover(state);
+  state::StateFolder state(ctx.programFolder);
+  if (state.held()) state::RemoveReplaceLeftover(state);
   return ForEachTrack(ctx, files, Use::Other, [&](const std::string& given, Track& track) {
     const std::string& first = track.End().signature;
     if (first.starts_with("\xFF\xFB")) {

@@ -13,7 +13,7 @@
 #include "platform/utf8.h"
 #include "riff/file_ops.h"
 #include "riff/info_rewrite.h"
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 #include "tag/genre_choice.h"
 #include "tag/genre_table.h"
 #include "tag/id3v2_write.h"
@@ -178,7 +178,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
     }
     tag::TakeOwnChange(track.file, loaded);
   }
-  riff::StateFolder state(ctx.programFolder);
+  state::StateFolder state(ctx.programFolder);
   const riff::ReplaceContext replace{ctx.files, &state, {}};
   const riff::RiffRewrite r = riff::RewriteRiffTags(replace, ctx.codec, track.file, track.Path(),
                                                     loaded ? loaded->identity : platform::FileIdentity{}, info, block);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/context.h"
-#include "riff/undo_history.h"
+#include "state/undo_history.h"
 #include "tag/tag_file.h"
 
 namespace quillmar::cli {
@@ -42,7 +42,7 @@ class RunStep {
   bool Prepare(const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter,
                const std::string& target);
   Context& ctx_;
-  riff::UndoStep step_;
+  state::UndoStep step_;
   bool begun_ = false;
 };
 

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "riff/chunk_walk.h"
 #include "riff/riff_header.h"
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 
 namespace quillmar::riff {
 
@@ -43,7 +43,7 @@ struct RiffRewrite {
 /// What a rewrite or conversion needs around the file replace.
 struct ReplaceContext {
   platform::Files& files;
-  const StateFolder* state = nullptr;  // records the hidden new name when held
+  const state::StateFolder* state = nullptr;  // records the hidden new name when held
   std::function<void(int)> takeOldFile;
 };
 

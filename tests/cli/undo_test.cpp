@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "cli_fixture.h"
-#include "riff/undo_history.h"
+#include "state/undo_history.h"
 #include "support/model_fixture.h"
 
 namespace quillmar::testing {

@@ -25,8 +25,8 @@ namespace {
 using riff::AssembleOutcome;
 using riff::ConversionPlan;
 using riff::InfoTexts;
-using riff::StateFolder;
-using riff::TempFiles;
+using state::StateFolder;
+using state::TempFiles;
 
 /// The state folder this window holds, taken now when start-up did not.
 const StateFolder& HeldStateFolder(MainWindowModel& model) {
@@ -218,9 +218,9 @@ void RecoverInterruptedConversion(app::MainWindowModel& model) {
   if (!hold) hold = std::make_unique<StateFolder>(model.ProgramFolder());
   // Nothing is removed or put back on behalf of another Quillmar that is running.
   if (!hold->held()) return;
-  riff::RemoveReplaceLeftover(*hold);
+  state::RemoveReplaceLeftover(*hold);
   std::vector<std::filesystem::path> folders{model.ProgramFolder()};
-  if (auto state = riff::UserStateFolder(); !state.empty() && state != model.ProgramFolder()) folders.push_back(state);
+  if (auto state = state::UserStateFolder(); !state.empty() && state != model.ProgramFolder()) folders.push_back(state);
   for (const auto& folder : folders) {
     const std::u32string told = riff::RecoverLegacyJournal(model.services().files, TempFiles{folder});
     if (!told.empty()) model.services().prompts.MsgBox({told, platform::Buttons::Ok, platform::Icon::None, U""});

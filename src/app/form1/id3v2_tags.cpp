@@ -4,7 +4,7 @@
 #include "edit/enter_plan.h"
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 #include "tag/genre_table.h"
 #include "tag/id3v2_write.h"
 #include "tag/tag_block.h"
@@ -156,11 +156,11 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   edit.repair = true;
   edit.codec = &services_.codec;
   platform::ReplaceOptions options;
-  riff::StateFolder* state = State.StateHold && State.StateHold->held() ? State.StateHold.get() : nullptr;
+  state::StateFolder* state = State.StateHold && State.StateHold->held() ? State.StateHold.get() : nullptr;
   if (state) {
     // Start-up removes a new file that a kill left under this name.
     options.beforeNaming = [state](const std::filesystem::path& hidden) {
-      return riff::RecordHiddenName(*state, std::filesystem::absolute(hidden));
+      return state::RecordHiddenName(*state, std::filesystem::absolute(hidden));
     };
   }
   // Freeing the old file's blocks is no part of the user's wait.
@@ -168,7 +168,7 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   tag::Id3v2Write result;
   const std::error_code ec =
       tag::WriteBlockAndId3v2(services_.files, file, block, edit, State.FileLength, result, loaded, options);
-  if (state) riff::ForgetHiddenName(*state);
+  if (state) state::ForgetHiddenName(*state);
   if (ec) return ec;
   State.LoadedTexts = now;
   State.LoadedGenreByte = State.GenreByte;

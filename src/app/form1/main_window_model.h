@@ -20,8 +20,8 @@
 #include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
-#include "riff/state_folder.h"
-#include "riff/undo_history.h"
+#include "state/state_folder.h"
+#include "state/undo_history.h"
 #include "tag/field_texts.h"
 #include "tag/genre_table.h"
 #include "tag/id3v2_texts.h"
@@ -58,7 +58,7 @@ struct TrackState {
   tag::FieldTexts LoadedTexts;
   std::uint8_t LoadedGenreByte = 0;
   // The state folder, held from start-up (or the first conversion) to the end.
-  std::unique_ptr<riff::StateFolder> StateHold;
+  std::unique_ptr<state::StateFolder> StateHold;
 };
 
 /// "é ö have no code page 932 form and would be written as ?" for the characters `chars`.
@@ -175,7 +175,7 @@ class MainWindowModel : private ImportHost {
   /// The Enters that can still be undone, of earlier sessions too.
   EnterHistory& Enters() { return enters_; }
   /// The undo history on disk, from start-up on; null when there is no state folder.
-  riff::UndoHistory* History() { return history_.get(); }
+  state::UndoHistory* History() { return history_.get(); }
   /// The Enter being made is about to rename or move its file to `to`.
   void NoteEnterTarget(const std::u32string& to);
   /// Puts the history's newest steps on the disk (the window calls it every
@@ -206,8 +206,8 @@ class MainWindowModel : private ImportHost {
   std::filesystem::path userSettingsFolder_;
   std::unique_ptr<app::ImportWindowModel> form2_;
   EnterHistory enters_;
-  std::unique_ptr<riff::UndoHistory> history_;
-  std::uint64_t session_ = riff::UndoHistory::NewId();
+  std::unique_ptr<state::UndoHistory> history_;
+  std::uint64_t session_ = state::UndoHistory::NewId();
   std::uint64_t enterStep_ = 0;                      // the Enter being made, for its renames and moves
   std::vector<std::filesystem::path> enterTargets_;  // the targets it has recorded
   friend class EnterRecorder;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/form1/enter_history.h"
-#include "riff/undo_history.h"
+#include "state/undo_history.h"
 
 namespace quillmar::app {
 
@@ -40,7 +40,7 @@ void RecordConversion(MainWindowModel& model, int index, const std::u32string& p
                       riff::Envelope envelope);
 
 /// The history's form of an Enter, and back.
-riff::UndoStep ToStep(const EnterRecord& r);
-EnterRecord FromStep(const riff::UndoStep& s, bool earlier);
+state::UndoStep ToStep(const EnterRecord& r);
+EnterRecord FromStep(const state::UndoStep& s, bool earlier);
 
 }  // namespace quillmar::app

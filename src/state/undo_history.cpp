@@ -1,4 +1,4 @@
-#include "riff/undo_history.h"
+#include "state/undo_history.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,13 +13,13 @@
 #include <unordered_map>
 
 #include "platform/unique_fd.h"
-#include "riff/temp_folder.h"
+#include "state/temp_folder.h"
 #include "tag/id3v2_write.h"
 #include "tag/put_back.h"
 #include "tag/tag_block.h"
 #include "tag/tag_file.h"
 
-namespace quillmar::riff {
+namespace quillmar::state {
 namespace {
 
 using platform::LastError;
@@ -663,4 +663,4 @@ Unfinished ResolveUnfinished(UndoStep& s) {
   return Unfinished::Lost;
 }
 
-}  // namespace quillmar::riff
+}  // namespace quillmar::state

@@ -10,7 +10,7 @@
 
 #include "platform/file_identity.h"
 
-namespace quillmar::riff {
+namespace quillmar::state {
 
 enum class StepOrigin : std::uint8_t { Window = 1, Cli = 2 };
 
@@ -146,4 +146,4 @@ enum class Unfinished {
 /// the same file, unless the step rewrote the front tag or moved the file.
 Unfinished ResolveUnfinished(UndoStep& step);
 
-}  // namespace quillmar::riff
+}  // namespace quillmar::state
