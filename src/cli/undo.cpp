@@ -1,7 +1,6 @@
 #include "cli/undo.h"
 
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
@@ -203,8 +202,9 @@ int Undo(Context& ctx, const UndoOptions& o) {
       const bool found = look.done ? Untouched(look) : state::ResolveUnfinished(look) == state::Unfinished::Found;
       if (!look.done && !found && state::ResolveUnfinished(look) == state::Unfinished::NeverHappened) continue;
       ++total;
-      struct stat there {};
-      if (found && look.after != look.before && ::lstat(look.before.c_str(), &there) == 0) {
+      std::error_code ec;
+      if (found && look.after != look.before &&
+          std::filesystem::exists(std::filesystem::symlink_status(look.before, ec))) {
         ctx.Fail(look.after.string(), "its old name " + look.before.string() +
                                           " is taken by another file now; it would be left as it is.");
         status = 1;

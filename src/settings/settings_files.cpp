@@ -1,6 +1,6 @@
 #include "settings/settings_files.h"
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "platform/text_file.h"
 
@@ -41,8 +41,9 @@ std::filesystem::path SettingsFilePath(std::string_view name, const std::filesys
                                        const std::filesystem::path& programFolder) {
   if (!userFolder.empty()) {
     std::filesystem::path mine = userFolder / name;
-    struct stat st {};
-    if (::lstat(mine.c_str(), &st) == 0) return mine;
+    // A name there counts, a link to nothing too.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(mine, ec))) return mine;
   }
   return programFolder / name;
 }
