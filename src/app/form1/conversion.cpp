@@ -65,9 +65,6 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
   auto plan = PlanSelected(model);
   if (!plan) return false;
   auto& state = model.State;
-  state.RiffSourceLength = plan->sourceLength;
-  state.RiffInfoChunks = plan->info.chunks;
-  state.RiffInfoBody = plan->info.body;
 
   AssembleOutcome outcome;
   {

@@ -44,11 +44,6 @@ struct TrackState {
   std::string Signature;         // the file's first four bytes
   std::int16_t ConvertMode = 0;  // -1 on
   std::unique_ptr<naming::clsFile> FileControl;
-  // Left by the RIFF builder.
-  std::int64_t RiffSourceLength = 0;
-  std::array<std::string, 18>
-      RiffInfoChunks;  // INAM IART IPRD ICMT ICRD IGNR ICOP ISBJ IENG ISRC ISFT IMP3 IKEY ITCH ILYC ICMS IMED IID3
-  std::string RiffInfoBody;
 
   // The selected track as it was loaded: nothing is written into a file that is not it.
   std::optional<platform::LoadedFile> Loaded;
@@ -149,8 +144,6 @@ class MainWindowModel : private ImportHost {
   void FieldsFromFileName();
 
   // Routines other parts call.
-  /// Appends the paths found in a command-line argument text; returns what is left over.
-  std::u32string AddCommandLineFiles(std::u32string arguments);
   void LoadSelectedTrack();
   void ApplyTrack();
   /// Label15 for the selected file: empty, or the marker naming its ID3v2 texts.

@@ -92,29 +92,4 @@ void MainWindowModel::Shutdown() {
   VisibilityChanged.Emit();
 }
 
-std::u32string MainWindowModel::AddCommandLineFiles(std::u32string arguments) {
-  std::u32string& a = arguments;
-  while (!a.empty()) {
-    const std::size_t dot = a.find(U'.');
-    if (dot == std::u32string::npos) break;
-    const std::size_t space = a.find(U' ', dot + 1);
-    if (space == std::u32string::npos) {
-      List1.AddItem(a);
-      break;
-    }
-    std::u32string token = a.substr(0, space);
-    // A token with a space inside is taken to be quoted.
-    if (token.find(U' ') != std::u32string::npos) token = token.substr(1, token.size() - 2);
-    List1.AddItem(std::move(token));
-    a.erase(0, space + 1);
-  }
-  if (const int last = List1.ListCount() - 1; last >= 0 && !List1.List(last).empty() && List1.List(last)[0] == U'"') {
-    std::u32string entry = List1.List(last);
-    entry.pop_back();
-    if (!entry.empty()) entry.erase(0, 1);
-    List1.SetList(last, std::move(entry));
-  }
-  return arguments;
-}
-
 }  // namespace quillmar::app
