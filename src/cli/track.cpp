@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "edit/enter_plan.h"
+#include "edit/id3v2_edit.h"
 #include "edit/read_only.h"
 #include "naming/cls_file.h"
 #include "platform/files.h"
@@ -37,28 +38,13 @@ struct NoPrompts final : platform::Prompts {
   }
 };
 
-/// A text as the ID3v2 frame gets it: whole, without the spaces around it.
-std::u32string Trimmed(std::u32string_view text) {
-  const std::size_t first = text.find_first_not_of(U' ');
-  if (first == std::u32string_view::npos) return {};
-  return std::u32string(text.substr(first, text.find_last_not_of(U' ') - first + 1));
-}
-
 /// After the block `block` went in: the ID3v2 tag, written with the same
 /// block again by one replace of the file, as Enter writes it.
 bool WriteId3v2(Context& ctx, Track& track, const TagEdit& edit, const std::string& block, std::uint8_t genre) {
   if (track.open) track.open.reset();
-  const tag::FieldTexts& t = edit.texts;
-  tag::Id3v2Edit v2;
-  // Byte 255 is what taggers write for no genre: never a genre for TCON.
-  const std::u32string name =
-      genre == tag::kDefaultGenreByte ? std::u32string() : tag::GenreNameOf(ctx.Genres(), genre);
-  v2.texts = {Trimmed(t.title), Trimmed(t.artist), Trimmed(t.album), Trimmed(t.year), Trimmed(t.comment), name};
-  v2.changed = edit.id3v2Changed;
-  v2.changed[5] = v2.changed[5] && genre != track.genre;
-  v2.create = true;
-  v2.repair = true;
-  v2.codec = &ctx.codec;
+  std::array<bool, 6> changed = edit.id3v2Changed;
+  changed[5] = changed[5] && genre != track.genre;
+  const tag::Id3v2Edit v2 = edit::Id3v2EditFor(ctx.codec, ctx.Genres(), edit.texts, genre, changed);
   std::int64_t length = 0;
   tag::Id3v2Write result;
   const std::error_code ec = tag::WriteBlockAndId3v2(ctx.files, track.file, block, v2, length, result);

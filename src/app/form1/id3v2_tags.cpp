@@ -2,6 +2,7 @@
 
 #include "app/form1/main_window_model.h"
 #include "edit/enter_plan.h"
+#include "edit/id3v2_edit.h"
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "state/state_folder.h"
@@ -19,14 +20,6 @@ constexpr std::array<std::u32string_view, 6> kFieldNames = {U"title", U"artist",
 
 std::array<const std::u32string*, 6> Fields(const tag::Id3v2Texts& t) {
   return {&t.Title, &t.Artist, &t.Album, &t.Year, &t.Comment, &t.Genre};
-}
-
-/// A field's text as the ID3v2 frame gets it: whole, without the spaces
-/// around it that the ID3v1 block does not keep either.
-std::u32string Typed(std::u32string_view text) {
-  const std::size_t first = text.find_first_not_of(U' ');
-  if (first == std::u32string_view::npos) return {};
-  return std::u32string(text.substr(first, text.find_last_not_of(U' ') - first + 1));
 }
 
 /// Whether `shown` is what the ID3v1 field of `width` bytes shows when the
@@ -145,16 +138,10 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   // Only what the user changed since loading goes into the tag; the rest keeps its bytes.
   const tag::FieldTexts now{Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text()};
   const tag::FieldTexts& was = State.LoadedTexts;
-  tag::Id3v2Edit edit;
-  // Byte 255 is what taggers write for no genre: never a genre for TCON.
-  const std::u32string genre =
-      State.GenreByte == tag::kDefaultGenreByte ? std::u32string() : tag::GenreNameOf(State.Genres, State.GenreByte);
-  edit.texts = {Typed(now.title), Typed(now.artist), Typed(now.album), Typed(now.year), Typed(now.comment), genre};
-  edit.changed = {now.title != was.title, now.artist != was.artist,   now.album != was.album,
-                  now.year != was.year,   now.comment != was.comment, State.GenreByte != State.LoadedGenreByte};
-  edit.create = true;
-  edit.repair = true;
-  edit.codec = &services_.codec;
+  const tag::Id3v2Edit v2 =
+      edit::Id3v2EditFor(services_.codec, State.Genres, now, State.GenreByte,
+                         {now.title != was.title, now.artist != was.artist, now.album != was.album,
+                          now.year != was.year, now.comment != was.comment, State.GenreByte != State.LoadedGenreByte});
   platform::ReplaceOptions options;
   state::StateFolder* state = State.StateHold && State.StateHold->held() ? State.StateHold.get() : nullptr;
   if (state) {
@@ -167,7 +154,7 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   options.takeOldFile = &platform::CloseOffThread;
   tag::Id3v2Write result;
   const std::error_code ec =
-      tag::WriteBlockAndId3v2(services_.files, file, block, edit, State.FileLength, result, loaded, options);
+      tag::WriteBlockAndId3v2(services_.files, file, block, v2, State.FileLength, result, loaded, options);
   if (state) state::ForgetHiddenName(*state);
   if (ec) return ec;
   State.LoadedTexts = now;
