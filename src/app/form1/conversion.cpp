@@ -6,6 +6,7 @@
 #include "app/form1/move_stage.h"
 #include "app/form1/undo_enter.h"
 #include "edit/enter_plan.h"
+#include "edit/read_only.h"
 #include "naming/cls_file.h"
 #include "platform/utf8.h"
 #include "riff/assemble.h"
@@ -173,12 +174,7 @@ bool ConvertSelectedToId3(app::MainWindowModel& model) {
     r = riff::ConvertToPlainMp3(ctx, file, path, loaded->identity, fromInfo);
   }
   if (!r.converted) {
-    if (cleared) {
-      try {
-        (void)control.SetReadOnly(true);
-      } catch (const naming::FileNotFound&) {
-      }
-    }
+    if (cleared) edit::RestoreReadOnly(control);
     tell(r.message);
     return false;
   }
