@@ -26,7 +26,7 @@ std::filesystem::path clsFile::Path() const { return platform::ToPath(fileName_)
 std::u32string clsFile::TargetIn(const std::u32string& destination) const {
   std::u32string target = destination;
   if (target.back() != kSeparator) target.push_back(kSeparator);
-  return target + Module2::FileNamePart(fileName_);
+  return target + FileNamePart(fileName_);
 }
 
 bool clsFile::Enabled() const {
@@ -91,8 +91,8 @@ MoveResult clsFile::Move(const std::u32string& destination) {
       result.error = std::make_error_code(std::errc::is_a_directory);
       return result;
     }
-    const platform::Message question{U"A file named " + Module2::FileNamePart(fileName_) + U" is already in " +
-                                         destination + U".\r\nReplace it with " + fileName_ + U"?",
+    const platform::Message question{U"A file named " + FileNamePart(fileName_) + U" is already in " + destination +
+                                         U".\r\nReplace it with " + fileName_ + U"?",
                                      platform::Buttons::YesNo, platform::Icon::Critical, U""};
     if (prompts_.MsgBox(question) != platform::Answer::Yes) {
       result.outcome = MoveResult::Outcome::Declined;

@@ -12,7 +12,6 @@ namespace {
 using naming::NewFileName;
 using naming::RenameInFolder;
 using naming::RenameOutcome;
-namespace Module2 = naming::Module2;
 
 void ShowCollision(platform::Prompts& prompts) {
   prompts.MsgBox({U"もうその名前あるジャン。\r\n名前の変更はしないよ？", platform::Buttons::Ok, platform::Icon::None,
@@ -72,7 +71,7 @@ void SelectNextTrack(app::MainWindowModel& m) {
   const int index = m.List1.ListIndex();
   const int next = index + 1 >= count ? 0 : index + 1;
   m.List1.SetListIndex(next);
-  m.Text1.SetText(Module2::FileNamePart(m.List1.List(next)));
+  m.Text1.SetText(naming::FileNamePart(m.List1.List(next)));
   if (m.Check6.Value() != 1) return;
   app::ImportWindowModel& form2 = m.Form2();
   // Fewer titles than tracks: the title box keeps what the track showed.

@@ -96,7 +96,7 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::strin
     }
     if (const std::u32string destination = model.Combo2.Text(); model.Check14.Value() == 1 && !destination.empty())
       step.targets.push_back(platform::ToPath(destination + (destination.back() == naming::kSeparator ? U"" : U"/") +
-                                              naming::Module2::FileNamePart(at)));
+                                              naming::FileNamePart(at)));
     model.enterTargets_ = step.targets;
     // Recorded before anything changes: after a crash the history knows
     // what may have happened, and looks at the file to tell.
