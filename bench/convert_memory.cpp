@@ -27,6 +27,7 @@ long PeakKiB() {
 int main(int argc, char** argv) {
   namespace platform = quillmar::platform;
   namespace riff = quillmar::riff;
+  namespace state = quillmar::state;
   const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1;
   quillmar::bench::ScratchDir dir;
   const auto program = dir.path() / "program";
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   const auto track = dir.path() / "track.mp3";
   quillmar::bench::MakeLargeTrack(track, mib << 20);
   platform::PosixFiles files;
-  const riff::StateFolder stateFolder(program);
+  const state::StateFolder stateFolder(program);
   platform::Cp932Codec codec;
   const long before = PeakKiB();
   const riff::InfoTexts texts{U"Title", U"Artist", U"Album", U"Comment", U"Rock", U"2001"};

@@ -20,6 +20,7 @@ namespace {
 
 namespace platform = quillmar::platform;
 namespace riff = quillmar::riff;
+namespace state = quillmar::state;
 using quillmar::bench::ScratchDir;
 
 constexpr std::size_t kTrackBytes = 64u << 20;
@@ -32,7 +33,7 @@ void BM_ConvertToRiff64MiB(benchmark::State& state) {
   std::filesystem::create_directory(program);
   const auto track = dir.path() / "track.mp3";
   platform::PosixFiles files;
-  const riff::StateFolder stateFolder(program);
+  const state::StateFolder stateFolder(program);
   platform::Cp932Codec codec;
   const riff::InfoTexts texts{U"Title", U"Artist", U"Album", U"Comment", U"Rock", U"2001"};
   const std::string block = "TAG" + std::string(124, ' ') + '\x11';

@@ -13,18 +13,18 @@
 #include "cli/cli.h"
 #include "platform/posix/cp932_table_codec.h"
 #include "platform/posix/posix_files.h"
-#include "riff/undo_history.h"
+#include "state/undo_history.h"
 
 namespace {
 
 using quillmar::bench::ScratchDir;
-namespace riff = quillmar::riff;
+namespace state = quillmar::state;
 
 /// A step as an Enter or a file of a batch records it.
-riff::UndoStep StepFor(const std::filesystem::path& file, riff::StepOrigin origin) {
-  riff::UndoStep s;
+state::UndoStep StepFor(const std::filesystem::path& file, state::StepOrigin origin) {
+  state::UndoStep s;
   s.origin = origin;
-  s.command = origin == riff::StepOrigin::Cli ? "set" : "";
+  s.command = origin == state::StepOrigin::Cli ? "set" : "";
   s.before = file;
   s.identityBefore = {2049, 1234567, 4096 + 128, 1700000000123456789};
   s.blockBefore = "TAG" + std::string(125, 'a');
@@ -35,11 +35,11 @@ riff::UndoStep StepFor(const std::filesystem::path& file, riff::StepOrigin origi
 
 void BM_UndoRecord2000(benchmark::State& state) {
   ScratchDir dir;
-  riff::UndoHistory history(dir.path() / "state");
+  state::UndoHistory history(dir.path() / "state");
   for (auto _ : state) {
     for (int i = 0; i < 2000; ++i) {
       const auto file = quillmar::bench::TrackPath(dir.path(), i);
-      riff::UndoStep s = StepFor(file, riff::StepOrigin::Window);
+      state::UndoStep s = StepFor(file, state::StepOrigin::Window);
       // The rename the boxes name goes with the step; its done record with the next.
       const auto renamed = dir.path() / ("(T01)x" + std::to_string(i) + ".mp3");
       s.targets.push_back(renamed);
@@ -60,22 +60,22 @@ constexpr int kBatch = 10000;
 
 void BM_CliRecord10000(benchmark::State& state) {
   ScratchDir dir;
-  riff::UndoHistory history(dir.path() / "state");
-  std::vector<riff::UndoStep> steps;
+  state::UndoHistory history(dir.path() / "state");
+  std::vector<state::UndoStep> steps;
   for (int i = 0; i < kBatch; ++i)
-    steps.push_back(StepFor(quillmar::bench::TrackPath(dir.path(), i), riff::StepOrigin::Cli));
+    steps.push_back(StepFor(quillmar::bench::TrackPath(dir.path(), i), state::StepOrigin::Cli));
   for (auto _ : state) {
     // As quillmar-cli set records them: 64 steps a write before their files
     // are written, each done record held back to the next write.
     for (int start = 0; start < kBatch; start += 64) {
-      std::vector<riff::UndoStep*> group;
+      std::vector<state::UndoStep*> group;
       for (int i = start; i < std::min(kBatch, start + 64); ++i) {
         steps[static_cast<std::size_t>(i)].id = 0;
         steps[static_cast<std::size_t>(i)].done = false;
         group.push_back(&steps[static_cast<std::size_t>(i)]);
       }
       (void)history.Begin(group);
-      for (riff::UndoStep* s : group) {
+      for (state::UndoStep* s : group) {
         s->after = s->before;
         s->identity = s->identityBefore;
         s->done = true;

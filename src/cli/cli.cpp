@@ -276,10 +276,10 @@ int Run(int argc, const char* const* argv, Context& ctx) {
     if (!files) return status;
     if (command == "show") return body(*files);
     // Each file step of the run goes into the undo history; on the disk once, at the end.
-    std::optional<riff::UndoHistory> history;
-    if (const auto folder = riff::UndoHistory::DefaultFolder(); !folder.empty()) history.emplace(folder);
+    std::optional<state::UndoHistory> history;
+    if (const auto folder = state::UndoHistory::DefaultFolder(); !folder.empty()) history.emplace(folder);
     ctx.history = history ? &*history : nullptr;
-    ctx.run = riff::UndoHistory::NewId();
+    ctx.run = state::UndoHistory::NewId();
     ctx.command = command;
     status = body(*files);
     ctx.history = nullptr;

@@ -2,13 +2,13 @@
 
 #include <ostream>
 
-#include "app/genre_files.h"
+#include "settings/genre_files.h"
 
 namespace quillmar::cli {
 
 namespace {
 
-app::UnreadableSetting Unreadable(std::ostream& err) {
+settings::UnreadableSetting Unreadable(std::ostream& err) {
   return [&err](const std::filesystem::path& path, const std::error_code& ec) {
     err << "quillmar-cli: cannot read " << path.string() << " (" << ec.message()
         << "); using the built-in genre list.\n";
@@ -21,7 +21,7 @@ const tag::GenreTable& Context::Genres() {
   if (!genres_) {
     // Files read already are not read, nor reported, a second time.
     if (genreFiles_) genres_ = tag::GenreTableFromLines(genreFiles_->names.All(), genreFiles_->numbers.All());
-    else genres_ = app::ReadGenreFiles(codec, userSettingsFolder, programFolder, Unreadable(err));
+    else genres_ = settings::ReadGenreFiles(codec, userSettingsFolder, programFolder, Unreadable(err));
   }
   return *genres_;
 }
@@ -34,7 +34,7 @@ std::uint8_t Context::KeptGenre(std::uint8_t genre) {
     return static_cast<std::uint8_t>(kept);
   }
   if (!genreFiles_) {
-    genreFiles_.emplace(app::ReadGenreFileLines(codec, userSettingsFolder, programFolder, Unreadable(err)));
+    genreFiles_.emplace(settings::ReadGenreFileLines(codec, userSettingsFolder, programFolder, Unreadable(err)));
     genreNumbers_ = genreFiles_->numbers.All();
   }
   const std::u32string none;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/genre_files.h"
 #include "platform/codec.h"
 #include "platform/files.h"
-#include "riff/undo_history.h"
+#include "settings/genre_files.h"
+#include "state/undo_history.h"
 #include "tag/genre_choice.h"
 #include "tag/genre_table.h"
 
@@ -44,7 +44,7 @@ class Context {
 
   /// The undo history this run's steps go into (none: not recorded), the
   /// run's id and its command.
-  riff::UndoHistory* history = nullptr;
+  state::UndoHistory* history = nullptr;
   std::uint64_t run = 0;
   std::string command;
 
@@ -68,7 +68,7 @@ class Context {
  private:
   std::optional<tag::GenreTable> genres_;
   // The genre files as read, for KeptGenre before (or without) the table.
-  std::optional<app::GenreFiles> genreFiles_;
+  std::optional<settings::GenreFiles> genreFiles_;
   std::vector<std::u32string> genreNumbers_;
   std::array<std::int16_t, 256> kept_ = Unknown();
   static std::array<std::int16_t, 256> Unknown() {

@@ -4,11 +4,13 @@
 #include "cli/commands.h"
 #include "cli/track.h"
 #include "cli/undo.h"
+#include "edit/enter_plan.h"
+#include "edit/read_only.h"
 #include "naming/cls_file.h"
 #include "riff/assemble.h"
 #include "riff/info_rewrite.h"
 #include "riff/plan.h"
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 #include "tag/genre_choice.h"
 #include "tag/genre_table.h"
 #include "tag/loaded_file.h"
@@ -22,8 +24,8 @@ const std::string kUnchanged = "; the file was not changed.";
 
 int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
   // The state folder the window keeps too: one Quillmar at a time converts.
-  riff::StateFolder state(ctx.programFolder);
-  if (state.held()) riff::RemoveReplaceLeftover(state);
+  state::StateFolder state(ctx.programFolder);
+  if (state.held()) state::RemoveReplaceLeftover(state);
   return ForEachTrack(ctx, files, Use::Other, [&](const std::string& given, Track& track) {
     if (track.End().signature == "RIFF") {
       ctx.Fail(given, "it is a RIFF MP3 already" + kUnchanged);
@@ -70,7 +72,8 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
 
     // The ID3v1 block of the IID3 chunk: the shown texts as Enter writes them,
     // cut to their widths.
-    const std::string block = EnterBlock(ctx.codec, x, ctx.GenreFor(track.genreText, track.genre), track.trackNumber);
+    const std::string block =
+        edit::EnterBlock(ctx.codec, x, ctx.GenreFor(track.genreText, track.genre), track.trackNumber);
 
     // Planned again, as the window does: the attribute may have changed.
     const auto planned = plan();
@@ -88,12 +91,7 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
     if (planned) outcome = riff::AssembleRiffFile(ctx.files, state, *planned, block);
     if (!outcome.message.empty()) ctx.err << "quillmar-cli: " << OneLine(outcome.message) << '\n';
     if (!outcome.converted) {
-      if (cleared) {
-        try {
-          (void)control.SetReadOnly(true);
-        } catch (const naming::FileNotFound&) {
-        }
-      }
+      if (cleared) edit::RestoreReadOnly(control);
       return false;
     }
     step->SetEnvelope(std::move(undo));
@@ -103,8 +101,8 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
 }
 
 int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes) {
-  riff::StateFolder state(ctx.programFolder);
-  if (state.held()) riff::RemoveReplaceLeftover(state);
+  state::StateFolder state(ctx.programFolder);
+  if (state.held()) state::RemoveReplaceLeftover(state);
   return ForEachTrack(ctx, files, Use::Other, [&](const std::string& given, Track& track) {
     const std::string& first = track.End().signature;
     if (first.starts_with("\xFF\xFB")) {
@@ -151,12 +149,7 @@ int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes) 
     riff::PlainConversion r = riff::ConvertToPlainMp3(replace, track.file, track.Path(), loaded->identity, fromInfo);
     if (!r.converted) {
       ctx.err << "quillmar-cli: " << OneLine(r.message) << '\n';
-      if (cleared) {
-        try {
-          (void)control.SetReadOnly(true);
-        } catch (const naming::FileNotFound&) {
-        }
-      }
+      if (cleared) edit::RestoreReadOnly(control);
       return false;
     }
     // Too large an envelope to keep: the conversion cannot be taken back.

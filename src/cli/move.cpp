@@ -15,7 +15,7 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
     CliPrompts prompts;
     prompts.okToCreate = o.create;
     prompts.yes = o.replace;
-    if (!naming::Module6::EnsureFolder(prompts, destination)) {
+    if (!naming::EnsureFolder(prompts, destination)) {
       // Declined: the window asked whether to create it; otherwise it says why not.
       const bool asked = !prompts.asked.empty() && prompts.asked.front().buttons == platform::Buttons::OkCancel;
       if (asked && !o.create) ctx.Fail(given, "the folder " + o.to + " does not exist (--create creates it)" + kStays);

@@ -62,7 +62,7 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
   return ForEachTrack(
       ctx, files, Use::Write,
       [&](const std::string& file, Track& track) {
-        const std::u32string name = naming::Module2::FileNamePart(track.Path());
+        const std::u32string name = naming::FileNamePart(track.Path());
         const auto fields = naming::FieldsFromFileName(option, name, prefix, suffix);
         if (!fields) {
           ctx.Fail(file, "its name does not fit naming option " + std::to_string(option) + " (" + kOptionNames[option] +

@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/track.h"
+#include "edit/enter_plan.h"
 #include "platform/utf8.h"
 #include "riff/chunk_walk.h"
 #include "tag/genre_table.h"
@@ -217,11 +218,12 @@ int Show(Context& ctx, const std::vector<std::string>& files, bool json) {
       continue;
     }
     const tag::FieldTexts& x = track->texts;
-    const Field fields[5] = {{"title", x.title, 30},
-                             {"artist", x.artist, 30},
-                             {"album", x.album, 30},
-                             {"year", x.year, 4},
-                             {"comment", x.comment, static_cast<int>(tag::CommentWidth(track->trackNumber))}};
+    auto limit = [&](edit::Field f) { return static_cast<int>(edit::LimitOf(f, track->trackNumber)); };
+    const Field fields[5] = {{"title", x.title, limit(edit::Field::Title)},
+                             {"artist", x.artist, limit(edit::Field::Artist)},
+                             {"album", x.album, limit(edit::Field::Album)},
+                             {"year", x.year, limit(edit::Field::Year)},
+                             {"comment", x.comment, limit(edit::Field::Comment)}};
     const Id3v2Shown id3v2 = ReadId3v2Of(ctx, *track);
     const Info info = track->hasTag ? ReadInfo(ctx, *track, fields) : Info{};
     if (json) {

@@ -5,13 +5,16 @@
 
 #include <vector>
 
+#include "edit/enter_plan.h"
+#include "edit/id3v2_edit.h"
+#include "edit/read_only.h"
 #include "naming/cls_file.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "riff/file_ops.h"
 #include "riff/info_rewrite.h"
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 #include "tag/genre_choice.h"
 #include "tag/genre_table.h"
 #include "tag/id3v2_write.h"
@@ -26,14 +29,6 @@ const std::string kUnchanged = "; the file was not changed.";
 
 std::string Why(const std::error_code& ec) { return ec.message(); }
 
-/// Restores a read-only attribute cleared for a write that did not happen.
-void RestoreReadOnly(naming::clsFile& control) {
-  try {
-    (void)control.SetReadOnly(true);
-  } catch (const naming::FileNotFound&) {
-  }
-}
-
 /// The core asks nothing on the way to writing a tag.
 struct NoPrompts final : platform::Prompts {
   platform::Answer MsgBox(const platform::Message&) override { return platform::Answer::No; }
@@ -43,28 +38,13 @@ struct NoPrompts final : platform::Prompts {
   }
 };
 
-/// A text as the ID3v2 frame gets it: whole, without the spaces around it.
-std::u32string Trimmed(std::u32string_view text) {
-  const std::size_t first = text.find_first_not_of(U' ');
-  if (first == std::u32string_view::npos) return {};
-  return std::u32string(text.substr(first, text.find_last_not_of(U' ') - first + 1));
-}
-
 /// After the block `block` went in: the ID3v2 tag, written with the same
 /// block again by one replace of the file, as Enter writes it.
 bool WriteId3v2(Context& ctx, Track& track, const TagEdit& edit, const std::string& block, std::uint8_t genre) {
   if (track.open) track.open.reset();
-  const tag::FieldTexts& t = edit.texts;
-  tag::Id3v2Edit v2;
-  // Byte 255 is what taggers write for no genre: never a genre for TCON.
-  const std::u32string name =
-      genre == tag::kDefaultGenreByte ? std::u32string() : tag::GenreNameOf(ctx.Genres(), genre);
-  v2.texts = {Trimmed(t.title), Trimmed(t.artist), Trimmed(t.album), Trimmed(t.year), Trimmed(t.comment), name};
-  v2.changed = edit.id3v2Changed;
-  v2.changed[5] = v2.changed[5] && genre != track.genre;
-  v2.create = true;
-  v2.repair = true;
-  v2.codec = &ctx.codec;
+  std::array<bool, 6> changed = edit.id3v2Changed;
+  changed[5] = changed[5] && genre != track.genre;
+  const tag::Id3v2Edit v2 = edit::Id3v2EditFor(ctx.codec, ctx.Genres(), edit.texts, genre, changed);
   std::int64_t length = 0;
   tag::Id3v2Write result;
   const std::error_code ec = tag::WriteBlockAndId3v2(ctx.files, track.file, block, v2, length, result);
@@ -140,15 +120,6 @@ std::optional<std::uint8_t> ResolveGenre(Context& ctx, const std::string& given)
   return std::nullopt;
 }
 
-std::string EnterBlock(const platform::Codec& codec, const tag::FieldTexts& texts, std::uint8_t genre,
-                       std::uint8_t trackNumber) {
-  tag::TagBlock tag;
-  tag.Identifier = U"TAG";
-  tag::AssignFields(tag, texts);
-  tag::CutFieldsToWidths(codec, tag, tag::CommentWidth(trackNumber));
-  return tag::KeepTrackNumber(codec, tag, tag::RenderBlock(codec, tag, genre, "TAG"), trackNumber);
-}
-
 namespace {
 
 enum class RiffDone { Written, BlockOnly, Failed };
@@ -194,7 +165,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
     }
     tag::TakeOwnChange(track.file, loaded);
   }
-  riff::StateFolder state(ctx.programFolder);
+  state::StateFolder state(ctx.programFolder);
   riff::ReplaceContext replace{ctx.files, &state, {}};
   if (step) replace.beforeReplace = [step](const riff::Envelope& e) { step->Rebuilding(e); };
   const riff::RiffRewrite r = riff::RewriteRiffTags(replace, ctx.codec, track.file, track.Path(),
@@ -208,7 +179,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
     return RiffDone::Written;
   }
   if (r.outcome == riff::RiffRewrite::Outcome::Refused) {
-    if (readOnly) RestoreReadOnly(control);
+    if (readOnly) edit::RestoreReadOnly(control);
     ctx.err << "quillmar-cli: " << OneLine(r.message) << '\n';
     return RiffDone::Failed;
   }
@@ -220,7 +191,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
     if (step) step->Done(track.file);
     return RiffDone::Written;
   }
-  RestoreReadOnly(control);
+  edit::RestoreReadOnly(control);
   ctx.Fail(track.given, ec == platform::NotExpectedFile() ? "it changed on disk since it was read" + kUnchanged
                                                           : "cannot write its tag (" + Why(ec) + ")" + kUnchanged);
   return RiffDone::Failed;
@@ -230,7 +201,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
 
 std::string TagBlockFor(Context& ctx, const Track& track, const TagEdit& edit) {
   const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
-  std::string block = EnterBlock(ctx.codec, edit.texts, genre, edit.dropTrack ? 0 : track.trackNumber);
+  std::string block = edit::EnterBlock(ctx.codec, edit.texts, genre, edit.dropTrack ? 0 : track.trackNumber);
   // Fields left as read go back as read: what the window would write of them.
   for (std::size_t f = 0; f < track.asRead.size(); ++f) {
     if (!track.asRead[f]) continue;
@@ -239,6 +210,50 @@ std::string TagBlockFor(Context& ctx, const Track& track, const TagEdit& edit) {
   }
   return block;
 }
+
+namespace {
+
+/// The fields in the order the command's messages name them.
+constexpr edit::Field kMessageOrder[] = {edit::Field::Title, edit::Field::Artist, edit::Field::Album,
+                                         edit::Field::Comment, edit::Field::Year};
+
+/// The command line's answers to an Enter's questions are its options: false
+/// after a message when a question stands unanswered, the file unchanged.
+bool Answered(Context& ctx, const Track& track, const TagEdit& edit, const edit::EnterQuestions& q, bool riffMp3) {
+  // Nothing becomes "?" unless asked.
+  if (!edit.substitute && !q.noForm.empty()) {
+    std::string missing;
+    for (edit::Field f : kMessageOrder)
+      for (const edit::NoForm& n : q.noForm)
+        if (n.field == f)
+          missing += (missing.empty() ? "" : ", ") + platform::ToUtf8(tag::ListChars(n.chars)) + " in the " +
+                     edit::FieldName(f);
+    ctx.Fail(track.given,
+             "characters without a code page 932 form: " + missing + " (--substitute writes them as ?)" + kUnchanged);
+    return false;
+  }
+  // Over-long texts are refused as Enter refuses them, unless asked to cut;
+  // a RIFF MP3's INFO chunks take a text of any length.
+  if (edit.cut || riffMp3 || q.overLimit.empty()) return true;
+  std::string over;
+  bool only28 = false;
+  for (edit::Field f : kMessageOrder)
+    for (const edit::OverLimit& o : q.overLimit) {
+      if (o.field != f) continue;
+      if (!over.empty()) over += ", ";
+      over += "the " + std::string(edit::FieldName(f)) + " is " + std::to_string(o.bytes) +
+              " bytes, over its limit of " + std::to_string(o.limit);
+      if (o.limit == 28) {
+        over += " while the tag holds track number " + std::to_string(edit.dropTrack ? 0 : track.trackNumber);
+        only28 = o.bytes <= 30;
+      }
+    }
+  ctx.Fail(track.given,
+           over + (only28 ? " (--cut cuts it; --drop-track clears the number)" : " (--cut cuts it)") + kUnchanged);
+  return false;
+}
+
+}  // namespace
 
 bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* planned) {
   if (track.End().length <= tag::kBlockSize) {
@@ -255,63 +270,20 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
   std::error_code how;
   const std::string head = riff::ReadBytes(track.file, 0, 12, how);
   const bool riffMp3 = !how && head.size() == 12 && head.starts_with("RIFF") && head.substr(8) == "RMP3";
-  struct Field {
-    const char* name;
-    const std::u32string& text;
-    std::int32_t limit;
-  };
   const std::uint8_t trackNumber = edit.dropTrack ? 0 : track.trackNumber;
-  const auto commentLimit = static_cast<std::int32_t>(tag::CommentWidth(trackNumber));
-  const Field fields[] = {{"title", edit.texts.title, 30},
-                          {"artist", edit.texts.artist, 30},
-                          {"album", edit.texts.album, 30},
-                          {"comment", edit.texts.comment, commentLimit},
-                          {"year", edit.texts.year, 4}};
-
-  // Nothing becomes "?" unless asked.
-  if (!edit.substitute) {
-    std::string missing;
-    for (const Field& f : fields) {
-      const std::u32string chars = tag::CharsWithoutForm(ctx.codec, f.text);
-      if (chars.empty()) continue;
-      missing += (missing.empty() ? "" : ", ") + platform::ToUtf8(tag::ListChars(chars)) + " in the " + f.name;
-    }
-    if (!missing.empty()) {
-      ctx.Fail(track.given,
-               "characters without a code page 932 form: " + missing + " (--substitute writes them as ?)" + kUnchanged);
-      return false;
-    }
-  }
-
-  // Over-long texts are refused as Enter refuses them, unless asked to cut;
-  // with the ID3v2 tag written too the year alone is, as in the window.
-  if (!edit.cut && !riffMp3) {
-    std::string over;
-    bool only28 = false;
-    for (const Field& f : fields) {
-      const std::int32_t n = tag::lenlen(ctx.codec, f.text);
-      if (n <= f.limit || (edit.id3v2 && f.limit != 4)) continue;
-      if (!over.empty()) over += ", ";
-      over += "the " + std::string(f.name) + " is " + std::to_string(n) + " bytes, over its limit of " +
-              std::to_string(f.limit);
-      if (f.limit == 28) {
-        over += " while the tag holds track number " + std::to_string(trackNumber);
-        only28 = n <= 30;
-      }
-    }
-    if (!over.empty()) {
-      ctx.Fail(track.given,
-               over + (only28 ? " (--cut cuts it; --drop-track clears the number)" : " (--cut cuts it)") + kUnchanged);
-      return false;
-    }
-  }
+  edit::EnterRequest request;
+  request.texts = edit.texts;
+  request.trackNumber = trackNumber;
+  request.alsoId3v2 = edit.id3v2;
+  const edit::EnterQuestions questions = edit::AskedBy(ctx.codec, request);
+  if (!Answered(ctx, track, edit, questions, riffMp3)) return false;
 
   const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
   // A planned step holds the block already: the same track and edit make the same bytes.
   const std::string block = planned && planned->Planned() ? planned->Block() : TagBlockFor(ctx, track, edit);
 
   // Read-only as the window sees it: no owner write bit, or no right to write.
-  const bool readOnly = (track.open->Attributes() & platform::attr::ReadOnly) != 0 || !track.open->Writable();
+  const bool readOnly = edit::IsReadOnly(track.open->Attributes(), track.open->Writable());
   if (readOnly && !edit.yes) {
     ctx.Fail(track.given, "it is read-only (--yes makes it writable)" + kUnchanged);
     return false;
@@ -358,7 +330,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
     if (!loaded) ec = platform::NotExpectedFile();
     else if (track.hasTag) ec = tag::WriteBlockAtEnd(track.file, block, length, &*loaded);
     else if (!(ec = tag::CheckStillLoaded(track.file, loaded))) ec = tag::AppendBlock(track.file, block);
-    if (ec) RestoreReadOnly(control);
+    if (ec) edit::RestoreReadOnly(control);
   }
   if (ec == platform::NotExpectedFile()) {
     ctx.Fail(track.given, "it changed on disk since it was read" + kUnchanged);

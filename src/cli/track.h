@@ -80,12 +80,6 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
 /// The 128 bytes WriteTrackTag writes for `edit` when its checks pass.
 std::string TagBlockFor(Context& ctx, const Track& track, const TagEdit& edit);
 
-/// The 128 bytes Enter writes for the edit boxes' `texts` and `genre`: each
-/// text assigned and cut to its field, an ID3v1.1 track number kept where the
-/// comment leaves it room (over 28 bytes it is cut to 28 to keep it).
-std::string EnterBlock(const platform::Codec& codec, const tag::FieldTexts& texts, std::uint8_t genre,
-                       std::uint8_t trackNumber);
-
 /// Loads each of `files` for `use` (`changed` as for LoadTrack) and hands it
 /// to `body(given, track)`, which says whether that file succeeded; a file
 /// that cannot be loaded has had its message. The exit status: 0 when every

@@ -1,7 +1,6 @@
 #include "cli/undo.h"
 
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
@@ -12,7 +11,7 @@
 #include "cli/commands.h"
 #include "cli/track.h"
 #include "riff/info_rewrite.h"
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 #include "tag/put_back.h"
 #include "tag/tag_block.h"
 
@@ -55,17 +54,17 @@ struct Run {
   std::uint64_t id = 0;
   std::int64_t time = 0;
   std::string command;
-  std::vector<riff::UndoStep*> steps;
+  std::vector<state::UndoStep*> steps;
   std::size_t last = 0;  // the place of its latest step in the history
 };
 
 /// The runs, the latest last.
-std::vector<Run> RunsOf(std::vector<riff::UndoStep>& steps) {
+std::vector<Run> RunsOf(std::vector<state::UndoStep>& steps) {
   std::vector<Run> runs;
   std::map<std::uint64_t, std::size_t> at;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    riff::UndoStep& s = steps[i];
-    if (s.origin != riff::StepOrigin::Cli) continue;
+    state::UndoStep& s = steps[i];
+    if (s.origin != state::StepOrigin::Cli) continue;
     auto [it, fresh] = at.emplace(s.run, runs.size());
     if (fresh) runs.push_back({s.run, s.time, s.command, {}, 0});
     runs[it->second].steps.push_back(&s);
@@ -77,7 +76,7 @@ std::vector<Run> RunsOf(std::vector<riff::UndoStep>& steps) {
 }
 
 /// Whether the file is still where and as the step left it.
-bool Untouched(const riff::UndoStep& s) {
+bool Untouched(const state::UndoStep& s) {
   if (tag::IdentityAt(s.after) != s.identity) return false;
   std::error_code ec;
   return tag::ReadTrackEnd(s.after, ec).block == s.blockAfter && !ec;
@@ -101,7 +100,7 @@ bool RunStep::Prepare(const std::string& file, const tag::TrackEnd& end, const s
   // A step that undo could not check is not recorded: no tag-sized end, or a path through a link.
   if (!ctx_.history || end.block.size() != static_cast<std::size_t>(tag::kBlockSize) || end.loaded.throughLink)
     return false;
-  step_.origin = riff::StepOrigin::Cli;
+  step_.origin = state::StepOrigin::Cli;
   step_.run = ctx_.run;
   step_.command = ctx_.command;
   step_.before = file;
@@ -114,7 +113,7 @@ bool RunStep::Prepare(const std::string& file, const tag::TrackEnd& end, const s
 }
 
 RunSteps::RunSteps(Context& ctx, std::vector<std::optional<Track>>& tracks, const std::vector<TagEdit>& edits) {
-  std::vector<riff::UndoStep*> group;
+  std::vector<state::UndoStep*> group;
   for (std::size_t k = 0; k < tracks.size(); ++k) {
     Track* t = tracks[k] ? &*tracks[k] : nullptr;
     if (!ctx.history || !t || !t->hasTag) {
@@ -161,13 +160,13 @@ void RunStep::Done(const std::string& at, const platform::FileIdentity& known) {
 }
 
 int Undo(Context& ctx, const UndoOptions& o) {
-  const std::filesystem::path folder = riff::UndoHistory::DefaultFolder();
+  const std::filesystem::path folder = state::UndoHistory::DefaultFolder();
   if (folder.empty()) {
     ctx.err << "quillmar-cli undo: there is no home folder to keep the undo history in; nothing was changed.\n";
     return 1;
   }
-  riff::UndoHistory history(folder);
-  riff::UndoHistory::Contents contents = history.Load();
+  state::UndoHistory history(folder);
+  state::UndoHistory::Contents contents = history.Load();
   if (!contents.damage.empty()) ctx.err << "quillmar-cli undo: " << contents.damage << '\n';
   std::vector<Run> runs = RunsOf(contents.steps);
 
@@ -175,7 +174,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
       if (o.json) {
         nlohmann::json files = nlohmann::json::array();
-        for (const riff::UndoStep* s : it->steps) files.push_back(s->before.string());
+        for (const state::UndoStep* s : it->steps) files.push_back(s->before.string());
         const nlohmann::json line = {{"run", Hex(it->id)},
                                      {"time", LocalTime(it->time, "%Y-%m-%dT%H:%M:%S%z")},
                                      {"command", it->command},
@@ -185,7 +184,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
       }
       ctx.out << Hex(it->id) << "  " << LocalTime(it->time, "%Y-%m-%d %H:%M:%S") << "  " << it->command << "  "
               << it->steps.size() << (it->steps.size() == 1 ? " file\n" : " files\n");
-      for (const riff::UndoStep* s : it->steps) ctx.out << "  " << s->before.string() << '\n';
+      for (const state::UndoStep* s : it->steps) ctx.out << "  " << s->before.string() << '\n';
     }
     return 0;
   }
@@ -211,19 +210,20 @@ int Undo(Context& ctx, const UndoOptions& o) {
       " of run " + Hex(run->id) + " (" + run->command + ", " + LocalTime(run->time, "%Y-%m-%d %H:%M:%S") + ")";
   int status = 0;
   std::size_t back = 0, total = 0;
-  std::optional<riff::StateFolder> state;  // for putting back a rebuilt file, taken when one is
+  std::optional<state::StateFolder> state;  // for putting back a rebuilt file, taken when one is
   for (auto it = run->steps.rbegin(); it != run->steps.rend(); ++it) {
-    riff::UndoStep& s = **it;
+    state::UndoStep& s = **it;
     const std::string shown = (s.done ? s.after : s.before).string();
     if (o.dryRun) {
-      riff::UndoStep look = s;
-      const bool found = look.done ? Untouched(look) : riff::ResolveUnfinished(look) == riff::Unfinished::Found;
-      if (!look.done && !found && riff::ResolveUnfinished(look) == riff::Unfinished::NeverHappened) continue;
+      state::UndoStep look = s;
+      const bool found = look.done ? Untouched(look) : state::ResolveUnfinished(look) == state::Unfinished::Found;
+      if (!look.done && !found && state::ResolveUnfinished(look) == state::Unfinished::NeverHappened) continue;
       ++total;
-      struct stat there {};
-      if (found && look.after != look.before && ::lstat(look.before.c_str(), &there) == 0) {
-        ctx.Fail(look.after.string(), "its old name " + look.before.string() +
-                                          " is taken by another file now; it would be left as it is.");
+      std::error_code ec;
+      if (found && look.after != look.before &&
+          std::filesystem::exists(std::filesystem::symlink_status(look.before, ec))) {
+        ctx.Fail(look.after.string(),
+                 "its old name " + look.before.string() + " is taken by another file now; it would be left as it is.");
         status = 1;
       } else if (found) {
         ++back;
@@ -238,19 +238,19 @@ int Undo(Context& ctx, const UndoOptions& o) {
     }
 
     // Held from the check to the record: two undos of one step never both act.
-    const riff::UndoHistory::Lock lock(history);
+    const state::UndoHistory::Lock lock(history);
     if (!history.StillThere(s.id)) continue;
     if (!s.envelope.Empty() && !state) {
       // A new file that a killed rebuild left beside its track goes first.
       state.emplace(ctx.programFolder);
-      if (state->held()) riff::RemoveReplaceLeftover(*state);
+      if (state->held()) state::RemoveReplaceLeftover(*state);
     }
     if (!s.done) {
       // The run ended inside this step: the file tells how far it got.
-      const riff::Unfinished found = riff::ResolveUnfinished(s);
-      if (found != riff::Unfinished::Found) {
+      const state::Unfinished found = state::ResolveUnfinished(s);
+      if (found != state::Unfinished::Found) {
         history.Gone(s.id);
-        if (found == riff::Unfinished::NeverHappened) continue;
+        if (found == state::Unfinished::NeverHappened) continue;
         ++total;
         ctx.Fail(shown, "it is not as the run left it; it is left as it is.");
         status = 1;
@@ -292,7 +292,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
         history.Gone(s.id);
         ++back;
         // Earlier steps on the same file look for it as it is now.
-        for (riff::UndoStep& other : contents.steps) {
+        for (state::UndoStep& other : contents.steps) {
           if (&other == &s || other.after != s.before || other.identity != s.identityBefore) continue;
           other.identity = r.identity;
           if (other.done) history.Done(other);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/context.h"
-#include "riff/undo_history.h"
+#include "state/undo_history.h"
 #include "tag/tag_file.h"
 
 namespace quillmar::cli {
@@ -35,11 +35,11 @@ class RunStep {
   void Done(const std::string& at, const platform::FileIdentity& identity = {});
   /// A step made Later puts itself into the history, rebuilding the file as
   /// `envelope` tells when that is known already.
-  void Begin(riff::Envelope envelope = {});
+  void Begin(state::Envelope envelope = {});
   /// The file is about to be rebuilt as `envelope` tells.
-  void Rebuilding(const riff::Envelope& envelope);
+  void Rebuilding(const state::Envelope& envelope);
   /// The file was rebuilt: Done records how to put it back.
-  void SetEnvelope(riff::Envelope envelope) { step_.envelope = std::move(envelope); }
+  void SetEnvelope(state::Envelope envelope) { step_.envelope = std::move(envelope); }
   /// In the history, about to write Block().
   bool Planned() const { return begun_; }
   const std::string& Block() const { return step_.blockAfter; }
@@ -49,7 +49,7 @@ class RunStep {
   bool Prepare(const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter,
                const std::string& target);
   Context& ctx_;
-  riff::UndoStep step_;
+  state::UndoStep step_;
   bool begun_ = false;
 };
 

@@ -11,8 +11,6 @@
 namespace quillmar::naming {
 namespace {
 
-using platform::LastError;
-
 /// Whether anything, a dangling link included, stands at `path`.
 bool SomethingAt(const std::filesystem::path& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
 
@@ -28,7 +26,7 @@ std::filesystem::path clsFile::Path() const { return platform::ToPath(fileName_)
 std::u32string clsFile::TargetIn(const std::u32string& destination) const {
   std::u32string target = destination;
   if (target.back() != kSeparator) target.push_back(kSeparator);
-  return target + Module2::FileNamePart(fileName_);
+  return target + FileNamePart(fileName_);
 }
 
 bool clsFile::Enabled() const {
@@ -63,22 +61,8 @@ std::error_code clsFile::SetAttrBit(std::uint32_t mask, bool value) {
   return files_.SetAttributes(Path(), wanted);
 }
 
-std::int64_t clsFile::Size() const {
-  if (!Enabled()) throw FileNotFound(fileName_);
-  struct stat st {};
-  if (::stat(Path().c_str(), &st) != 0) throw FileNotFound(fileName_);
-  return st.st_size;
-}
-
 bool clsFile::ReadOnly() const { return GetAttrBit(platform::attr::ReadOnly); }
 std::error_code clsFile::SetReadOnly(bool value) { return SetAttrBit(platform::attr::ReadOnly, value); }
-bool clsFile::Archive() const { return GetAttrBit(platform::attr::Archive); }
-std::error_code clsFile::SetArchive(bool value) { return SetAttrBit(platform::attr::Archive, value); }
-bool clsFile::Hidden() const { return GetAttrBit(platform::attr::Hidden); }
-std::error_code clsFile::SetHidden(bool value) { return SetAttrBit(platform::attr::Hidden, value); }
-bool clsFile::System() const { return GetAttrBit(platform::attr::System); }
-std::error_code clsFile::SetSystem(bool value) { return SetAttrBit(platform::attr::System, value); }
-bool clsFile::Directory() const { return GetAttrBit(platform::attr::Directory); }
 
 MoveResult clsFile::Move(const std::u32string& destination) {
   if (!Enabled()) throw FileNotFound(fileName_);
@@ -107,8 +91,8 @@ MoveResult clsFile::Move(const std::u32string& destination) {
       result.error = std::make_error_code(std::errc::is_a_directory);
       return result;
     }
-    const platform::Message question{U"A file named " + Module2::FileNamePart(fileName_) + U" is already in " +
-                                         destination + U".\r\nReplace it with " + fileName_ + U"?",
+    const platform::Message question{U"A file named " + FileNamePart(fileName_) + U" is already in " + destination +
+                                         U".\r\nReplace it with " + fileName_ + U"?",
                                      platform::Buttons::YesNo, platform::Icon::Critical, U""};
     if (prompts_.MsgBox(question) != platform::Answer::Yes) {
       result.outcome = MoveResult::Outcome::Declined;
@@ -117,54 +101,6 @@ MoveResult clsFile::Move(const std::u32string& destination) {
     replace = true;
   }
   if (auto ec = files_.MoveFile(from, to, replace)) {
-    result.error = ec;
-    return result;
-  }
-  result.outcome = MoveResult::Outcome::Moved;
-  result.destination = target;
-  return result;
-}
-
-std::error_code clsFile::Rename(const std::u32string& newName) {
-  if (!Enabled()) throw FileNotFound(fileName_);
-  if (newName.empty() || newName == U"." || newName == U".." || newName.find(kSeparator) != std::u32string::npos ||
-      newName.find(U'\0') != std::u32string::npos)
-    return std::make_error_code(std::errc::invalid_argument);
-  const auto cut = fileName_.rfind(kSeparator);
-  const std::u32string target = cut == std::u32string::npos ? newName : fileName_.substr(0, cut + 1) + newName;
-  return files_.RenameNoReplace(Path(), platform::ToPath(target));
-}
-
-std::error_code clsFile::FileCopy(const std::u32string& destination) {
-  if (!Enabled()) throw FileNotFound(fileName_);
-  if (destination.empty() || destination.find(U'\0') != std::u32string::npos)
-    return std::make_error_code(std::errc::invalid_argument);
-  std::error_code ec;
-  std::filesystem::copy_file(Path(), platform::ToPath(TargetIn(destination)), std::filesystem::copy_options::none, ec);
-  return ec;
-}
-
-MoveResult clsFile::FirstMove(const std::u32string& destination) {
-  if (!Enabled()) throw FileNotFound(fileName_);
-  MoveResult result;
-  if (destination.empty() || destination.find(U'\0') != std::u32string::npos) {
-    result.error = std::make_error_code(std::errc::invalid_argument);
-    return result;
-  }
-  struct stat here {};
-  struct stat there {};
-  if (::stat(Path().c_str(), &here) != 0 || ::stat(platform::ToPath(destination).c_str(), &there) != 0) {
-    result.error = LastError();
-    return result;
-  }
-  if (here.st_dev != there.st_dev) {
-    prompts_.MsgBox({U"移動元と移動先のﾄﾞﾗｲﾌﾞは同じである必用があります", platform::Buttons::Ok, platform::Icon::None,
-                     U"ﾌｧｲﾙ制御ｸﾗｽﾗｲﾌﾞﾗﾘ"});
-    result.error = std::make_error_code(std::errc::cross_device_link);
-    return result;
-  }
-  const std::u32string target = TargetIn(destination);
-  if (auto ec = files_.RenameNoReplace(Path(), platform::ToPath(target))) {
     result.error = ec;
     return result;
   }

@@ -45,27 +45,12 @@ class clsFile {
   // Each of these throws FileNotFound when Enabled is false. A setter
   // returns what kept it from writing the attribute (operation_not_supported
   // for a bit that the file's name or kind decides here).
-  std::int64_t Size() const;
   bool ReadOnly() const;
   std::error_code SetReadOnly(bool value);
-  bool Archive() const;
-  std::error_code SetArchive(bool value);
-  bool Hidden() const;
-  std::error_code SetHidden(bool value);
-  bool System() const;
-  std::error_code SetSystem(bool value);
-  bool Directory() const;
 
   /// Moves the file into the folder `destination` under its own name, across
   /// file systems too; asks before replacing a file of that name there.
   MoveResult Move(const std::u32string& destination);
-  /// Renames the file within its folder; never replaces another file.
-  std::error_code Rename(const std::u32string& newName);
-  /// Copies the file into the folder `destination`; never replaces another file.
-  std::error_code FileCopy(const std::u32string& destination);
-  /// A move by the plain rename only; refuses, with its message, when source
-  /// and destination lie on different file systems.
-  MoveResult FirstMove(const std::u32string& destination);
 
  private:
   bool GetAttrBit(std::uint32_t mask) const;

@@ -7,7 +7,7 @@
 
 #include "platform/utf8.h"
 
-namespace quillmar::naming::Module6 {
+namespace quillmar::naming {
 namespace {
 
 bool CannotCreate(platform::Prompts& prompts, const std::u32string& folder, const std::error_code& ec) {
@@ -38,4 +38,4 @@ bool EnsureFolder(platform::Prompts& prompts, const std::u32string& folder) {
   return true;
 }
 
-}  // namespace quillmar::naming::Module6
+}  // namespace quillmar::naming

@@ -4,11 +4,7 @@
 
 namespace quillmar::naming {
 
-namespace Module4 {
-
 /// True when `text` holds none of ? * ; , : / \ " < > | (the whole text is checked, whatever its length).
 bool CheckNameChars(std::u32string_view text);
-
-}  // namespace Module4
 
 }  // namespace quillmar::naming

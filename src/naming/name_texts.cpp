@@ -15,7 +15,6 @@ bool OneName(std::u32string_view text) {
 }  // namespace
 
 NamePart FirstUnfitNamePart(int option, const NameParts& p) {
-  using Module4::CheckNameChars;
   if (option >= 1 && option <= 4 && !CheckNameChars(p.title)) return NamePart::Title;
   if (option == 2 && !CheckNameChars(p.artist)) return NamePart::Artist;
   // The number box is tested too: a separator in it would move the file elsewhere.
@@ -38,7 +37,7 @@ std::u32string FullWidthNameChars(std::u32string_view text) {
   std::u32string out(text);
   // The full-width forms of U+0021..U+007E lie 0xFEE0 above them.
   for (char32_t& c : out)
-    if (!Module4::CheckNameChars(std::u32string_view(&c, 1))) c += 0xFEE0;
+    if (!CheckNameChars(std::u32string_view(&c, 1))) c += 0xFEE0;
   return out;
 }
 

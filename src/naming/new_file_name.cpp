@@ -26,7 +26,7 @@ std::u32string NewFileName(int option, const NameParts& p) {
 
 std::u32string InSameFolder(std::u32string_view path, const std::u32string& name) {
   if (path.find(kSeparator) == std::u32string_view::npos) return name;
-  return Module2::FolderPart(path) + kSeparator + name;
+  return FolderPart(path) + kSeparator + name;
 }
 
 }  // namespace quillmar::naming

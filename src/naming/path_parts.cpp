@@ -2,8 +2,6 @@
 
 namespace quillmar::naming {
 
-namespace Module2 {
-
 std::u32string FileNamePart(std::u32string_view path, char32_t separator) {
   if (path.empty() || path.back() == separator) return {};
   const auto p = path.rfind(separator);
@@ -16,7 +14,5 @@ std::u32string FolderPart(std::u32string_view path, char32_t separator) {
   if (p == std::u32string_view::npos) return {};
   return std::u32string(path.substr(0, p));
 }
-
-}  // namespace Module2
 
 }  // namespace quillmar::naming

@@ -11,7 +11,7 @@ std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.
 
 }  // namespace
 
-AssembleOutcome AssembleRiffFile(platform::Files& files, const StateFolder& state, const ConversionPlan& plan,
+AssembleOutcome AssembleRiffFile(platform::Files& files, const state::StateFolder& state, const ConversionPlan& plan,
                                  std::string_view id3Block, const std::function<void(int)>& takeOldFile) {
   const std::u32string cannot = U"Cannot convert " + plan.trackText + U": ";
   if (id3Block.size() != static_cast<std::size_t>(tag::kBlockSize))
@@ -33,12 +33,12 @@ AssembleOutcome AssembleRiffFile(platform::Files& files, const StateFolder& stat
   platform::ReplaceOptions options;
   options.beforeNaming = [&](const std::filesystem::path& hidden) {
     // Start-up removes a new file that a kill left under this name.
-    recordError = RecordHiddenName(state, std::filesystem::absolute(hidden));
+    recordError = state::RecordHiddenName(state, std::filesystem::absolute(hidden));
     return recordError;
   };
   options.takeOldFile = takeOldFile;
   const std::error_code ec = files.ReplaceFile(plan.track, plan.identity, write, options);
-  ForgetHiddenName(state);
+  state::ForgetHiddenName(state);
   if (!ec) return {true, {}};
   if (ec == platform::NotExpectedFile()) return {false, tag::ChangedOnDiskMessage(plan.trackText)};
   if (recordError)

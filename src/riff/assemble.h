@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "riff/info_rewrite.h"
 #include "riff/plan.h"
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 
 namespace quillmar::riff {
 
@@ -21,7 +21,7 @@ struct AssembleOutcome {
 /// original (header, audio, LIST chunk, block) and renamed over it in one
 /// step. Any failure leaves the track as it was. `takeOldFile` receives the
 /// replaced file's descriptor to close (see platform::ReplaceOptions).
-AssembleOutcome AssembleRiffFile(platform::Files& files, const StateFolder& state, const ConversionPlan& plan,
+AssembleOutcome AssembleRiffFile(platform::Files& files, const state::StateFolder& state, const ConversionPlan& plan,
                                  std::string_view id3Block, const std::function<void(int)>& takeOldFile = {});
 
 /// How to put the planned track back once it is the RIFF file of `id3Block`:

@@ -46,13 +46,13 @@ std::error_code ReplaceWithPieces(const ReplaceContext& ctx, const std::filesyst
   if (ctx.state && ctx.state->held()) {
     // Start-up removes a new file that a kill left under this name.
     options.beforeNaming = [&](const std::filesystem::path& hidden) {
-      recordError = RecordHiddenName(*ctx.state, std::filesystem::absolute(hidden));
+      recordError = state::RecordHiddenName(*ctx.state, std::filesystem::absolute(hidden));
       return recordError;
     };
   }
   options.takeOldFile = ctx.takeOldFile;
   const std::error_code ec = ctx.files.ReplaceFile(track, expected, write, options);
-  if (ctx.state && ctx.state->held()) ForgetHiddenName(*ctx.state);
+  if (ctx.state && ctx.state->held()) state::ForgetHiddenName(*ctx.state);
   if (ec) return ec;
   std::error_code how;
   identity = platform::PathIdentity(track, how);

@@ -13,20 +13,15 @@
 #include "platform/files.h"
 #include "riff/chunk_walk.h"
 #include "riff/riff_header.h"
-#include "riff/state_folder.h"
+#include "state/envelope.h"
+#include "state/state_folder.h"
 
 namespace quillmar::riff {
 
 /// The six texts in code page 932, in the order of kTextInfoIds.
 std::array<std::string, 6> EncodeInfoTexts(const platform::Codec& codec, const InfoTexts& texts);
 
-/// The bytes around a run that a rewrite left where it was (the audio): a
-/// file was `frontBefore` + run + `tailBefore` and is `frontAfter` + run + `tailAfter`.
-struct Envelope {
-  std::string frontBefore, tailBefore, frontAfter, tailAfter;
-  std::int64_t middle = 0;
-  bool Empty() const { return frontBefore.empty() && tailBefore.empty() && frontAfter.empty() && tailAfter.empty(); }
-};
+using Envelope = state::Envelope;
 
 struct RiffRewrite {
   enum class Outcome {
@@ -43,7 +38,7 @@ struct RiffRewrite {
 /// What a rewrite or conversion needs around the file replace.
 struct ReplaceContext {
   platform::Files& files;
-  const StateFolder* state = nullptr;  // records the hidden new name when held
+  const state::StateFolder* state = nullptr;  // records the hidden new name when held
   std::function<void(int)> takeOldFile;
   /// Told how to put the old file back, just before the rebuilt one replaces it.
   std::function<void(const Envelope&)> beforeReplace = {};

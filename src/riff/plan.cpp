@@ -7,7 +7,7 @@
 
 #include "platform/utf8.h"
 #include "riff/file_ops.h"
-#include "riff/temp_folder.h"
+#include "state/temp_folder.h"
 #include "tag/loaded_file.h"
 #include "tag/tag_block.h"
 
@@ -21,7 +21,7 @@ std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.
 std::variant<ConversionPlan, std::u32string> PlanConversion(const platform::Codec& codec,
                                                             const std::u32string& trackText,
                                                             const std::optional<platform::LoadedFile>& loaded,
-                                                            const StateFolder& state, const InfoTexts& texts) {
+                                                            const state::StateFolder& state, const InfoTexts& texts) {
   auto refuse = [&](const std::u32string& why) {
     return U"Cannot convert " + trackText + U": " + why + U".\r\nThe file was not changed.";
   };
@@ -55,12 +55,13 @@ std::variant<ConversionPlan, std::u32string> PlanConversion(const platform::Code
 
   auto folder = plan.track.parent_path();
   if (folder.empty()) folder = ".";
-  if (!IsWritableFolder(folder)) return refuse(U"its folder " + platform::FromPath(folder) + U" is not writable");
+  if (!state::IsWritableFolder(folder))
+    return refuse(U"its folder " + platform::FromPath(folder) + U" is not writable");
 
   if (state.folder().empty())
     return refuse(U"there is no writable folder for Quillmar's state (" + platform::FromPath(state.programFolder()) +
-                  U" is not writable, and " + platform::FromPath(UserStateFolder()) + U": " + Reason(state.error()) +
-                  U")");
+                  U" is not writable, and " + platform::FromPath(state::UserStateFolder()) + U": " +
+                  Reason(state.error()) + U")");
   if (!state.held())
     return refuse(U"another Quillmar that is running holds the folder " + platform::FromPath(state.folder()));
 

@@ -9,7 +9,7 @@
 #include "platform/codec.h"
 #include "platform/file_identity.h"
 #include "riff/riff_header.h"
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 
 namespace quillmar::riff {
 
@@ -31,6 +31,6 @@ struct ConversionPlan {
 std::variant<ConversionPlan, std::u32string> PlanConversion(const platform::Codec& codec,
                                                             const std::u32string& trackText,
                                                             const std::optional<platform::LoadedFile>& loaded,
-                                                            const StateFolder& state, const InfoTexts& texts);
+                                                            const state::StateFolder& state, const InfoTexts& texts);
 
 }  // namespace quillmar::riff

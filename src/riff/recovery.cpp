@@ -14,9 +14,9 @@ constexpr std::size_t kJournalLimit = 1 << 16;
 
 /// Removes the fixed temporary names and then the journal; what could not
 /// be removed, as a sentence (empty when all went).
-std::u32string RemoveTemporaries(const TempFiles& temp) {
+std::u32string RemoveTemporaries(const state::TempFiles& temp) {
   std::u32string left;
-  for (const auto& p : {temp.Body(), PartialCopyOf(temp.Body()), temp.Joined(), temp.Head()})
+  for (const auto& p : {temp.Body(), state::PartialCopyOf(temp.Body()), temp.Joined(), temp.Head()})
     if (auto ec = Remove(p)) left += platform::FromPath(p) + U" could not be removed (" + Reason(ec) + U"). ";
   if (left.empty())
     if (auto ec = Remove(temp.Journal()))
@@ -60,7 +60,7 @@ LegacyState LegacyStateOf(const std::filesystem::path& path, const Journal& j) {
   return LegacyState::Unknown;
 }
 
-std::u32string RecoverLegacyJournal(platform::Files& files, const TempFiles& temp) {
+std::u32string RecoverLegacyJournal(platform::Files& files, const state::TempFiles& temp) {
   if (!Exists(temp.Journal())) return {};
   const std::u32string journalText = platform::FromPath(temp.Journal());
   const std::u32string leftAlone = U"\r\nNothing was changed; the journal and the temporary files were left in " +
@@ -97,7 +97,7 @@ std::u32string RecoverLegacyJournal(platform::Files& files, const TempFiles& tem
     case LegacyState::Unknown: {
       if (Exists(journal->track)) return unknown;
       // A copy cut short on its way to the track's folder would block the move into place.
-      Remove(PartialCopyOf(journal->track));
+      Remove(state::PartialCopyOf(journal->track));
       // The track's path is empty: the track is in temp1.tmp, or finished in temp2.tmp.
       if (LegacyStateOf(temp.Joined(), *journal) == LegacyState::Finished) {
         if (auto moved = files.MoveFile(temp.Joined(), journal->track, false))

@@ -4,7 +4,7 @@
 
 #include "platform/files.h"
 #include "riff/journal.h"
-#include "riff/temp_folder.h"
+#include "state/temp_folder.h"
 
 namespace quillmar::riff {
 
@@ -24,6 +24,6 @@ LegacyState LegacyStateOf(const std::filesystem::path& path, const Journal& jour
 /// that back or finishes it and removes the temporaries. Otherwise changes
 /// nothing and leaves the journal. The message for the user; empty when
 /// there is no journal.
-std::u32string RecoverLegacyJournal(platform::Files& files, const TempFiles& temp);
+std::u32string RecoverLegacyJournal(platform::Files& files, const state::TempFiles& temp);
 
 }  // namespace quillmar::riff

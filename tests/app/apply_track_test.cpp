@@ -236,7 +236,8 @@ TEST_F(ReadOnlyQuestion, YesAddsOnlyTheOwnerWriteBitAndWrites) {
   EXPECT_EQ(ModeOf(work() / ".x.mp3"), 0640u);
   naming::clsFile file(files(), prompts());
   file.SetFileName(WorkPath(".x.mp3"));
-  EXPECT_TRUE(file.Hidden());
+  std::error_code ec;
+  EXPECT_NE(files().GetAttributes(work() / ".x.mp3", ec) & platform::attr::Hidden, 0u);
   EXPECT_FALSE(file.ReadOnly());
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "conversion_fixture.h"
-#include "riff/state_folder.h"
 #include "riff_reader.h"
+#include "state/state_folder.h"
 #include "support/id3v2_fixture.h"
 
 namespace quillmar::testing {
@@ -186,7 +186,7 @@ TEST_F(ConvertCommandsTest, OverLongTitleAcceptedForConversionOnEnter) {
 TEST_F(ConvertCommandsTest, RefusedConversionLeavesFileAndModeClear) {
   const std::string original = Mp3(900, Block("Old"));
   Recreate();
-  riff::StateFolder first(program());
+  state::StateFolder first(program());
   ASSERT_TRUE(first.held());
   m().Startup({});
   const auto track = Select("a.mp3", original);

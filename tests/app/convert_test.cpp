@@ -62,9 +62,6 @@ TEST_P(ConvertLayoutTest, FinishedFileByteForByte) {
   EXPECT_EQ(out.substr(c.finished - 136, 8), "IID3\x80\0\0\0"s);
   EXPECT_EQ(out.substr(c.finished - 128), kNewBlock);
 
-  EXPECT_EQ(m().State.RiffSourceLength, static_cast<std::int64_t>(c.length));
-  EXPECT_EQ(m().State.RiffInfoBody.size(), 200u);
-  EXPECT_EQ(m().State.RiffInfoChunks[10], "ISFT\x18\0\0\0MaplewoodTuner Ver 1.02\0"s);
   EXPECT_EQ(TempNames(), std::vector<std::string>{});
   EXPECT_EQ(prompts().busyCount(), 1);
   EXPECT_EQ(prompts().busyDepth(), 0);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/form1/enter_history.h"
-#include "app/settings_files.h"
+#include "settings/settings_files.h"
 #include "support/id3v2_fixture.h"
 #include "support/id3v2_texts_fixture.h"
 #include "support/track_scenario.h"

@@ -4,8 +4,8 @@
 #include "app/form1/conversion.h"
 #include "conversion_fixture.h"
 #include "riff/journal.h"
-#include "riff/state_folder.h"
 #include "riff_reader.h"
+#include "state/state_folder.h"
 
 namespace quillmar::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion_fixture.h"
-#include "riff/undo_history.h"
+#include "state/undo_history.h"
 
 namespace quillmar::testing {
 namespace {
@@ -150,7 +150,7 @@ TEST_F(RiffUndoTest, ARebuildWhoseDoneRecordAKillLostIsFoundByItsBytesAfterARest
     Close();
     WriteFile(historyFile(), killed);
     {
-      riff::UndoHistory h(userState());
+      state::UndoHistory h(userState());
       const auto contents = h.Load();
       ASSERT_FALSE(contents.steps.empty());
       ASSERT_FALSE(contents.steps.back().done);

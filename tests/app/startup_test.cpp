@@ -211,44 +211,5 @@ TEST_F(StartupTest, ShutdownClosesTheImportWindowReleasesTheFileControlAndWrites
   EXPECT_EQ(changes, 1);
 }
 
-struct CommandLineCase {
-  const char* name;
-  std::u32string arguments;
-  std::vector<std::u32string> entries;
-  std::u32string leftOver;
-};
-class CommandLineText : public StartupTest, public ::testing::WithParamInterface<CommandLineCase> {};
-TEST_P(CommandLineText, SplitsAtTheFirstSpaceAfterADot) {
-  const auto& c = GetParam();
-  EXPECT_EQ(Utf8(m().AddCommandLineFiles(c.arguments)), Utf8(c.leftOver));
-  std::vector<std::string> want;
-  for (const auto& e : c.entries) want.push_back(Utf8(e));
-  EXPECT_EQ(Entries(), want);
-  EXPECT_EQ(m().List1.ListIndex(), -1);
-}
-INSTANTIATE_TEST_SUITE_P(
-    Texts, CommandLineText,
-    ::testing::Values(
-        CommandLineCase{"Empty", U"", {}, U""},
-        CommandLineCase{"TwoPlainPaths", U"C:\\a.mp3 C:\\b.mp3", {U"C:\\a.mp3", U"C:\\b.mp3"}, U"C:\\b.mp3"},
-        CommandLineCase{"TwoQuotedPathsWithSpaces",
-                        U"\"C:\\My Music\\a.mp3\" \"C:\\My Music\\b.mp3\"",
-                        {U"C:\\My Music\\a.mp3", U"C:\\My Music\\b.mp3"},
-                        U"\"C:\\My Music\\b.mp3\""},
-        CommandLineCase{"FolderWithoutDot", U"C:\\Music\\Album", {}, U"C:\\Music\\Album"},
-        CommandLineCase{"DotInAFolderBeforeASpace",
-                        U"\"C:\\Mr.X Live\\a.mp3\"",
-                        {U"\"C:\\Mr.X", U"Live\\a.mp3\""},
-                        U"Live\\a.mp3\""},
-        CommandLineCase{"TrailingSpace", U"C:\\a.mp3 C:\\b.mp3 ", {U"C:\\a.mp3", U"C:\\b.mp3"}, U""},
-        CommandLineCase{"QuotedWithoutSpaceKeepsQuotesUnlessLast",
-                        U"\"C:\\a.mp3\" \"C:\\b.mp3\"",
-                        {U"\"C:\\a.mp3\"", U"C:\\b.mp3"},
-                        U"\"C:\\b.mp3\""},
-        CommandLineCase{"UnclosedQuoteLast", U"\"x.y", {U"x."}, U"\"x.y"},
-        CommandLineCase{
-            "SpaceBeforeTheFirstDot", U"C:\\Music C:\\a.mp3", {U"C:\\Music C:\\a.mp3"}, U"C:\\Music C:\\a.mp3"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace
 }  // namespace quillmar::app

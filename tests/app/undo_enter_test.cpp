@@ -734,11 +734,11 @@ TEST_F(UndoEnter, EveryStepGoesToTheHistoryBeforeItsChangeAndIsMarkedDoneAfter) 
   EnterTitle(0, U"New");
   // What the window writes every few seconds.
   m().SyncHistory();
-  riff::UndoHistory h(historyFile().parent_path());
+  state::UndoHistory h(historyFile().parent_path());
   const auto c = h.Load();
   ASSERT_EQ(c.steps.size(), 1u);
-  const riff::UndoStep& s = c.steps[0];
-  EXPECT_EQ(s.origin, riff::StepOrigin::Window);
+  const state::UndoStep& s = c.steps[0];
+  EXPECT_EQ(s.origin, state::StepOrigin::Window);
   EXPECT_EQ(s.before, work("a.mp3"));
   EXPECT_EQ(s.targets, std::vector<fs::path>{work("01 New.mp3")});
   EXPECT_EQ(s.after, work("01 New.mp3"));

@@ -2,7 +2,7 @@
 
 #include "cli_fixture.h"
 #include "platform/utf8.h"
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 #include "support/model_fixture.h"
 
 namespace quillmar::testing {
@@ -75,7 +75,7 @@ TEST_F(ConvertTest, RefusesWhatTheWindowRefusesAndChangesNothing) {
 
 TEST_F(ConvertTest, WaitsForNoOtherQuillmarHoldingTheStateFolder) {
   Track("t.mp3", Block("T"));
-  const riff::StateFolder window(program());
+  const state::StateFolder window(program());
   ASSERT_TRUE(window.held());
   const CliRun r = Run({"convert", "t.mp3"});
   EXPECT_EQ(r.status, 1);

@@ -6,11 +6,11 @@
 #include <random>
 #include <sstream>
 
-#include "app/genre_files.h"
 #include "cli/context.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/posix/cp932_table_codec.h"
 #include "platform/posix/posix_files.h"
+#include "settings/genre_files.h"
 #include "support/files_fixture.h"
 #include "tag/genre_choice.h"
 

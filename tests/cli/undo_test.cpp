@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "cli_fixture.h"
-#include "riff/undo_history.h"
+#include "state/undo_history.h"
 #include "support/model_fixture.h"
 
 namespace quillmar::testing {

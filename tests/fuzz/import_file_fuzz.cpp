@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings_files.h"
 #include "import/import_file.h"
 #include "platform/posix/cp932_codec.h"
+#include "platform/split_lines.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ParseCddb(codec, bytes);
 
   // CR LF instead of whatever the lines ended with.
-  const auto lines = quillmar::app::SplitLines(bytes);
+  const auto lines = quillmar::platform::SplitLines(bytes);
   std::string crlf;
   for (const auto& line : lines) crlf += line + "\r\n";
   Check(DetectImportKind(crlf) == kind);

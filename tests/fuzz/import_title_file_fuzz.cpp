@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings_files.h"
 #include "import/import_title_file.h"
 #include "platform/posix/cp932_codec.h"
+#include "platform/split_lines.h"
 #include "text_lines_reference.h"
 
 namespace {
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const quillmar::platform::Cp932Codec codec;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto file = quillmar::import::ParseImportTitleFile(codec, bytes);
-  const auto lines = quillmar::app::SplitLines(bytes);
+  const auto lines = quillmar::platform::SplitLines(bytes);
   const auto text = quillmar::fuzz::ReferenceLines(codec, bytes);
 
   Check(file.artist == (text.size() > 0 ? text[0] : std::u32string()));

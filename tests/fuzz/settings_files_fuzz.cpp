@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings_files.h"
 #include "platform/posix/cp932_codec.h"
+#include "settings/settings_files.h"
 #include "tag/genre_table.h"
 #include "text_lines_reference.h"
 
@@ -25,7 +25,7 @@ namespace {
 #define Check(ok) \
   ((ok) ? (void)0 : (std::fprintf(stderr, "invariant broken: %s (line %d)\n", #ok, __LINE__), std::abort()))
 
-namespace app = quillmar::app;
+namespace settings = quillmar::settings;
 namespace tag = quillmar::tag;
 
 /// The lines put back together: each followed by the end that stood there.
@@ -84,28 +84,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const quillmar::platform::Cp932Codec codec;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  const std::vector<std::string> lines = app::SplitLines(bytes);
+  const std::vector<std::string> lines = settings::SplitLines(bytes);
   CheckLinesRebuildBytes(bytes, lines);
   for (std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{156}}) {
-    const auto some = app::SplitLines(bytes, limit);
+    const auto some = settings::SplitLines(bytes, limit);
     Check(some.size() == std::min(limit, lines.size()));
     Check(std::equal(some.begin(), some.end(), lines.begin()));
   }
 
   // config.txt: the first line alone decides.
-  const app::ConfigTicks ticks = app::ParseConfig(codec, bytes);
+  const settings::ConfigTicks ticks = settings::ParseConfig(codec, bytes);
   const auto firstLines = quillmar::fuzz::ReferenceLines(codec, bytes, 1);
   const std::u32string first = firstLines.empty() ? std::u32string() : firstLines.front();
-  for (std::size_t i = 0; i < app::kConfigPositions; ++i) Check(ticks[i] == (i < first.size() && first[i] == U'1'));
+  for (std::size_t i = 0; i < settings::kConfigPositions; ++i)
+    Check(ticks[i] == (i < first.size() && first[i] == U'1'));
   const std::size_t end = bytes.find_first_of("\r\n");
   if (end != std::string_view::npos) {
     std::string changed(bytes.substr(0, end + 1));
     changed += "11111111111111\r\n";
-    Check(app::ParseConfig(codec, changed) == ticks);
+    Check(settings::ParseConfig(codec, changed) == ticks);
   }
 
   // Move2.txt: one entry a line, empty ones too, in file order.
-  const auto folders = app::ParseMove2(codec, bytes);
+  const auto folders = settings::ParseMove2(codec, bytes);
   Check(folders == quillmar::fuzz::ReferenceLines(codec, bytes));
 
   // The genre files: the first half of the input names, the second numbers.

@@ -61,13 +61,7 @@ TEST_F(FileControl, MembersThatNeedTheFileRaiseError53) {
   const std::vector<std::pair<const char*, std::function<void()>>> members = {
       {"ReadOnly", [&] { (void)file.ReadOnly(); }},
       {"SetReadOnly", [&] { (void)file.SetReadOnly(false); }},
-      {"Hidden", [&] { (void)file.Hidden(); }},
-      {"Size", [&] { (void)file.Size(); }},
-      {"Directory", [&] { (void)file.Directory(); }},
       {"Move", [&] { (void)file.Move(U(dir / "to")); }},
-      {"FirstMove", [&] { (void)file.FirstMove(U(dir / "to")); }},
-      {"Rename", [&] { (void)file.Rename(U"b.mp3"); }},
-      {"FileCopy", [&] { (void)file.FileCopy(U(dir / "to")); }},
   };
   for (const auto& [name, call] : members) {
     SCOPED_TRACE(name);
@@ -98,26 +92,14 @@ TEST_P(ReadOnlyAttribute, OnlyTheOwnerWriteBitChanges) {
   EXPECT_FALSE(file.SetReadOnly(c.readOnly));
   EXPECT_EQ(ModeOf(path), c.after);
   EXPECT_EQ(file.ReadOnly(), c.readOnly);
-  EXPECT_TRUE(file.Hidden());
+  std::error_code ec;
+  EXPECT_NE(files.GetAttributes(path, ec) & platform::attr::Hidden, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyAttribute,
                          ::testing::Values(ModeCase{0444, false, 0644}, ModeCase{0640, false, 0640},
                                            ModeCase{0640, true, 0440}, ModeCase{0440, true, 0440},
                                            ModeCase{04555, false, 04755}, ModeCase{0700, true, 0500}));
-
-TEST_F(FileControl, BitsTheNameOrKindDecideCannotBeSet) {
-  Point("plain.mp3");
-  EXPECT_FALSE(file.Hidden());
-  EXPECT_FALSE(file.System());
-  EXPECT_FALSE(file.Archive());
-  EXPECT_FALSE(file.Directory());
-  EXPECT_EQ(file.SetHidden(true), std::errc::operation_not_supported);
-  EXPECT_EQ(file.SetSystem(true), std::errc::operation_not_supported);
-  EXPECT_FALSE(file.SetSystem(false));
-  EXPECT_FALSE(file.Hidden());
-  EXPECT_EQ(file.Size(), 4);
-}
 
 TEST_F(FileControl, MoveKeepsTheNameAndLeavesFileNameAsItWas) {
   const auto from = Point("a.mp3", "audio");
@@ -165,51 +147,15 @@ TEST_F(FileControl, MoveOntoAFolderOfThatNameFailsWithoutAsking) {
   EXPECT_EQ(testing::ReadFile(dir / "a.mp3"), "audio");
 }
 
-TEST_F(FileControl, MoveAcrossFileSystemsButFirstMoveRefuses) {
+TEST_F(FileControl, MoveAcrossFileSystems) {
   testing::OtherFileSystemDir other(dir.path());
   if (other.path().empty()) GTEST_SKIP() << "/dev/shm is missing or on the same file system as " << dir.path();
   const auto from = Point("a.mp3", "audio");
-
-  prompts.ExpectMsgBox(
-      {U"移動元と移動先のﾄﾞﾗｲﾌﾞは同じである必用があります", Buttons::Ok, Icon::None, U"ﾌｧｲﾙ制御ｸﾗｽﾗｲﾌﾞﾗﾘ"});
-  const MoveResult refused = file.FirstMove(U(other.path()));
-  EXPECT_EQ(refused.outcome, MoveResult::Outcome::Failed);
-  EXPECT_EQ(refused.error, std::errc::cross_device_link);
-  EXPECT_EQ(testing::ReadFile(from), "audio");
 
   const MoveResult moved = file.Move(U(other.path()));
   EXPECT_EQ(moved.outcome, MoveResult::Outcome::Moved);
   EXPECT_EQ(testing::ReadFile(other.path() / "a.mp3"), "audio");
   EXPECT_FALSE(std::filesystem::exists(from));
-}
-
-TEST_F(FileControl, FirstMoveWithinAFileSystemNeverReplaces) {
-  Point("a.mp3", "audio");
-  std::filesystem::create_directory(dir / "to");
-  EXPECT_EQ(file.FirstMove(U(dir / "to")).outcome, MoveResult::Outcome::Moved);
-  EXPECT_EQ(testing::ReadFile(dir / "to" / "a.mp3"), "audio");
-
-  Point("a.mp3", "second");
-  const MoveResult r = file.FirstMove(U(dir / "to"));
-  EXPECT_EQ(r.error, std::errc::file_exists);
-  EXPECT_EQ(testing::ReadFile(dir / "to" / "a.mp3"), "audio");
-}
-
-TEST_F(FileControl, RenameAndFileCopyNeverReplace) {
-  Point("a.mp3", "audio");
-  testing::WriteFile(dir / "b.mp3", "other");
-  EXPECT_EQ(file.Rename(U"b.mp3"), std::errc::file_exists);
-  EXPECT_EQ(file.Rename(U"sub/b.mp3"), std::errc::invalid_argument);
-  EXPECT_FALSE(file.Rename(U"c.mp3"));
-  EXPECT_EQ(testing::ReadFile(dir / "c.mp3"), "audio");
-  EXPECT_EQ(testing::ReadFile(dir / "b.mp3"), "other");
-
-  file.SetFileName(U(dir / "c.mp3"));
-  std::filesystem::create_directory(dir / "to");
-  EXPECT_FALSE(file.FileCopy(U(dir / "to")));
-  EXPECT_EQ(testing::ReadFile(dir / "to" / "c.mp3"), "audio");
-  EXPECT_EQ(testing::ReadFile(dir / "c.mp3"), "audio");
-  EXPECT_TRUE(file.FileCopy(U(dir / "to")));
 }
 
 }  // namespace

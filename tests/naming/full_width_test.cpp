@@ -17,7 +17,7 @@ TEST(FullWidthNameChars, ReplacesTheElevenRefusedCharactersOnly) {
   // What a name may hold stays, Japanese text and full-width forms included.
   EXPECT_EQ(ToUtf8(FullWidthNameChars(U"(T01) & 夜明け！ ソ表 ＼ .mp3")), "(T01) & 夜明け！ ソ表 ＼ .mp3");
   EXPECT_EQ(ToUtf8(FullWidthNameChars(U"")), "");
-  EXPECT_TRUE(Module4::CheckNameChars(FullWidthNameChars(U"a/b\\c:d,e;f*g?h\"i<j>k|")));
+  EXPECT_TRUE(CheckNameChars(FullWidthNameChars(U"a/b\\c:d,e;f*g?h\"i<j>k|")));
 }
 
 TEST(WithFullWidthNames, TouchesTheTextsTheOptionChecks) {

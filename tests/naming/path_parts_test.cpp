@@ -15,8 +15,8 @@ struct PathCase {
 
 class BackslashPaths : public ::testing::TestWithParam<PathCase> {};
 TEST_P(BackslashPaths, SplitAtTheLastSeparator) {
-  EXPECT_EQ(Module2::FileNamePart(GetParam().path, U'\\'), GetParam().file);
-  EXPECT_EQ(Module2::FolderPart(GetParam().path, U'\\'), GetParam().folder);
+  EXPECT_EQ(FileNamePart(GetParam().path, U'\\'), GetParam().file);
+  EXPECT_EQ(FolderPart(GetParam().path, U'\\'), GetParam().folder);
 }
 INSTANTIATE_TEST_SUITE_P(Table, BackslashPaths,
                          ::testing::Values(PathCase{U"C:\\Music\\a.mp3", U"a.mp3", U"C:\\Music"},
@@ -30,8 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BackslashPaths,
 
 class SlashPaths : public ::testing::TestWithParam<PathCase> {};
 TEST_P(SlashPaths, SplitAtTheLastSeparator) {
-  EXPECT_EQ(Module2::FileNamePart(GetParam().path), GetParam().file);
-  EXPECT_EQ(Module2::FolderPart(GetParam().path), GetParam().folder);
+  EXPECT_EQ(FileNamePart(GetParam().path), GetParam().file);
+  EXPECT_EQ(FolderPart(GetParam().path), GetParam().folder);
 }
 INSTANTIATE_TEST_SUITE_P(Table, SlashPaths,
                          ::testing::Values(PathCase{U"/home/u/Music/a.mp3", U"a.mp3", U"/home/u/Music"},
@@ -46,9 +46,7 @@ struct NameCase {
   bool ok;
 };
 class NameChars : public ::testing::TestWithParam<NameCase> {};
-TEST_P(NameChars, RefuseTheElevenForbiddenCharacters) {
-  EXPECT_EQ(Module4::CheckNameChars(GetParam().text), GetParam().ok);
-}
+TEST_P(NameChars, RefuseTheElevenForbiddenCharacters) { EXPECT_EQ(CheckNameChars(GetParam().text), GetParam().ok); }
 INSTANTIATE_TEST_SUITE_P(Table, NameChars,
                          ::testing::Values(NameCase{U"", true}, NameCase{U"Rock & Roll", true},
                                            NameCase{U"ソ漢字", true}, NameCase{U"a,b", false}, NameCase{U"a;b", false},

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/cp932_codec.h"
-#include "riff/batch_line.h"
 
 namespace quillmar::riff {
 namespace {
@@ -103,19 +102,6 @@ TEST_F(RiffHeaderTest, FileHeaderBytesAndTheirReading) {
   EXPECT_EQ(read->dataSize, 872u);
   EXPECT_FALSE(ParseRiffFileHeader("RIFF\xC8\x04\0\0WAVEdata\x68\x03\0\0"s));
   EXPECT_FALSE(ParseRiffFileHeader("RIFF\xC8\x04\0\0RMP3data\x68\x03"s));
-}
-
-TEST(BatchCommandLineTest, FifteenByteFolderGivesTheHundredAndThreeByteLine) {
-  const std::string folder = "C:\\Quillmar\\bin";
-  ASSERT_EQ(folder.size(), 15u);
-  const std::string line = BatchCommandLine(folder);
-  EXPECT_EQ(line,
-            "copy /y /b \"C:\\Quillmar\\bin\\temphead.bin\"/b + \"C:\\Quillmar\\bin\\temp1.tmp\"/b "
-            "\"C:\\Quillmar\\bin\\temp2.tmp\"");
-  EXPECT_EQ(line.size(), 103u);
-  // A code page 932 folder name goes in as its bytes.
-  EXPECT_EQ(BatchCommandLine("D:\\\x89\xB9"),
-            "copy /y /b \"D:\\\x89\xB9\\temphead.bin\"/b + \"D:\\\x89\xB9\\temp1.tmp\"/b \"D:\\\x89\xB9\\temp2.tmp\"");
 }
 
 }  // namespace

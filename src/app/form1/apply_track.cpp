@@ -4,6 +4,8 @@
 #include "app/form1/rename_stage.h"
 #include "app/form1/texts_to_write.h"
 #include "app/form1/undo_enter.h"
+#include "edit/enter_plan.h"
+#include "edit/read_only.h"
 #include "naming/cls_file.h"
 #include "naming/name_texts.h"
 #include "naming/path_parts.h"
@@ -25,12 +27,75 @@ std::error_code WhyUnusable(const std::filesystem::path& path) {
   return ec ? ec : std::make_error_code(std::errc::permission_denied);
 }
 
-/// Puts back the attribute that was cleared only for a write that did not happen.
-void RestoreReadOnly(naming::clsFile& control) {
+/// The window's answer to an over-long text.
+enum class OverAnswer {
+  Stop,       // refused, or a message said why not
+  Write,      // nothing over
+  Convert,    // the file becomes a RIFF MP3, whose INFO chunks carry the text whole
+  RiffWhole,  // a RIFF MP3 already: its INFO chunks take the text whole, its block gets it cut
+};
+
+/// An over-long field is never cut on the ordinary path: it is refused or the
+/// file becomes a RIFF MP3.
+OverAnswer AskOverLimit(MainWindowModel& m, const edit::EnterQuestions& questions) {
+  platform::Prompts& prompts = m.services().prompts;
+  auto ask = [&](std::u32string_view limitLine) {
+    const int index = m.List1.ListIndex();
+    if (index < 0) return OverAnswer::Stop;
+    const std::u32string path = m.List1.List(index);
+    std::error_code ec;
+    std::string signature = tag::ReadTrackEnd(platform::ToPath(path), ec).signature;
+    if (ec) {
+      prompts.MsgBox({U"Cannot read " + path + U" (" + Reason(ec) + U").\r\nThe file was not changed.",
+                      platform::Buttons::Ok, platform::Icon::Critical, U""});
+      return OverAnswer::Stop;
+    }
+    m.State.Signature = std::move(signature);
+    if (m.State.Signature == "RIFF" && riff::ReadBytes(platform::ToPath(path), 8, 4, ec) == "RMP3")
+      return OverAnswer::RiffWhole;
+    if (m.State.Signature == "RIFF") {
+      prompts.MsgBox({U"すまん、RIFFはまだ書き換えられないのよ。\r\n次バージョンに期待してちょ。",
+                      platform::Buttons::Ok, platform::Icon::Critical, U""});
+      return OverAnswer::Stop;
+    }
+    const auto answer = prompts.MsgBox({std::u32string(limitLine) + U"\r\nRIFF MP3にする？", platform::Buttons::YesNo,
+                                        platform::Icon::None, U"おおっと"});
+    return answer == platform::Answer::Yes ? OverAnswer::Convert : OverAnswer::Stop;
+  };
+  if (questions.TextOver()) {
+    const OverAnswer a = ask(questions.OnlyCommentOver28() ? U"28BYTEまでだよ!" : U"30BYTEまでだよ!");
+    if (a != OverAnswer::RiffWhole) return a;
+  }
+  if (questions.Over(edit::Field::Year)) {
+    // A RIFF MP3 found for the texts is not asked about again.
+    if (questions.TextOver()) return OverAnswer::RiffWhole;
+    return ask(U"4BYTEまでだよ!");
+  }
+  return questions.TextOver() ? OverAnswer::RiffWhole : OverAnswer::Write;
+}
+
+/// "Change attribute?" for a read-only track: whether the attribute was
+/// cleared for this write; nothing after a No or a message.
+std::optional<bool> AskReadOnly(MainWindowModel& m, naming::clsFile& control, const std::u32string& path) {
+  platform::Prompts& prompts = m.services().prompts;
+  const std::filesystem::path file = platform::ToPath(path);
+  auto tell = [&](std::u32string text) {
+    prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
+  };
   try {
-    (void)control.SetReadOnly(true);
+    if (!control.ReadOnly()) return false;
+    const auto answer =
+        prompts.MsgBox({U"Change attribute?", platform::Buttons::YesNo, platform::Icon::Critical, U"Read Only!!"});
+    if (answer != platform::Answer::Yes) return std::nullopt;
+    if (auto ec = control.SetReadOnly(false)) {
+      tell(U"Cannot make " + path + U" writable (" + Reason(ec) + U").\r\nThe file was not changed.");
+      return std::nullopt;
+    }
+    tag::TakeOwnChange(file, m.State.Loaded);
+    return true;
   } catch (const naming::FileNotFound&) {
-    // Nothing left to protect.
+    tell(U"Cannot write the tag of " + path + U" (" + Reason(WhyUnusable(file)) + U").\r\nThe file was not changed.");
+    return std::nullopt;
   }
 }
 
@@ -43,57 +108,26 @@ void MainWindowModel::ApplyTrack() {
     prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
   };
 
+  // The controls become a request; its questions come back as values.
+  const edit::EnterRequest request = EnterRequestOf(*this);
+  const edit::EnterQuestions questions = edit::AskedBy(codec, request);
+
   bool conversion = false;
-  // A RIFF MP3's INFO chunks take an over-long text whole; its ID3v1 copy is cut.
-  bool riffOver = false;
   if (State.ConvertMode != 0) {
     State.ConvertMode = 0;
     conversion = true;
   } else {
-    // An over-long field is never cut on the ordinary path: it is refused or
-    // the file becomes a RIFF MP3, whose INFO chunks carry it whole.
-    auto overGuard = [&](std::u32string_view limitLine) {
-      const int index = List1.ListIndex();
-      if (index < 0) return false;
-      const std::u32string path = List1.List(index);
-      std::error_code ec;
-      std::string signature = tag::ReadTrackEnd(platform::ToPath(path), ec).signature;
-      if (ec) {
-        tell(U"Cannot read " + path + U" (" + Reason(ec) + U").\r\nThe file was not changed.");
-        return false;
-      }
-      State.Signature = std::move(signature);
-      if (State.Signature == "RIFF" && riff::ReadBytes(platform::ToPath(path), 8, 4, ec) == "RMP3") {
-        riffOver = true;
-        return true;
-      }
-      if (State.Signature == "RIFF") {
-        prompts.MsgBox({U"すまん、RIFFはまだ書き換えられないのよ。\r\n次バージョンに期待してちょ。",
-                        platform::Buttons::Ok, platform::Icon::Critical, U""});
-        return false;
-      }
-      const auto answer = prompts.MsgBox({std::u32string(limitLine) + U"\r\nRIFF MP3にする？", platform::Buttons::YesNo,
-                                          platform::Icon::None, U"おおっと"});
-      return answer == platform::Answer::Yes;
-    };
-    // With the ID3v2 tag written too, that tag carries the whole text and the ID3v1 copy is cut.
-    const bool cutForId3v2 = AlsoWriteId3v2.Value() != 0 && State.Signature != "RIFF";
-    if (!cutForId3v2 && (IsOverCaption(Label7.Caption()) || IsOverCaption(Label8.Caption()) ||
-                         IsOverCaption(Label9.Caption()) || IsOverCaption(Label10.Caption()))) {
-      // Only a comment over the 28 bytes that a track number leaves it.
-      const bool only28 = !IsOverCaption(Label7.Caption()) && !IsOverCaption(Label8.Caption()) &&
-                          !IsOverCaption(Label9.Caption()) && lenlen(Text6.Text()) <= 30;
-      if (!overGuard(only28 ? U"28BYTEまでだよ!" : U"30BYTEまでだよ!")) return;
-      conversion = !riffOver;
-    }
-    if (!conversion && !riffOver && IsOverCaption(Label12.Caption())) {
-      if (!overGuard(U"4BYTEまでだよ!")) return;
-      conversion = !riffOver;
+    switch (AskOverLimit(*this, questions)) {
+      case OverAnswer::Stop: return;
+      case OverAnswer::Convert: conversion = true; break;
+      // A RIFF MP3's INFO chunks take an over-long text whole; its ID3v1 copy is cut.
+      case OverAnswer::RiffWhole:
+      case OverAnswer::Write: break;
     }
   }
 
   // The tag and the new name get the same texts.
-  const std::optional<tag::FieldTexts> texts = TextsToWrite(*this);
+  const std::optional<tag::FieldTexts> texts = TextsToWrite(*this, request, questions.noForm);
   if (!texts) return;
   const naming::NameParts parts = NewNameParts(
       *this, {texts->title, texts->artist, texts->album, Text7.Text(), Text8.Text(), Text9.Text(), Text1.Text()});
@@ -122,28 +156,12 @@ void MainWindowModel::ApplyTrack() {
 
   naming::clsFile& control = FileControlOf(*this);
   control.SetFileName(path);
-  bool clearedReadOnly = false;
-  try {
-    if (control.ReadOnly()) {
-      const auto answer =
-          prompts.MsgBox({U"Change attribute?", platform::Buttons::YesNo, platform::Icon::Critical, U"Read Only!!"});
-      if (answer != platform::Answer::Yes) return;
-      if (auto ec = control.SetReadOnly(false)) {
-        tell(U"Cannot make " + path + U" writable (" + Reason(ec) + U").\r\nThe file was not changed.");
-        return;
-      }
-      clearedReadOnly = true;
-      tag::TakeOwnChange(file, State.Loaded);
-    }
-  } catch (const naming::FileNotFound&) {
-    tell(U"Cannot write the tag of " + path + U" (" + Reason(WhyUnusable(file)) + U").\r\nThe file was not changed.");
-    return;
-  }
+  const std::optional<bool> clearedReadOnly = AskReadOnly(*this, control, path);
+  if (!clearedReadOnly) return;
 
-  tag::CutFieldsToWidths(codec, tag, tag::CommentWidth(State.TrackNumber));
+  tag::CutFieldsToWidths(codec, tag, static_cast<std::size_t>(edit::LimitOf(edit::Field::Comment, State.TrackNumber)));
   SetGenreFromName();
-  const std::string block =
-      tag::KeepTrackNumber(codec, tag, tag::RenderBlock(codec, tag, State.GenreByte, "TAG"), State.TrackNumber);
+  const std::string block = edit::EnterBlock(codec, *texts, State.GenreByte, State.TrackNumber);
 
   if (conversion) {
     if (ConvertSelectedTrack(*this, block)) {
@@ -152,8 +170,8 @@ void MainWindowModel::ApplyTrack() {
            U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
            platform::Buttons::Ok, platform::Icon::None, U"リロードします！！"});
       LoadSelectedTrack();
-    } else if (clearedReadOnly) {
-      RestoreReadOnly(control);
+    } else if (*clearedReadOnly) {
+      edit::RestoreReadOnly(control);
     }
     return;
   }
@@ -162,7 +180,7 @@ void MainWindowModel::ApplyTrack() {
   riff::Envelope riffUndo;
   const RiffEnter riffEnter = WriteRiffTexts(*this, file, path, block, riffUndo);
   if (riffEnter == RiffEnter::Failed) {
-    if (clearedReadOnly) RestoreReadOnly(control);
+    if (*clearedReadOnly) edit::RestoreReadOnly(control);
     return;
   }
   // An ID3v2 tag has no place in front of a RIFF file: its block alone is written.
@@ -173,7 +191,7 @@ void MainWindowModel::ApplyTrack() {
     written = WriteSelectedTags(file, path, block);
   }
   if (auto ec = written) {
-    if (clearedReadOnly) RestoreReadOnly(control);
+    if (*clearedReadOnly) edit::RestoreReadOnly(control);
     if (ec == platform::NotExpectedFile()) {
       tell(tag::ChangedOnDiskMessage(path));
       return;

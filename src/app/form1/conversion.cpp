@@ -5,6 +5,8 @@
 #include "app/form1/main_window_model.h"
 #include "app/form1/move_stage.h"
 #include "app/form1/undo_enter.h"
+#include "edit/enter_plan.h"
+#include "edit/read_only.h"
 #include "naming/cls_file.h"
 #include "platform/utf8.h"
 #include "riff/assemble.h"
@@ -24,8 +26,8 @@ namespace {
 using riff::AssembleOutcome;
 using riff::ConversionPlan;
 using riff::InfoTexts;
-using riff::StateFolder;
-using riff::TempFiles;
+using state::StateFolder;
+using state::TempFiles;
 
 /// The state folder this window holds, taken now when start-up did not.
 const StateFolder& HeldStateFolder(MainWindowModel& model) {
@@ -64,9 +66,6 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
   auto plan = PlanSelected(model);
   if (!plan) return false;
   auto& state = model.State;
-  state.RiffSourceLength = plan->sourceLength;
-  state.RiffInfoChunks = plan->info.chunks;
-  state.RiffInfoBody = plan->info.body;
 
   // Undo Enter makes it the plain MP3 again.
   riff::Envelope undo = riff::UndoOfConversion(*plan, id3Block);
@@ -176,12 +175,7 @@ bool ConvertSelectedToId3(app::MainWindowModel& model) {
     r = riff::ConvertToPlainMp3(ctx, file, path, loaded->identity, fromInfo);
   }
   if (!r.converted) {
-    if (cleared) {
-      try {
-        (void)control.SetReadOnly(true);
-      } catch (const naming::FileNotFound&) {
-      }
-    }
+    if (cleared) edit::RestoreReadOnly(control);
     tell(r.message);
     return false;
   }
@@ -199,11 +193,13 @@ void ShowWholeInfoTexts(app::MainWindowModel& model, const std::filesystem::path
     std::int32_t limit;
     bool held;
   };
-  Box boxes[] = {{model.Text2, 0, 30, model.Check8.Value() != 0},
-                 {model.Text3, 1, 30, model.Check3.Value() != 0},
-                 {model.Text4, 2, 30, model.Check4.Value() != 0},
-                 {model.Text6, 3, 30, model.Check9.Value() != 0},
-                 {model.Text5, 5, 4, model.Check5.Value() != 0}};
+  using edit::Field;
+  auto limit = [](Field f) { return edit::LimitOf(f, 0); };
+  Box boxes[] = {{model.Text2, 0, limit(Field::Title), model.Check8.Value() != 0},
+                 {model.Text3, 1, limit(Field::Artist), model.Check3.Value() != 0},
+                 {model.Text4, 2, limit(Field::Album), model.Check4.Value() != 0},
+                 {model.Text6, 3, limit(Field::Comment), model.Check9.Value() != 0},
+                 {model.Text5, 5, limit(Field::Year), model.Check5.Value() != 0}};
   for (Box& b : boxes) {
     if (b.held || !texts[b.info]) continue;
     const std::u32string whole = codec.Decode(*texts[b.info]);
@@ -216,9 +212,9 @@ void RecoverInterruptedConversion(app::MainWindowModel& model) {
   if (!hold) hold = std::make_unique<StateFolder>(model.ProgramFolder());
   // Nothing is removed or put back on behalf of another Quillmar that is running.
   if (!hold->held()) return;
-  riff::RemoveReplaceLeftover(*hold);
+  state::RemoveReplaceLeftover(*hold);
   std::vector<std::filesystem::path> folders{model.ProgramFolder()};
-  if (auto state = riff::UserStateFolder(); !state.empty() && state != model.ProgramFolder()) folders.push_back(state);
+  if (auto state = state::UserStateFolder(); !state.empty() && state != model.ProgramFolder()) folders.push_back(state);
   for (const auto& folder : folders) {
     const std::u32string told = riff::RecoverLegacyJournal(model.services().files, TempFiles{folder});
     if (!told.empty()) model.services().prompts.MsgBox({told, platform::Buttons::Ok, platform::Icon::None, U""});

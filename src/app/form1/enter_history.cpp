@@ -71,8 +71,7 @@ void ShowUndoState(const EnterHistory& history, MenuItem& item) {
     return;
   }
   const EnterRecord& latest = history.Latest();
-  item.Set(U"Undo Enter: " + naming::Module2::FileNamePart(latest.after) + (latest.earlier ? DayOf(latest.time) : U""),
-           true);
+  item.Set(U"Undo Enter: " + naming::FileNamePart(latest.after) + (latest.earlier ? DayOf(latest.time) : U""), true);
 }
 
 }  // namespace quillmar::app

@@ -31,7 +31,7 @@ void MainWindowModel::FieldsFromFileName() {
     tell(U"No track is selected.\r\nNo field was changed.");
     return;
   }
-  const std::u32string name = naming::Module2::FileNamePart(List1.List(index));
+  const std::u32string name = naming::FileNamePart(List1.List(index));
   const auto fields = naming::FieldsFromFileName(option, name, Text7.Text(), Text9.Text());
   if (!fields) {
     tell(U"The file name \"" + name + U"\" does not fit \"" + OptionCaption(option) +

@@ -1,9 +1,11 @@
 #include <array>
 
 #include "app/form1/main_window_model.h"
+#include "edit/enter_plan.h"
+#include "edit/id3v2_edit.h"
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 #include "tag/genre_table.h"
 #include "tag/id3v2_write.h"
 #include "tag/tag_block.h"
@@ -18,14 +20,6 @@ constexpr std::array<std::u32string_view, 6> kFieldNames = {U"title", U"artist",
 
 std::array<const std::u32string*, 6> Fields(const tag::Id3v2Texts& t) {
   return {&t.Title, &t.Artist, &t.Album, &t.Year, &t.Comment, &t.Genre};
-}
-
-/// A field's text as the ID3v2 frame gets it: whole, without the spaces
-/// around it that the ID3v1 block does not keep either.
-std::u32string Typed(std::u32string_view text) {
-  const std::size_t first = text.find_first_not_of(U' ');
-  if (first == std::u32string_view::npos) return {};
-  return std::u32string(text.substr(first, text.find_last_not_of(U' ') - first + 1));
 }
 
 /// Whether `shown` is what the ID3v1 field of `width` bytes shows when the
@@ -95,30 +89,30 @@ void MainWindowModel::TakeId3v2Texts(const std::filesystem::path& file, bool blo
   if (ec) return ShowNotice(Label15, {}, {});
   if (reading.state == tag::Id3v2State::Readable) {
     const tag::Id3v2Texts& v2 = reading.texts;
-    struct Field {
+    struct Box {
       EditBox& box;
       const CheckBox& hold;
       const std::u32string& frame;
       std::u32string& loaded;
-      std::int32_t width;
+      edit::Field field;
     };
     tag::FieldTexts& was = State.LoadedTexts;
-    const Field fields[] = {{Text2, Check8, v2.Title, was.title, 30},
-                            {Text3, Check3, v2.Artist, was.artist, 30},
-                            {Text4, Check4, v2.Album, was.album, 30},
-                            {Text5, Check5, v2.Year, was.year, 4},
-                            {Text6, Check9, v2.Comment, was.comment, 30}};
+    using edit::Field;
+    const Box fields[] = {{Text2, Check8, v2.Title, was.title, Field::Title},
+                          {Text3, Check3, v2.Artist, was.artist, Field::Artist},
+                          {Text4, Check4, v2.Album, was.album, Field::Album},
+                          {Text5, Check5, v2.Year, was.year, Field::Year},
+                          {Text6, Check9, v2.Comment, was.comment, Field::Comment}};
     const platform::Codec& codec = services_.codec;
-    for (const Field& f : fields) {
+    for (const Box& f : fields) {
       if (blockAdded) {
         // A fresh block is empty: what players show goes into the fields, unsaved.
         if (f.hold.Value() == 0) f.box.SetText(f.frame);
         continue;
       }
-      if (AlsoWriteId3v2.Value() == 0 || f.loaded.empty() || lenlen(f.frame) <= f.width) continue;
+      if (AlsoWriteId3v2.Value() == 0 || f.loaded.empty() || lenlen(f.frame) <= edit::LimitOf(f.field, 0)) continue;
       // A comment leaves two bytes to an ID3v1.1 track number.
-      const bool withTrack = &f.box == &Text6 && State.TrackNumber != 0;
-      if (!IsCutOf(codec, f.frame, f.loaded, withTrack ? f.width - 2 : f.width)) continue;
+      if (!IsCutOf(codec, f.frame, f.loaded, edit::LimitOf(f.field, State.TrackNumber))) continue;
       f.loaded = f.frame;
       if (f.hold.Value() == 0) f.box.SetText(f.frame);
     }
@@ -144,30 +138,24 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   // Only what the user changed since loading goes into the tag; the rest keeps its bytes.
   const tag::FieldTexts now{Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text()};
   const tag::FieldTexts& was = State.LoadedTexts;
-  tag::Id3v2Edit edit;
-  // Byte 255 is what taggers write for no genre: never a genre for TCON.
-  const std::u32string genre =
-      State.GenreByte == tag::kDefaultGenreByte ? std::u32string() : tag::GenreNameOf(State.Genres, State.GenreByte);
-  edit.texts = {Typed(now.title), Typed(now.artist), Typed(now.album), Typed(now.year), Typed(now.comment), genre};
-  edit.changed = {now.title != was.title, now.artist != was.artist,   now.album != was.album,
-                  now.year != was.year,   now.comment != was.comment, State.GenreByte != State.LoadedGenreByte};
-  edit.create = true;
-  edit.repair = true;
-  edit.codec = &services_.codec;
+  const tag::Id3v2Edit v2 =
+      edit::Id3v2EditFor(services_.codec, State.Genres, now, State.GenreByte,
+                         {now.title != was.title, now.artist != was.artist, now.album != was.album,
+                          now.year != was.year, now.comment != was.comment, State.GenreByte != State.LoadedGenreByte});
   platform::ReplaceOptions options;
-  riff::StateFolder* state = State.StateHold && State.StateHold->held() ? State.StateHold.get() : nullptr;
+  state::StateFolder* state = State.StateHold && State.StateHold->held() ? State.StateHold.get() : nullptr;
   if (state) {
     // Start-up removes a new file that a kill left under this name.
     options.beforeNaming = [state](const std::filesystem::path& hidden) {
-      return riff::RecordHiddenName(*state, std::filesystem::absolute(hidden));
+      return state::RecordHiddenName(*state, std::filesystem::absolute(hidden));
     };
   }
   // Freeing the old file's blocks is no part of the user's wait.
   options.takeOldFile = &platform::CloseOffThread;
   tag::Id3v2Write result;
   const std::error_code ec =
-      tag::WriteBlockAndId3v2(services_.files, file, block, edit, State.FileLength, result, loaded, options);
-  if (state) riff::ForgetHiddenName(*state);
+      tag::WriteBlockAndId3v2(services_.files, file, block, v2, State.FileLength, result, loaded, options);
+  if (state) state::ForgetHiddenName(*state);
   if (ec) return ec;
   State.LoadedTexts = now;
   State.LoadedGenreByte = State.GenreByte;

@@ -36,7 +36,7 @@ void MainWindowModel::KeyDown(std::string_view control, int keyCode, int shift) 
     return;
   }
   if (!ctrl) return;
-  CheckBox* const options[] = {&Check2, &Check7, &Check11, &Check1, &Check15};
+  const auto options = NamingOptionBoxes();
   switch (keyCode) {
     case keys::H:
       if (hold) hold->Toggle();

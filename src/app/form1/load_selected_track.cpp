@@ -29,7 +29,7 @@ void MainWindowModel::LoadSelectedTrack() {
   }
   // Otherwise Text8 is no number to go on from and stays as typed.
 
-  Text1.SetText(naming::Module2::FileNamePart(path));
+  Text1.SetText(naming::FileNamePart(path));
 
   const std::filesystem::path file = platform::ToPath(path);
   State.Loaded.reset();

@@ -1,7 +1,5 @@
 #include "app/form1/main_window_model.h"
 
-#include <unistd.h>
-
 #include "platform/utf8.h"
 #include "tag/text_rules.h"
 

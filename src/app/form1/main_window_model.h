@@ -20,8 +20,8 @@
 #include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
-#include "riff/state_folder.h"
-#include "riff/undo_history.h"
+#include "state/state_folder.h"
+#include "state/undo_history.h"
 #include "tag/field_texts.h"
 #include "tag/genre_table.h"
 #include "tag/id3v2_texts.h"
@@ -44,11 +44,6 @@ struct TrackState {
   std::string Signature;         // the file's first four bytes
   std::int16_t ConvertMode = 0;  // -1 on
   std::unique_ptr<naming::clsFile> FileControl;
-  // Left by the RIFF builder.
-  std::int64_t RiffSourceLength = 0;
-  std::array<std::string, 18>
-      RiffInfoChunks;  // INAM IART IPRD ICMT ICRD IGNR ICOP ISBJ IENG ISRC ISFT IMP3 IKEY ITCH ILYC ICMS IMED IID3
-  std::string RiffInfoBody;
 
   // The selected track as it was loaded: nothing is written into a file that is not it.
   std::optional<platform::LoadedFile> Loaded;
@@ -58,13 +53,12 @@ struct TrackState {
   tag::FieldTexts LoadedTexts;
   std::uint8_t LoadedGenreByte = 0;
   // The state folder, held from start-up (or the first conversion) to the end.
-  std::unique_ptr<riff::StateFolder> StateHold;
+  std::unique_ptr<state::StateFolder> StateHold;
 };
 
 /// "é ö have no code page 932 form and would be written as ?" for the characters `chars`.
 std::u32string NoFormNote(std::u32string_view chars);
 /// True for the captions of a length indicator whose field is over its limit.
-bool IsOverCaption(std::u32string_view caption);
 
 /// The main window Form1 as controls plus reactions, free of any toolkit.
 /// A change the program makes to a control raises the same reaction as the
@@ -88,6 +82,9 @@ class MainWindowModel : private ImportHost {
   CheckBox Check1, Check2, Check3, Check4, Check5, Check6, Check7, Check8, Check9;
   CheckBox Check11, Check12, Check13, Check14, Check15;
   ComboBox Combo1, Combo2;
+  /// The five file-name option boxes, for naming options 1 to 5 (Ctrl+1 to Ctrl+5).
+  std::array<CheckBox*, 5> NamingOptionBoxes() { return {&Check2, &Check7, &Check11, &Check1, &Check15}; }
+  std::array<const CheckBox*, 5> NamingOptionBoxes() const { return {&Check2, &Check7, &Check11, &Check1, &Check15}; }
   Label Label1{U"title"}, Label2{U"artist"}, Label3{U"album"}, Label4{U"year"}, Label5{U"comment"};
   Label Label6{U"file name option"}, Label7{U"ok"}, Label8{U"ok"}, Label9{U"ok"}, Label10{U"ok"};
   Label Label11{U"<Drop here>"}, Label12{U"ok"}, Label13{U"genre"}, Label14;
@@ -147,8 +144,6 @@ class MainWindowModel : private ImportHost {
   void FieldsFromFileName();
 
   // Routines other parts call.
-  /// Appends the paths found in a command-line argument text; returns what is left over.
-  std::u32string AddCommandLineFiles(std::u32string arguments);
   void LoadSelectedTrack();
   void ApplyTrack();
   /// Label15 for the selected file: empty, or the marker naming its ID3v2 texts.
@@ -173,7 +168,7 @@ class MainWindowModel : private ImportHost {
   /// The Enters that can still be undone, of earlier sessions too.
   EnterHistory& Enters() { return enters_; }
   /// The undo history on disk, from start-up on; null when there is no state folder.
-  riff::UndoHistory* History() { return history_.get(); }
+  state::UndoHistory* History() { return history_.get(); }
   /// The Enter being made is about to rename or move its file to `to`.
   void NoteEnterTarget(const std::u32string& to);
   /// Puts the history's newest steps on the disk (the window calls it every
@@ -204,8 +199,8 @@ class MainWindowModel : private ImportHost {
   std::filesystem::path userSettingsFolder_;
   std::unique_ptr<app::ImportWindowModel> form2_;
   EnterHistory enters_;
-  std::unique_ptr<riff::UndoHistory> history_;
-  std::uint64_t session_ = riff::UndoHistory::NewId();
+  std::unique_ptr<state::UndoHistory> history_;
+  std::uint64_t session_ = state::UndoHistory::NewId();
   std::uint64_t enterStep_ = 0;                      // the Enter being made, for its renames and moves
   std::vector<std::filesystem::path> enterTargets_;  // the targets it has recorded
   friend class EnterRecorder;

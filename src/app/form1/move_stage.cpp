@@ -11,9 +11,9 @@ namespace quillmar::app {
 namespace {
 
 using naming::clsFile;
+using naming::EnsureFolder;
 using naming::FileNotFound;
 using naming::MoveResult;
-using naming::Module6::EnsureFolder;
 
 void Tell(platform::Prompts& prompts, std::u32string text) {
   prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
@@ -46,7 +46,7 @@ bool MoveSelectedTrack(app::MainWindowModel& m) {
     // Across file systems the move copies the whole file.
     const platform::BusyScope busy(prompts);
     m.NoteEnterTarget(destination + (destination.back() == naming::kSeparator ? U"" : U"/") +
-                      naming::Module2::FileNamePart(current));
+                      naming::FileNamePart(current));
     result = file.Move(destination);
   } catch (const FileNotFound&) {
     Tell(prompts, U"Cannot move " + current + U" (it is gone or cannot be opened).\r\nNothing was moved.");

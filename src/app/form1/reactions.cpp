@@ -1,4 +1,5 @@
 #include "app/form1/main_window_model.h"
+#include "edit/enter_plan.h"
 #include "platform/utf8.h"
 #include "tag/text_rules.h"
 
@@ -14,11 +15,7 @@ std::u32string NoFormNote(std::u32string_view chars) {
   return tag::ListChars(chars) + (one ? U" has" : U" have") + U" no code page 932 form and would be written as ?";
 }
 
-bool IsOverCaption(std::u32string_view caption) { return caption.starts_with(U"over!!"); }
-
-std::int32_t MainWindowModel::CommentLimit() const {
-  return static_cast<std::int32_t>(tag::CommentWidth(State.TrackNumber));
-}
+std::int32_t MainWindowModel::CommentLimit() const { return edit::LimitOf(edit::Field::Comment, State.TrackNumber); }
 
 void MainWindowModel::ShowLength(const EditBox& box, Label& indicator, std::int32_t limit) {
   const std::int32_t bytes = lenlen(box.Text());
@@ -39,13 +36,18 @@ void MainWindowModel::ShowLength(const EditBox& box, Label& indicator, std::int3
 void MainWindowModel::ShowCommentLength() { ShowLength(Text6, Label10, CommentLimit()); }
 
 void MainWindowModel::WireReactions() {
-  struct Field {
+  struct Box {
     EditBox& box;
     Label& indicator;
     std::int32_t limit;
   };
-  for (const Field& f :
-       {Field{Text2, Label7, 30}, Field{Text3, Label8, 30}, Field{Text4, Label9, 30}, Field{Text5, Label12, 4}}) {
+  using edit::Field;
+  auto limit = [](Field f) { return edit::LimitOf(f, 0); };
+  const Box texts[] = {{Text2, Label7, limit(Field::Title)},
+                       {Text3, Label8, limit(Field::Artist)},
+                       {Text4, Label9, limit(Field::Album)}};
+  const Box year{Text5, Label12, limit(Field::Year)};
+  for (const Box& f : {texts[0], texts[1], texts[2], year}) {
     EditBox& box = f.box;
     Label& indicator = f.indicator;
     const std::int32_t limit = f.limit;
@@ -55,18 +57,16 @@ void MainWindowModel::WireReactions() {
   // The comment's limit follows the loaded tag's track number.
   Text6.OnTextChanged = [this] { ShowCommentLength(); };
   ShowCommentLength();
-  AlsoWriteId3v2.OnValueChanged = [this] {
-    for (const Field& f : {Field{Text2, Label7, 30}, Field{Text3, Label8, 30}, Field{Text4, Label9, 30}})
-      ShowLength(f.box, f.indicator, f.limit);
+  AlsoWriteId3v2.OnValueChanged = [this, texts] {
+    for (const Box& f : texts) ShowLength(f.box, f.indicator, f.limit);
     ShowCommentLength();
   };
 
   // Ticking one file-name option clears the other four; clearing one does nothing more.
-  CheckBox* const options[] = {&Check2, &Check7, &Check11, &Check1, &Check15};
-  for (CheckBox* option : options) {
+  for (CheckBox* option : NamingOptionBoxes()) {
     option->OnValueChanged = [this, option] {
       if (option->Value() == 0) return;
-      for (CheckBox* other : {&Check2, &Check7, &Check11, &Check1, &Check15})
+      for (CheckBox* other : NamingOptionBoxes())
         if (other != option) other->SetValue(0);
     };
   }

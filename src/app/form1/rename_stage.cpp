@@ -12,7 +12,6 @@ namespace {
 using naming::NewFileName;
 using naming::RenameInFolder;
 using naming::RenameOutcome;
-namespace Module2 = naming::Module2;
 
 void ShowCollision(platform::Prompts& prompts) {
   prompts.MsgBox({U"もうその名前あるジャン。\r\n名前の変更はしないよ？", platform::Buttons::Ok, platform::Icon::None,
@@ -26,11 +25,10 @@ platform::Message ForbiddenCharsMessage() {
 }
 
 int ChosenNamingOption(const app::MainWindowModel& m) {
-  if (m.Check2.Value() == 1) return 1;
-  if (m.Check7.Value() == 1) return 2;
-  if (m.Check1.Value() == 1) return 4;
-  if (m.Check11.Value() == 1) return 3;
-  if (m.Check15.Value() == 1) return 5;
+  const auto boxes = m.NamingOptionBoxes();
+  // Of several ticked (a hand-edited config.txt), option 4 goes before 3.
+  for (int option : {1, 2, 4, 3, 5})
+    if (boxes[static_cast<std::size_t>(option - 1)]->Value() == 1) return option;
   return 0;
 }
 
@@ -73,7 +71,7 @@ void SelectNextTrack(app::MainWindowModel& m) {
   const int index = m.List1.ListIndex();
   const int next = index + 1 >= count ? 0 : index + 1;
   m.List1.SetListIndex(next);
-  m.Text1.SetText(Module2::FileNamePart(m.List1.List(next)));
+  m.Text1.SetText(naming::FileNamePart(m.List1.List(next)));
   if (m.Check6.Value() != 1) return;
   app::ImportWindowModel& form2 = m.Form2();
   // Fewer titles than tracks: the title box keeps what the track showed.

@@ -5,11 +5,11 @@
 #include "app/folder_entries.h"
 #include "app/form1/conversion.h"
 #include "app/form1/main_window_model.h"
-#include "app/genre_files.h"
-#include "app/settings_files.h"
 #include "platform/absolute_path.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
+#include "settings/genre_files.h"
+#include "settings/settings_files.h"
 
 namespace quillmar::app {
 namespace {
@@ -25,7 +25,7 @@ void TellUnreadable(const std::filesystem::path& path, const std::error_code& ec
 std::optional<std::string> ReadSetting(const std::filesystem::path& path,
                                        std::size_t maxLines = std::numeric_limits<std::size_t>::max()) {
   std::error_code ec;
-  std::string bytes = ReadSettingsFile(path, ec, maxLines);
+  std::string bytes = settings::ReadSettingsFile(path, ec, maxLines);
   if (!ec) return bytes;
   TellUnreadable(path, ec);
   return std::nullopt;
@@ -39,9 +39,9 @@ void MainWindowModel::Startup(std::vector<std::u32string> arguments) {
 
   const platform::Codec& codec = services_.codec;
   const auto setting = [this](std::string_view name) {
-    return SettingsFilePath(name, userSettingsFolder_, programFolder_);
+    return settings::SettingsFilePath(name, userSettingsFolder_, programFolder_);
   };
-  State.Genres = ReadGenreFiles(codec, userSettingsFolder_, programFolder_, &TellUnreadable);
+  State.Genres = settings::ReadGenreFiles(codec, userSettingsFolder_, programFolder_, &TellUnreadable);
 
   SetVisible(false);
 
@@ -53,7 +53,7 @@ void MainWindowModel::Startup(std::vector<std::u32string> arguments) {
   State.CurrentTag.Identifier = U"TAG";
 
   const std::filesystem::path move2 = setting("Move2.txt");
-  auto folders = ParseMove2(codec, ReadSetting(move2).value_or(std::string(kDefaultMove2)));
+  auto folders = settings::ParseMove2(codec, ReadSetting(move2).value_or(std::string(settings::kDefaultMove2)));
   // A relative destination is taken from the folder of the Move2.txt that
   // names it, never the working folder.
   for (auto& folder : folders) folder = platform::AbsoluteFrom(folder, move2.parent_path());
@@ -62,14 +62,15 @@ void MainWindowModel::Startup(std::vector<std::u32string> arguments) {
 
   // Each tick runs its reaction at once: the options clear each other and
   // position 12 shows the import window.
-  const std::string config = ReadSetting(setting("config.txt"), 1).value_or(std::string(kDefaultConfig));
-  const ConfigTicks ticks = ParseConfig(codec, config);
-  CheckBox* const boxes[kConfigPositions] = {&Check8, &Check3,  &Check4, &Check5,  &Check9, &Check13, &Check2,
-                                             &Check7, &Check11, &Check1, &Check15, &Check6, &Check14, &Check12};
-  for (std::size_t i = 0; i < kConfigPositions; ++i)
+  const std::string config = ReadSetting(setting("config.txt"), 1).value_or(std::string(settings::kDefaultConfig));
+  const settings::ConfigTicks ticks = settings::ParseConfig(codec, config);
+  CheckBox* const boxes[settings::kConfigPositions] = {&Check8,  &Check3, &Check4,  &Check5,  &Check9,
+                                                       &Check13, &Check2, &Check7,  &Check11, &Check1,
+                                                       &Check15, &Check6, &Check14, &Check12};
+  for (std::size_t i = 0; i < settings::kConfigPositions; ++i)
     if (ticks[i]) boxes[i]->SetValue(1);
-  if (ParseConfigAlsoWriteId3v2(codec, config)) AlsoWriteId3v2.SetValue(1);
-  if (ParseConfigFullWidthNames(codec, config)) FullWidthNames.SetValue(1);
+  if (settings::ParseConfigAlsoWriteId3v2(codec, config)) AlsoWriteId3v2.SetValue(1);
+  if (settings::ParseConfigFullWidthNames(codec, config)) FullWidthNames.SetValue(1);
 
   // One path per argument; an empty argument names no file; a folder gives its MP3 files.
   // In place: a command line of 100,000 paths is held once.
@@ -91,31 +92,6 @@ void MainWindowModel::Shutdown() {
   ended_ = true;
   visible_ = false;
   VisibilityChanged.Emit();
-}
-
-std::u32string MainWindowModel::AddCommandLineFiles(std::u32string arguments) {
-  std::u32string& a = arguments;
-  while (!a.empty()) {
-    const std::size_t dot = a.find(U'.');
-    if (dot == std::u32string::npos) break;
-    const std::size_t space = a.find(U' ', dot + 1);
-    if (space == std::u32string::npos) {
-      List1.AddItem(a);
-      break;
-    }
-    std::u32string token = a.substr(0, space);
-    // A token with a space inside is taken to be quoted.
-    if (token.find(U' ') != std::u32string::npos) token = token.substr(1, token.size() - 2);
-    List1.AddItem(std::move(token));
-    a.erase(0, space + 1);
-  }
-  if (const int last = List1.ListCount() - 1; last >= 0 && !List1.List(last).empty() && List1.List(last)[0] == U'"') {
-    std::u32string entry = List1.List(last);
-    entry.pop_back();
-    if (!entry.empty()) entry.erase(0, 1);
-    List1.SetList(last, std::move(entry));
-  }
-  return arguments;
 }
 
 }  // namespace quillmar::app

@@ -1,42 +1,37 @@
 #include "app/form1/texts_to_write.h"
 
 #include "app/form1/main_window_model.h"
+#include "platform/utf8.h"
 #include "tag/text_rules.h"
 
 namespace quillmar::app {
 
-std::optional<tag::FieldTexts> TextsToWrite(MainWindowModel& m) {
-  const platform::Codec& codec = m.services().codec;
-  tag::FieldTexts texts{m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text5.Text(), m.Text6.Text()};
-  struct Field {
-    const char32_t* name;
-    EditBox& box;
-    std::u32string& text;
-  };
-  const Field fields[] = {{U"title", m.Text2, texts.title},
-                          {U"artist", m.Text3, texts.artist},
-                          {U"album", m.Text4, texts.album},
-                          {U"year", m.Text5, texts.year},
-                          {U"comment", m.Text6, texts.comment}};
+edit::EnterRequest EnterRequestOf(const MainWindowModel& m) {
+  edit::EnterRequest r;
+  r.texts = {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text5.Text(), m.Text6.Text()};
+  r.genre = m.State.GenreByte;
+  r.trackNumber = m.State.TrackNumber;
+  // With the ID3v2 tag written too, that tag carries the whole text and the ID3v1 copy is cut.
+  r.alsoId3v2 = m.AlsoWriteId3v2.Value() != 0 && m.State.Signature != "RIFF";
+  return r;
+}
+
+std::optional<tag::FieldTexts> TextsToWrite(MainWindowModel& m, const edit::EnterRequest& request,
+                                            const std::vector<edit::NoForm>& noForm) {
+  if (noForm.empty()) return request.texts;
+  EditBox* const boxes[] = {&m.Text2, &m.Text3, &m.Text4, &m.Text5, &m.Text6};
   std::u32string lines;
-  EditBox* first = nullptr;
-  for (const Field& f : fields) {
-    const std::u32string missing = tag::CharsWithoutForm(codec, f.text);
-    if (missing.empty()) continue;
-    if (!first) first = &f.box;
-    lines += std::u32string(f.name) + U": " + tag::ListChars(missing) + U"\r\n";
-  }
-  if (!first) return texts;
+  for (const edit::NoForm& f : noForm)
+    lines += platform::FromUtf8(edit::FieldName(f.field)) + U": " + tag::ListChars(f.chars) + U"\r\n";
   const auto answer = m.services().prompts.MsgBox(
       {lines +
            U"These characters have no code page 932 form.\r\nWrite them as \"?\"? (No: nothing is written or renamed.)",
        platform::Buttons::YesNo, platform::Icon::None, U"No code page 932 form"});
   if (answer != platform::Answer::Yes) {
-    first->Focus();
+    boxes[static_cast<int>(noForm.front().field)]->Focus();
     return std::nullopt;
   }
-  for (const Field& f : fields) f.text = tag::WithSubstitutes(codec, f.text);
-  return texts;
+  return edit::WithSubstitutes(m.services().codec, request.texts);
 }
 
 }  // namespace quillmar::app

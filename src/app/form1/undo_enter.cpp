@@ -1,8 +1,7 @@
 #include "app/form1/undo_enter.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "app/form1/main_window_model.h"
@@ -11,7 +10,7 @@
 #include "naming/path_parts.h"
 #include "naming/rename_file.h"
 #include "platform/utf8.h"
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 #include "tag/id3v2_write.h"
 #include "tag/tag_file.h"
 
@@ -24,11 +23,11 @@ std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.
 
 }  // namespace
 
-riff::UndoStep ToStep(const EnterRecord& r) {
-  riff::UndoStep s;
+state::UndoStep ToStep(const EnterRecord& r) {
+  state::UndoStep s;
   s.id = r.id;
   s.time = r.time;
-  s.origin = riff::StepOrigin::Window;
+  s.origin = state::StepOrigin::Window;
   s.before = platform::ToPath(r.before);
   s.after = platform::ToPath(r.after);
   s.identityBefore = r.identityBefore;
@@ -45,7 +44,7 @@ riff::UndoStep ToStep(const EnterRecord& r) {
   return s;
 }
 
-EnterRecord FromStep(const riff::UndoStep& s, bool earlier) {
+EnterRecord FromStep(const state::UndoStep& s, bool earlier) {
   EnterRecord r;
   r.id = s.id;
   r.time = s.time;
@@ -83,8 +82,8 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::strin
   record_.wasRiff = end.signature == "RIFF";
   record_.blockAfter = block;
   known_ = true;
-  if (riff::UndoHistory* history = model.History()) {
-    riff::UndoStep step = ToStep(record_);
+  if (state::UndoHistory* history = model.History()) {
+    state::UndoStep step = ToStep(record_);
     step.run = model.session_;
     step.done = false;
     // Where the rename and the move will take the file, as far as the boxes
@@ -100,7 +99,7 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::strin
     }
     if (const std::u32string destination = model.Combo2.Text(); model.Check14.Value() == 1 && !destination.empty())
       step.targets.push_back(platform::ToPath(destination + (destination.back() == naming::kSeparator ? U"" : U"/") +
-                                              naming::Module2::FileNamePart(at)));
+                                              naming::FileNamePart(at)));
     model.enterTargets_ = step.targets;
     // Recorded before anything changes: after a crash the history knows
     // what may have happened, and looks at the file to tell.
@@ -143,14 +142,14 @@ void MainWindowModel::KeepIdentities(const std::vector<std::size_t>& changed) {
 }
 
 void MainWindowModel::OpenHistory() {
-  const std::filesystem::path folder = riff::UndoHistory::DefaultFolder();
+  const std::filesystem::path folder = state::UndoHistory::DefaultFolder();
   if (folder.empty()) return;
-  history_ = std::make_unique<riff::UndoHistory>(folder);
-  riff::UndoHistory::Contents contents = history_->Load();
-  for (riff::UndoStep& s : contents.steps) {
-    if (s.origin != riff::StepOrigin::Window) continue;
+  history_ = std::make_unique<state::UndoHistory>(folder);
+  state::UndoHistory::Contents contents = history_->Load();
+  for (state::UndoStep& s : contents.steps) {
+    if (s.origin != state::StepOrigin::Window) continue;
     // Never marked done: the program ended inside it; the file tells how far it got.
-    if (!s.done && riff::ResolveUnfinished(s) != riff::Unfinished::Found) continue;
+    if (!s.done && state::ResolveUnfinished(s) != state::Unfinished::Found) continue;
     enters_.Push(FromStep(s, true));
   }
   ShowUndoState(enters_, UndoEnterItem);
@@ -205,9 +204,9 @@ ConversionRecorder::ConversionRecorder(MainWindowModel& model, int index, const 
   record_.blockAfter = record_.envelope.tailAfter.size() >= block
                            ? record_.envelope.tailAfter.substr(record_.envelope.tailAfter.size() - block)
                            : blockBefore;
-  riff::UndoHistory* history = model.History();
+  state::UndoHistory* history = model.History();
   if (!history || blockBefore.size() != block) return;
-  riff::UndoStep step = ToStep(record_);
+  state::UndoStep step = ToStep(record_);
   step.run = model.session_;
   step.done = false;
   // Recorded before anything changes: after a crash the file tells whether it was converted.
@@ -255,7 +254,7 @@ void MainWindowModel::UndoEnter() {
     services_.prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
   };
   // Held from the check to the record: two undos of one step never both act.
-  std::optional<riff::UndoHistory::Lock> lock;
+  std::optional<state::UndoHistory::Lock> lock;
   if (history_ && step.id != 0) {
     lock.emplace(*history_);
     if (!history_->StillThere(step.id)) {
@@ -268,7 +267,9 @@ void MainWindowModel::UndoEnter() {
   }
 
   // A rebuilt file that cannot go back to its old name keeps its new bytes too.
-  if (struct stat there{}; !step.envelope.Empty() && p != q && ::lstat(platform::ToPath(q).c_str(), &there) == 0) {
+  std::error_code taken;
+  if (!step.envelope.Empty() && p != q &&
+      std::filesystem::exists(std::filesystem::symlink_status(platform::ToPath(q), taken))) {
     tell(U"Cannot undo: the old name " + q + U" is taken by another file now.\r\nNothing was changed; " + p +
          U" stays as it is.");
     return;
@@ -312,7 +313,7 @@ void MainWindowModel::UndoEnter() {
   if (lock) {
     if (result.outcome == Outcome::Done || result.outcome == Outcome::Changed) history_->Gone(step.id);
     if (result.outcome == Outcome::TagNotRestored && result.moved) {
-      riff::UndoStep left = ToStep(step);
+      state::UndoStep left = ToStep(step);
       left.after = platform::ToPath(q);
       left.identity = result.identity;
       history_->Done(left);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/form1/enter_history.h"
-#include "riff/undo_history.h"
+#include "state/undo_history.h"
 
 namespace quillmar::app {
 
@@ -59,7 +59,7 @@ class ConversionRecorder {
 };
 
 /// The history's form of an Enter, and back.
-riff::UndoStep ToStep(const EnterRecord& r);
-EnterRecord FromStep(const riff::UndoStep& s, bool earlier);
+state::UndoStep ToStep(const EnterRecord& r);
+EnterRecord FromStep(const state::UndoStep& s, bool earlier);
 
 }  // namespace quillmar::app

@@ -1,4 +1,4 @@
-#include "riff/temp_folder.h"
+#include "state/temp_folder.h"
 
 #include "platform/unique_fd.h"
 
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace quillmar::riff {
+namespace quillmar::state {
 namespace {
 
 using platform::LastError;
@@ -83,4 +83,4 @@ std::filesystem::path ChooseTempFolder(const std::filesystem::path& programFolde
   return state;
 }
 
-}  // namespace quillmar::riff
+}  // namespace quillmar::state

@@ -1,4 +1,4 @@
-#include "riff/undo_history.h"
+#include "state/undo_history.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,13 +14,13 @@
 
 #include "platform/replace_file.h"
 #include "platform/unique_fd.h"
-#include "riff/temp_folder.h"
+#include "state/temp_folder.h"
 #include "tag/id3v2_write.h"
 #include "tag/put_back.h"
 #include "tag/tag_block.h"
 #include "tag/tag_file.h"
 
-namespace quillmar::riff {
+namespace quillmar::state {
 namespace {
 
 using platform::LastError;
@@ -766,4 +766,4 @@ Unfinished ResolveUnfinished(UndoStep& s) {
   return Unfinished::Lost;
 }
 
-}  // namespace quillmar::riff
+}  // namespace quillmar::state

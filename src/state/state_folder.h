@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace quillmar::riff {
+namespace quillmar::state {
 
 /// The folder Quillmar keeps its state in (ChooseTempFolder), with a lock
 /// that one process at a time holds, for as long as the object lives.
@@ -49,4 +49,4 @@ void ForgetHiddenName(const StateFolder& state);
 /// pattern at an absolute path, never through a link), then empties the record.
 void RemoveReplaceLeftover(const StateFolder& state);
 
-}  // namespace quillmar::riff
+}  // namespace quillmar::state

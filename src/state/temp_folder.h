@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-namespace quillmar::riff {
+namespace quillmar::state {
 
 /// The hidden name beside `to` that an earlier build's move across file
 /// systems copied into before renaming it into place; a stop during such a
@@ -31,4 +31,4 @@ bool IsWritableFolder(const std::filesystem::path& folder);
 /// folder, created with mode 0700 when missing. Sets `ec` when neither will do.
 std::filesystem::path ChooseTempFolder(const std::filesystem::path& programFolder, std::error_code& ec);
 
-}  // namespace quillmar::riff
+}  // namespace quillmar::state

@@ -1,4 +1,4 @@
-#include "app/settings_files.h"
+#include "settings/settings_files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "support/files_fixture.h"
 #include "support/shipped_data.h"
 
-namespace quillmar::app {
+namespace quillmar::settings {
 namespace {
 
 using testing::Utf8;
@@ -75,4 +75,4 @@ TEST(ReadSettingsFile, ReportsMissingAndFolders) {
 }
 
 }  // namespace
-}  // namespace quillmar::app
+}  // namespace quillmar::settings

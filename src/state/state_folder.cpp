@@ -1,4 +1,4 @@
-#include "riff/state_folder.h"
+#include "state/state_folder.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,9 +7,9 @@
 
 #include "platform/replace_file.h"
 #include "platform/unique_fd.h"
-#include "riff/temp_folder.h"
+#include "state/temp_folder.h"
 
-namespace quillmar::riff {
+namespace quillmar::state {
 namespace {
 
 constexpr std::size_t kRecordLimit = 8192;
@@ -63,4 +63,4 @@ void RemoveReplaceLeftover(const StateFolder& state) {
   ForgetHiddenName(state);
 }
 
-}  // namespace quillmar::riff
+}  // namespace quillmar::state

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/file_identity.h"
-#include "riff/info_rewrite.h"
+#include "state/envelope.h"
 
-namespace quillmar::riff {
+namespace quillmar::state {
 
 enum class StepOrigin : std::uint8_t { Window = 1, Cli = 2 };
 
@@ -33,7 +33,7 @@ struct UndoStep {
   std::string id3v2Before, id3v2After;  // the front tag, when the step rewrote it
   bool wasRiff = false;
   std::int32_t listIndex = 0;
-  std::string number;       // the window's track number box at the step (UTF-8)
+  std::string number;  // the window's track number box at the step (UTF-8)
   /// A step that rebuilds the file (a conversion, INFO texts rewritten): the
   /// bytes around its audio before and after; empty for a write of the block.
   Envelope envelope;
@@ -154,4 +154,4 @@ enum class Unfinished {
 /// around an audio run of its length.
 Unfinished ResolveUnfinished(UndoStep& step);
 
-}  // namespace quillmar::riff
+}  // namespace quillmar::state

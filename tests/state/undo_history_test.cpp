@@ -1,7 +1,7 @@
 // The undo history on disk: what a step records comes back after the file
 // is read anew, damage costs only the steps it touches and is reported once,
 // the bounds drop the oldest, and a step that never happened is told apart.
-#include "riff/undo_history.h"
+#include "state/undo_history.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,14 +15,14 @@
 namespace quillmar::testing {
 namespace {
 
-using riff::UndoHistory;
-using riff::UndoStep;
+using state::UndoHistory;
+using state::UndoStep;
 
 std::string Block(char c) { return "TAG" + std::string(125, c); }
 
 UndoStep Step(const std::filesystem::path& file, char c) {
   UndoStep s;
-  s.origin = riff::StepOrigin::Cli;
+  s.origin = state::StepOrigin::Cli;
   s.run = 7;
   s.command = "set";
   s.before = file;
@@ -70,7 +70,7 @@ TEST(UndoHistoryFile, StepsComeBackWholeAfterTheFileIsReadAnewAndGoneOnesStayGon
   EXPECT_NE(s.id, 0u);
   EXPECT_GT(s.time, 1700000000);
   EXPECT_EQ(s.run, 7u);
-  EXPECT_EQ(s.origin, riff::StepOrigin::Cli);
+  EXPECT_EQ(s.origin, state::StepOrigin::Cli);
   EXPECT_EQ(s.command, "set");
   EXPECT_EQ(s.before, "/music/01 夜明け.mp3");
   EXPECT_EQ(s.after, "/music/renamed.mp3");
@@ -268,14 +268,14 @@ TEST(UndoHistoryFile, AStepThatWasNeverMarkedDoneIsFoundWhereItsFileIs) {
   struct Case {
     const char* name;
     int done;  // 0: nothing, 1: tag written, 2: tag written and renamed, 3: tag written, then changed by another
-    riff::Unfinished expected;
+    state::Unfinished expected;
     std::filesystem::path at;
   };
   const Case cases[] = {
-      {"killed before the write", 0, riff::Unfinished::NeverHappened, a},
-      {"killed after the write", 1, riff::Unfinished::Found, a},
-      {"killed after the rename", 2, riff::Unfinished::Found, b},
-      {"written, then grown by another program", 3, riff::Unfinished::Lost, {}},
+      {"killed before the write", 0, state::Unfinished::NeverHappened, a},
+      {"killed after the write", 1, state::Unfinished::Found, a},
+      {"killed after the rename", 2, state::Unfinished::Found, b},
+      {"written, then grown by another program", 3, state::Unfinished::Lost, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,8 +291,8 @@ TEST(UndoHistoryFile, AStepThatWasNeverMarkedDoneIsFoundWhereItsFileIs) {
     if (c.done >= 1) WriteFile(a, audio + Block('n'));
     if (c.done == 2) std::filesystem::rename(a, b);
     if (c.done == 3) WriteFile(a, audio + "x" + Block('n'));
-    EXPECT_EQ(riff::ResolveUnfinished(s), c.expected);
-    if (c.expected == riff::Unfinished::Found) {
+    EXPECT_EQ(state::ResolveUnfinished(s), c.expected);
+    if (c.expected == state::Unfinished::Found) {
       EXPECT_EQ(s.after, c.at);
       EXPECT_EQ(s.identity, *tag::IdentityAt(c.at));
     }
@@ -301,8 +301,8 @@ TEST(UndoHistoryFile, AStepThatWasNeverMarkedDoneIsFoundWhereItsFileIs) {
 
 // --- steps that rebuild a file: the bytes around its audio ---
 
-riff::Envelope SomeEnvelope(char c) {
-  riff::Envelope e;
+state::Envelope SomeEnvelope(char c) {
+  state::Envelope e;
   e.frontBefore = std::string(3, c);
   e.tailBefore = Block('a');
   e.frontAfter = "RIFF" + std::string(40, c);
@@ -311,7 +311,7 @@ riff::Envelope SomeEnvelope(char c) {
   return e;
 }
 
-void ExpectSameEnvelope(const riff::Envelope& got, const riff::Envelope& want) {
+void ExpectSameEnvelope(const state::Envelope& got, const state::Envelope& want) {
   EXPECT_EQ(got.frontBefore, want.frontBefore);
   EXPECT_EQ(got.tailBefore, want.tailBefore);
   EXPECT_EQ(got.frontAfter, want.frontAfter);
@@ -405,19 +405,19 @@ TEST(UndoHistoryFile, ARebuildNeverMarkedDoneIsToldByTheFilesBytes) {
   const std::string audio(500, 'm');
   const auto a = dir.path() / "a.mp3";
   const auto b = dir.path() / "b.mp3";
-  const riff::Envelope e = SomeEnvelope('n');
+  const state::Envelope e = SomeEnvelope('n');
   struct Case {
     const char* name;
     int done;  // 0: nothing, 1: its mode changed, 2: rebuilt, 3: rebuilt and renamed, 4: rebuilt, then its end changed
-    riff::Unfinished expected;
+    state::Unfinished expected;
     std::filesystem::path at;
   };
   const Case cases[] = {
-      {"killed before the rebuild", 0, riff::Unfinished::NeverHappened, a},
-      {"killed after the attribute was cleared", 1, riff::Unfinished::NeverHappened, a},
-      {"killed after the rebuild", 2, riff::Unfinished::Found, a},
-      {"killed after the rename", 3, riff::Unfinished::Found, b},
-      {"rebuilt, then its tag written by another program", 4, riff::Unfinished::Lost, {}},
+      {"killed before the rebuild", 0, state::Unfinished::NeverHappened, a},
+      {"killed after the attribute was cleared", 1, state::Unfinished::NeverHappened, a},
+      {"killed after the rebuild", 2, state::Unfinished::Found, a},
+      {"killed after the rename", 3, state::Unfinished::Found, b},
+      {"rebuilt, then its tag written by another program", 4, state::Unfinished::Lost, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -439,8 +439,8 @@ TEST(UndoHistoryFile, ARebuildNeverMarkedDoneIsToldByTheFilesBytes) {
       std::filesystem::rename(dir.path() / "new", a);
     }
     if (c.done == 3) std::filesystem::rename(a, b);
-    EXPECT_EQ(riff::ResolveUnfinished(s), c.expected);
-    if (c.expected == riff::Unfinished::Found) {
+    EXPECT_EQ(state::ResolveUnfinished(s), c.expected);
+    if (c.expected == state::Unfinished::Found) {
       EXPECT_EQ(s.after, c.at);
       EXPECT_EQ(s.identity, *tag::IdentityAt(c.at));
       EXPECT_EQ(s.blockAfter, Block('n'));

@@ -1,10 +1,10 @@
-#include "app/genre_files.h"
+#include "settings/genre_files.h"
 
 #include <algorithm>
 
-#include "app/settings_files.h"
+#include "settings/settings_files.h"
 
-namespace quillmar::app {
+namespace quillmar::settings {
 namespace {
 
 bool IsAscii(std::string_view s) {
@@ -78,4 +78,4 @@ tag::GenreTable ReadGenreFiles(const platform::Codec& codec, const std::filesyst
   return tag::GenreTableFromLines(files.names.All(), files.numbers.All());
 }
 
-}  // namespace quillmar::app
+}  // namespace quillmar::settings

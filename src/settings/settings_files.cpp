@@ -1,10 +1,10 @@
-#include "app/settings_files.h"
+#include "settings/settings_files.h"
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "platform/text_file.h"
 
-namespace quillmar::app {
+namespace quillmar::settings {
 
 ConfigTicks ParseConfigLine(std::u32string_view line) {
   ConfigTicks ticks{};
@@ -41,10 +41,11 @@ std::filesystem::path SettingsFilePath(std::string_view name, const std::filesys
                                        const std::filesystem::path& programFolder) {
   if (!userFolder.empty()) {
     std::filesystem::path mine = userFolder / name;
-    struct stat st {};
-    if (::lstat(mine.c_str(), &st) == 0) return mine;
+    // A name there counts, a link to nothing too.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(mine, ec))) return mine;
   }
   return programFolder / name;
 }
 
-}  // namespace quillmar::app
+}  // namespace quillmar::settings

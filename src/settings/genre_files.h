@@ -13,7 +13,7 @@
 #include "platform/text_file.h"
 #include "tag/genre_table.h"
 
-namespace quillmar::app {
+namespace quillmar::settings {
 
 /// Called for a genre file that cannot be read; the built-in list stands in for it.
 using UnreadableSetting = std::function<void(const std::filesystem::path&, const std::error_code&)>;
@@ -55,4 +55,4 @@ struct GenreFiles {
 GenreFiles ReadGenreFileLines(const platform::Codec& codec, const std::filesystem::path& userFolder,
                               const std::filesystem::path& programFolder, const UnreadableSetting& unreadable);
 
-}  // namespace quillmar::app
+}  // namespace quillmar::settings
