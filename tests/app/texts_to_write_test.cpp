@@ -15,9 +15,9 @@ using testing::TrackScenario;
 const std::string kOldBlock = Block("Old", "Art", "Alb", "1999", "Cmt");
 const Message kForbidden{U"\\/:,;*?\"<>|はファイル名に使えないよ。", Buttons::Ok, Icon::None, U"えらー"};
 
-Message NoFormQuestion(std::u32string lines) {
+Message NoFormQuestion(const std::u32string& file, std::u32string lines) {
   return {
-      lines +
+      U"The tag of " + file + U":\r\n" + lines +
           U"These characters have no code page 932 form.\r\nWrite them as \"?\"? (No: nothing is written or renamed.)",
       Buttons::YesNo, Icon::None, U"No code page 932 form"};
 }
@@ -39,7 +39,7 @@ TEST_F(NoFormOnEnter, NoWritesNothingRenamesNothingAndPutsTheFocusIntoTheField) 
   int focused3 = 0, focused6 = 0;
   m.Text3.FocusRequested.Connect([&] { ++focused3; });
   m.Text6.FocusRequested.Connect([&] { ++focused6; });
-  prompts().ExpectMsgBox(NoFormQuestion(U"artist: ö\r\ncomment: é 😀\r\n"), Answer::No);
+  prompts().ExpectMsgBox(NoFormQuestion(WorkPath("a.mp3"), U"artist: ö\r\ncomment: é 😀\r\n"), Answer::No);
   Enter();
   EXPECT_EQ(Disk("a.mp3"), TrackBytes(kOldBlock));
   EXPECT_EQ(m.List1.List(0), WorkPath("a.mp3"));
@@ -53,7 +53,7 @@ TEST_F(NoFormOnEnter, NoWritesNothingRenamesNothingAndPutsTheFocusIntoTheField) 
 TEST_F(NoFormOnEnter, YesWritesThemAsTheSubstitute) {
   auto& m = Model();
   m.Text2.SetText(U"Pokémon");
-  prompts().ExpectMsgBox(NoFormQuestion(U"title: é\r\n"), Answer::Yes);
+  prompts().ExpectMsgBox(NoFormQuestion(WorkPath("a.mp3"), U"title: é\r\n"), Answer::Yes);
   Enter();
   EXPECT_EQ(Disk("a.mp3"), TrackBytes(Block("Pok?mon", "Art", "Alb", "1999", "Cmt")));
   EXPECT_EQ(m.List1.ListIndex(), 1);
@@ -64,7 +64,7 @@ TEST_F(NoFormOnEnter, TheNameGetsTheSameTextAsTheTag) {
   auto& m = Model();
   m.Check2.SetValue(1);  // option 1: title.mp3
   m.Text2.SetText(U"Pokémon");
-  prompts().ExpectMsgBox(NoFormQuestion(U"title: é\r\n"), Answer::Yes);
+  prompts().ExpectMsgBox(NoFormQuestion(WorkPath("a.mp3"), U"title: é\r\n"), Answer::Yes);
   prompts().ExpectMsgBox(kForbidden);
   Enter();
   EXPECT_EQ(Disk("a.mp3"), TrackBytes(kOldBlock));

@@ -150,8 +150,9 @@ TEST_F(HostileText, CharactersWithoutAFormAreWrittenAsTheSubstitute) {
   Model().Text2.SetText(title);
   EXPECT_EQ(Model().lenlen(title), 5);
   EXPECT_EQ(Model().Label7.Caption(), U"ok?");
-  prompts().ExpectMsgBox({U"title: U+E0041 \U0001F3B5\r\nThese characters have no code page 932 form.\r\n"
-                          U"Write them as \"?\"? (No: nothing is written or renamed.)",
+  prompts().ExpectMsgBox({U"The tag of " + WorkPath("a.mp3") +
+                              U":\r\ntitle: U+E0041 \U0001F3B5\r\nThese characters have no code page 932 form.\r\n"
+                              U"Write them as \"?\"? (No: nothing is written or renamed.)",
                           Buttons::YesNo, Icon::None, U"No code page 932 form"},
                          platform::Answer::Yes);
   Enter();

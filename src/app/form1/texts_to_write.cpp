@@ -23,8 +23,9 @@ std::optional<tag::FieldTexts> TextsToWrite(MainWindowModel& m, const edit::Ente
   std::u32string lines;
   for (const edit::NoForm& f : noForm)
     lines += platform::FromUtf8(edit::FieldName(f.field)) + U": " + tag::ListChars(f.chars) + U"\r\n";
+  const std::u32string file = m.List1.ListIndex() >= 0 ? m.List1.List(m.List1.ListIndex()) : U"";
   const auto answer = m.services().prompts.MsgBox(
-      {lines +
+      {U"The tag of " + file + U":\r\n" + lines +
            U"These characters have no code page 932 form.\r\nWrite them as \"?\"? (No: nothing is written or renamed.)",
        platform::Buttons::YesNo, platform::Icon::None, U"No code page 932 form"});
   if (answer != platform::Answer::Yes) {
