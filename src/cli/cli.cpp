@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
-
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -270,6 +270,19 @@ int Run(int argc, const char* const* argv, Context& ctx) {
       return Usage(ctx, sub->get_name(),
                    "the option " + *late + " comes after a file: options go first, then -- and the files.");
   }
+  // A file named like an option, put on the line by a shell glob, would
+  // otherwise change what the run does; nothing legitimate needs that name
+  // before the files.
+  if (known && chosen != "undo") {
+    for (int i = 2; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (arg == "--") break;
+      std::error_code ec;
+      if (arg.size() > 1 && arg[0] == '-' && std::filesystem::exists(std::filesystem::symlink_status(arg, ec)))
+        return Usage(ctx, chosen, "the option " + arg + " is also the name of a file: put -- before the files.");
+    }
+  }
+
   auto run = [&](const std::string& command, const FileArgs& f, auto&& body) {
     int status = kUsageError;
     auto files = CollectFiles(ctx, command, f, status);
