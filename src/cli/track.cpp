@@ -142,7 +142,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
     // A text the block holds cut stays whole in INFO, as the window shows it.
     if (edit.changed[f] || !whole[kInfo[f]]) continue;
     const std::u32string info = ctx.codec.Decode(*whole[kInfo[f]]);
-    if (tag::lenlen(ctx.codec, info) > static_cast<std::int32_t>(l.width) && info.starts_with(*texts[f]))
+    if (tag::ByteLength(ctx.codec, info) > static_cast<std::int32_t>(l.width) && info.starts_with(*texts[f]))
       *texts[f] = info;
   }
   const std::uint8_t genre = static_cast<std::uint8_t>(block[tag::kGenreOffset]);

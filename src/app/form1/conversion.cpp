@@ -203,7 +203,7 @@ void ShowWholeInfoTexts(app::MainWindowModel& model, const std::filesystem::path
   for (Box& b : boxes) {
     if (b.held || !texts[b.info]) continue;
     const std::u32string whole = codec.Decode(*texts[b.info]);
-    if (tag::lenlen(codec, whole) > b.limit && whole.starts_with(b.box.Text())) b.box.SetText(whole);
+    if (tag::ByteLength(codec, whole) > b.limit && whole.starts_with(b.box.Text())) b.box.SetText(whole);
   }
 }
 

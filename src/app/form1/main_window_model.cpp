@@ -109,10 +109,12 @@ void MainWindowModel::TakeImportedFields(const std::u32string& artist, const std
   Text2.SetText(title);
 }
 
-std::int32_t MainWindowModel::lenlen(std::u32string_view text) const { return tag::lenlen(services_.codec, text); }
+std::int32_t MainWindowModel::ByteLength(std::u32string_view text) const {
+  return tag::ByteLength(services_.codec, text);
+}
 
-std::u32string MainWindowModel::trimin(std::u32string_view text, std::int32_t limit) const {
-  return tag::trimin(services_.codec, text, limit);
+std::u32string MainWindowModel::CutToBytes(std::u32string_view text, std::int32_t limit) const {
+  return tag::CutToBytes(services_.codec, text, limit);
 }
 
 }  // namespace quillmar::app

@@ -158,12 +158,12 @@ class MainWindowModel : private ImportHost {
                                     const std::string& block);
   void ShowGenreName();
   void SetGenreFromName();
-  std::int32_t lenlen(std::u32string_view text) const;
+  std::int32_t ByteLength(std::u32string_view text) const;
   /// The comment's limit in bytes: 28 while the loaded tag holds a track number.
   std::int32_t CommentLimit() const;
   /// Label10 again, after the loaded tag's track number changed.
   void ShowCommentLength();
-  std::u32string trimin(std::u32string_view text, std::int32_t limit) const;
+  std::u32string CutToBytes(std::u32string_view text, std::int32_t limit) const;
 
   /// The Enters that can still be undone, of earlier sessions too.
   EnterHistory& Enters() { return enters_; }
