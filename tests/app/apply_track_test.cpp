@@ -141,9 +141,9 @@ TEST_F(ApplyGuards, ConversionModeIsClearedEvenWhenTheCommandEndsEarly) {
   AddTrack("a.mp3", kOldBlock);
   Select(0);
   Model().Text1.SetText(U"");
-  Model().State.ConvertMode = -1;
+  Model().State.ConversionPending = true;
   Enter();
-  EXPECT_EQ(Model().State.ConvertMode, 0);
+  EXPECT_FALSE(Model().State.ConversionPending);
   EXPECT_EQ(Disk("a.mp3"), TrackBytes(kOldBlock));
 }
 
@@ -345,7 +345,7 @@ TEST_F(ConversionPath, NameChecksComeBeforeAnythingIsWritten) {
   prompts().ExpectMsgBox(kForbidden);
   Enter();
   EXPECT_EQ(Disk("a.mp3"), TrackBytes(kOldBlock));
-  EXPECT_EQ(Model().State.ConvertMode, 0);
+  EXPECT_FALSE(Model().State.ConversionPending);
 }
 
 TEST_F(ConversionPath, ReadOnlyRefusalLeavesTheFile) {

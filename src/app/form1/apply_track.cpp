@@ -113,8 +113,8 @@ void MainWindowModel::ApplyTrack() {
   const edit::EnterQuestions questions = edit::AskedBy(codec, request);
 
   bool conversion = false;
-  if (State.ConvertMode != 0) {
-    State.ConvertMode = 0;
+  if (State.ConversionPending) {
+    State.ConversionPending = false;
     conversion = true;
   } else {
     switch (AskOverLimit(*this, questions)) {

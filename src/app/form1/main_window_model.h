@@ -41,8 +41,8 @@ struct TrackState {
   tag::TagBlock CurrentTag;
   std::uint8_t GenreByte = 0;
   std::int64_t FileLength = 0;
-  std::string Signature;         // the file's first four bytes
-  std::int16_t ConvertMode = 0;  // -1 on
+  std::string Signature;           // the file's first four bytes
+  bool ConversionPending = false;  // set by ConvertToRiff: the Enter it starts converts the track to RIFF
   std::unique_ptr<naming::TrackFile> FileControl;
 
   // The selected track as it was loaded: nothing is written into a file that is not it.
