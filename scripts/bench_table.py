@@ -13,7 +13,7 @@ PAIRS = [
     ("BM_DropPaths100k", "BM_DropListingFloor100k", "BM_DropFloor100k", 3.0),
     ("BM_AddFolder10k", "BM_ListFolderFloor10k", 1.5),
     ("BM_GuiDrop100k", "BM_GuiDropListingFloor100k", "BM_GuiDropFloor100k", 2.0),
-    ("BM_LenlenMixed1MiB", "BM_IconvWholeMixed1MiB", 0.25),
+    ("BM_ByteLengthMixed1MiB", "BM_IconvWholeMixed1MiB", 0.25),
     ("BM_ConvertToRiff64MiB", "BM_CopyBaseline64MiB", 1.1),
     ("BM_LoadTrackWithId3v2Picture200", "BM_ReadTagBytesFloor200", 3.0),
     ("BM_EnterAlsoWriteId3v2Track4MiB", "BM_CopyFileFloor4MiB", 1.3),

@@ -6,7 +6,7 @@
 #include "cli/undo.h"
 #include "edit/enter_plan.h"
 #include "edit/read_only.h"
-#include "naming/cls_file.h"
+#include "naming/track_file.h"
 #include "riff/assemble.h"
 #include "riff/info_rewrite.h"
 #include "riff/plan.h"
@@ -49,7 +49,7 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
     }
 
     CliPrompts prompts;
-    naming::clsFile control(ctx.files, prompts);
+    naming::TrackFile control(ctx.files, prompts);
     control.SetFileName(track.Path());
     bool cleared = false;
     try {
@@ -115,7 +115,7 @@ int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes) 
       return false;
     }
     CliPrompts prompts;
-    naming::clsFile control(ctx.files, prompts);
+    naming::TrackFile control(ctx.files, prompts);
     control.SetFileName(track.Path());
     bool cleared = false;
     try {

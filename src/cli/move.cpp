@@ -2,8 +2,8 @@
 #include "cli/commands.h"
 #include "cli/track.h"
 #include "cli/undo.h"
-#include "naming/cls_file.h"
 #include "naming/ensure_folder.h"
+#include "naming/track_file.h"
 #include "platform/utf8.h"
 
 namespace quillmar::cli {
@@ -22,7 +22,7 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
       else ctx.Fail(given, prompts.asked.empty() ? "cannot move it" + kStays : OneLine(prompts.asked.back().text));
       return false;
     }
-    naming::clsFile file(ctx.files, prompts);
+    naming::TrackFile file(ctx.files, prompts);
     file.SetFileName(track.Path());
     naming::MoveResult result;
     // In the undo history before the move.

@@ -138,7 +138,7 @@ Info ReadInfo(Context& ctx, const Track& t, const Field (&fields)[5]) {
     const std::u32string ours = k < 5 ? fields[k].text : (t.genreText == tag::kNoGenreText ? U"" : t.genreText);
     const std::u32string theirs = info.texts[k].value_or(U"");
     // A text over its limit stands whole in INFO and cut in the block.
-    const bool cut = k < 5 && tag::lenlen(ctx.codec, theirs) > fields[k].limit && theirs.starts_with(ours);
+    const bool cut = k < 5 && tag::ByteLength(ctx.codec, theirs) > fields[k].limit && theirs.starts_with(ours);
     if (theirs != ours && !cut) info.differs.push_back(kInfoNames[k]);
   }
   return info;
@@ -150,7 +150,8 @@ void PrintJson(Context& ctx, const Track& t, const Field (&fields)[5], const Id3
   j["kind"] = KindOf(t);
   if (t.hasTag) {
     for (const Field& f : fields)
-      j[f.name] = {{"text", platform::ToUtf8(f.text)}, {"bytes", tag::lenlen(ctx.codec, f.text)}, {"limit", f.limit}};
+      j[f.name] = {
+          {"text", platform::ToUtf8(f.text)}, {"bytes", tag::ByteLength(ctx.codec, f.text)}, {"limit", f.limit}};
     const bool named = t.genreText != tag::kNoGenreText;
     j["genre"] = {{"byte", t.genre}, {"name", named ? nlohmann::ordered_json(platform::ToUtf8(t.genreText)) : nullptr}};
     if (int n = TrackNumberOf(t)) j["track"] = n;
@@ -176,7 +177,8 @@ void PrintText(Context& ctx, const Track& t, const Field (&fields)[5], const Id3
   for (const Field& f : fields) {
     std::string label = std::string(f.name) + ":";
     label.resize(9, ' ');
-    o << "  " << label << platform::ToUtf8(f.text) << " (" << tag::lenlen(ctx.codec, f.text) << '/' << f.limit << ")\n";
+    o << "  " << label << platform::ToUtf8(f.text) << " (" << tag::ByteLength(ctx.codec, f.text) << '/' << f.limit
+      << ")\n";
   }
   o << "  genre:   " << static_cast<int>(t.genre) << ' ' << platform::ToUtf8(t.genreText) << '\n';
   if (int n = TrackNumberOf(t)) o << "  track:   " << n << '\n';

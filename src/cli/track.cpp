@@ -8,7 +8,7 @@
 #include "edit/enter_plan.h"
 #include "edit/id3v2_edit.h"
 #include "edit/read_only.h"
-#include "naming/cls_file.h"
+#include "naming/track_file.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
@@ -142,7 +142,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
     // A text the block holds cut stays whole in INFO, as the window shows it.
     if (edit.changed[f] || !whole[kInfo[f]]) continue;
     const std::u32string info = ctx.codec.Decode(*whole[kInfo[f]]);
-    if (tag::lenlen(ctx.codec, info) > static_cast<std::int32_t>(l.width) && info.starts_with(*texts[f]))
+    if (tag::ByteLength(ctx.codec, info) > static_cast<std::int32_t>(l.width) && info.starts_with(*texts[f]))
       *texts[f] = info;
   }
   const std::uint8_t genre = static_cast<std::uint8_t>(block[tag::kGenreOffset]);
@@ -150,7 +150,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
                              shown.year};
   std::optional<platform::LoadedFile> loaded = track.End().loaded;
   NoPrompts noPrompts;
-  naming::clsFile control(ctx.files, noPrompts);
+  naming::TrackFile control(ctx.files, noPrompts);
   control.SetFileName(track.Path());
   if (readOnly) {
     track.open.reset();
@@ -313,7 +313,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
     loaded->throughLink = std::filesystem::is_symlink(std::filesystem::symlink_status(track.file, how));
     track.open.reset();
     NoPrompts noPrompts;
-    naming::clsFile control(ctx.files, noPrompts);
+    naming::TrackFile control(ctx.files, noPrompts);
     control.SetFileName(track.Path());
     try {
       if (auto failed = control.SetReadOnly(false)) {

@@ -65,7 +65,7 @@ EnterQuestions AskedBy(const platform::Codec& codec, const EnterRequest& request
     if (std::u32string chars = tag::CharsWithoutForm(codec, text); !chars.empty()) q.noForm.push_back({f, chars});
     // With the ID3v2 tag written too, the ID3v1 copy of a text is cut; the year is not.
     if (request.alsoId3v2 && f != Field::Year) continue;
-    const std::int32_t bytes = tag::lenlen(codec, text);
+    const std::int32_t bytes = tag::ByteLength(codec, text);
     if (const std::int32_t limit = LimitOf(f, request.trackNumber); bytes > limit)
       q.overLimit.push_back({f, bytes, limit});
   }

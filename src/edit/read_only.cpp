@@ -8,7 +8,7 @@ bool IsReadOnly(std::uint32_t attributes, bool writable) {
   return (attributes & platform::attr::ReadOnly) != 0 || !writable;
 }
 
-void RestoreReadOnly(naming::clsFile& control) {
+void RestoreReadOnly(naming::TrackFile& control) {
   try {
     (void)control.SetReadOnly(true);
   } catch (const naming::FileNotFound&) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "naming/cls_file.h"
+#include "naming/track_file.h"
 
 namespace quillmar::edit {
 
@@ -12,6 +12,6 @@ bool IsReadOnly(std::uint32_t attributes, bool writable);
 
 /// Puts back the attribute that was cleared only for a write that did not
 /// happen; a file gone meanwhile has nothing left to protect.
-void RestoreReadOnly(naming::clsFile& control);
+void RestoreReadOnly(naming::TrackFile& control);
 
 }  // namespace quillmar::edit

@@ -9,7 +9,7 @@ namespace {
 
 void CutField(const platform::Codec& codec, std::u32string& field, std::size_t width, std::size_t bytes) {
   const auto limit = static_cast<std::int32_t>(bytes);
-  if (lenlen(codec, field) > limit) field = FixWidth(trimin(codec, field, limit), width);
+  if (ByteLength(codec, field) > limit) field = FixWidth(CutToBytes(codec, field, limit), width);
 }
 
 void CutField(const platform::Codec& codec, std::u32string& field, std::size_t width) {

@@ -52,7 +52,7 @@ bool HasIdentifier(std::string_view block);
 /// The text fields of a 128-byte block, each decoded from its own bytes.
 TagBlock ParseBlock(const platform::Codec& codec, std::string_view block);
 
-/// Cuts every text field whose byte length exceeds its width with trimin and
+/// Cuts every text field whose byte length exceeds its width with CutToBytes and
 /// fills it up again to its width in characters (title, artist, album, comment, year);
 /// the comment to `commentWidth` bytes (CommentWidth).
 void CutFieldsToWidths(const platform::Codec& codec, TagBlock& tag, std::size_t commentWidth = 30);

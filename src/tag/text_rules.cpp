@@ -4,11 +4,11 @@
 
 namespace quillmar::tag {
 
-std::int32_t lenlen(const platform::Codec& codec, std::u32string_view text) {
+std::int32_t ByteLength(const platform::Codec& codec, std::u32string_view text) {
   return static_cast<std::int32_t>(codec.ByteLength(text));
 }
 
-std::u32string trimin(const platform::Codec& codec, std::u32string_view text, std::int32_t limit) {
+std::u32string CutToBytes(const platform::Codec& codec, std::u32string_view text, std::int32_t limit) {
   std::int32_t count = 0;
   std::u32string_view result;
   // Bounded by the limit: past the end of the text each step counts one byte.

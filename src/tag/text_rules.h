@@ -10,11 +10,11 @@
 namespace quillmar::tag {
 
 /// Byte length of `text` in code page 932: two for a double-byte character, one otherwise.
-std::int32_t lenlen(const platform::Codec& codec, std::u32string_view text);
+std::int32_t ByteLength(const platform::Codec& codec, std::u32string_view text);
 
 /// `text` cut to at most `limit` bytes. A double-byte character that would
 /// cross the limit is dropped and a U+0000 takes the last byte.
-std::u32string trimin(const platform::Codec& codec, std::u32string_view text, std::int32_t limit);
+std::u32string CutToBytes(const platform::Codec& codec, std::u32string_view text, std::int32_t limit);
 
 /// The characters of `text` that have no code page 932 form, each once, in
 /// the order met; the first `most` of them.

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "naming/cls_file.h"
+#include "naming/track_file.h"
 #include "support/track_scenario.h"
 
 namespace quillmar {
@@ -141,9 +141,9 @@ TEST_F(ApplyGuards, ConversionModeIsClearedEvenWhenTheCommandEndsEarly) {
   AddTrack("a.mp3", kOldBlock);
   Select(0);
   Model().Text1.SetText(U"");
-  Model().State.ConvertMode = -1;
+  Model().State.ConversionPending = true;
   Enter();
-  EXPECT_EQ(Model().State.ConvertMode, 0);
+  EXPECT_FALSE(Model().State.ConversionPending);
   EXPECT_EQ(Disk("a.mp3"), TrackBytes(kOldBlock));
 }
 
@@ -234,7 +234,7 @@ TEST_F(ReadOnlyQuestion, YesAddsOnlyTheOwnerWriteBitAndWrites) {
   Enter();
   EXPECT_EQ(Disk(".x.mp3"), TrackBytes(Block("Blue", "Art", "Alb", "1999", "Cmt")));
   EXPECT_EQ(ModeOf(work() / ".x.mp3"), 0640u);
-  naming::clsFile file(files(), prompts());
+  naming::TrackFile file(files(), prompts());
   file.SetFileName(WorkPath(".x.mp3"));
   std::error_code ec;
   EXPECT_NE(files().GetAttributes(work() / ".x.mp3", ec) & platform::attr::Hidden, 0u);
@@ -345,7 +345,7 @@ TEST_F(ConversionPath, NameChecksComeBeforeAnythingIsWritten) {
   prompts().ExpectMsgBox(kForbidden);
   Enter();
   EXPECT_EQ(Disk("a.mp3"), TrackBytes(kOldBlock));
-  EXPECT_EQ(Model().State.ConvertMode, 0);
+  EXPECT_FALSE(Model().State.ConversionPending);
 }
 
 TEST_F(ConversionPath, ReadOnlyRefusalLeavesTheFile) {

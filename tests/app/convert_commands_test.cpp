@@ -25,7 +25,7 @@ TEST_F(ConvertCommandsTest, ConvertToRiffOnARiffFileSaysSoAndTouchesNothing) {
   const auto track = Select("a.mp3", riff);
   prompts().ExpectMsgBox(Critical(U"既にRIFFじゃん。"));
   m().ConvertToRiff();
-  EXPECT_EQ(m().State.ConvertMode, 0);
+  EXPECT_FALSE(m().State.ConversionPending);
   EXPECT_EQ(m().State.Signature, "RIFF");
   EXPECT_EQ(ReadFile(track), riff);
 }
@@ -115,7 +115,7 @@ TEST_F(ConvertCommandsTest, WithNoEntrySelectedBothDoNothing) {
   m().ConvertToRiff();
   m().ConvertToId3();
   EXPECT_EQ(m().State.Signature, "ABCD");
-  EXPECT_EQ(m().State.ConvertMode, 0);
+  EXPECT_FALSE(m().State.ConversionPending);
   EXPECT_EQ(ReadFile(track), Mp3(900, Block("Kept")));
 }
 
@@ -128,7 +128,7 @@ TEST_F(ConvertCommandsTest, UnreadableFileIsNamedInAMessage) {
   m().ConvertToRiff();
   prompts().ExpectMsgBox(Critical(text));
   m().ConvertToId3();
-  EXPECT_EQ(m().State.ConvertMode, 0);
+  EXPECT_FALSE(m().State.ConversionPending);
   EXPECT_FALSE(std::filesystem::exists(track));
 }
 
@@ -146,7 +146,7 @@ TEST_F(ConvertCommandsTest, MenuCommandConvertsAndTheReloadedTrackStillShowsItsT
   prompts().ExpectMsgBox(kDone);
   m().ConvertToRiff();
 
-  EXPECT_EQ(m().State.ConvertMode, 0);
+  EXPECT_FALSE(m().State.ConversionPending);
   const std::string out = ReadFile(track);
   const RiffRead r = ReadRiff(out);
   ASSERT_EQ(r.error, "");
@@ -194,7 +194,7 @@ TEST_F(ConvertCommandsTest, RefusedConversionLeavesFileAndModeClear) {
                                   U": another Quillmar that is running holds the folder " + U(program()) +
                                   U".\r\nThe file was not changed."));
   m().ConvertToRiff();
-  EXPECT_EQ(m().State.ConvertMode, 0);
+  EXPECT_FALSE(m().State.ConversionPending);
   EXPECT_EQ(ReadFile(track), original);
   EXPECT_EQ(Names(work()), std::vector<std::string>{"a.mp3"});
 }

@@ -1,4 +1,4 @@
-// The code page 932 codec over any bytes and any characters: what lenlen
+// The code page 932 codec over any bytes and any characters: what ByteLength
 // counts is what Encode writes, and decoding never loses a character.
 #include <cstddef>
 #include <cstdint>

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again.Title = tag::FixWidth(shown, 30);
     again.Year = tag::FixWidth(shown, 4);
     tag::CutFieldsToWidths(codec, again);
-    const std::u32string cut = tag::trimin(codec, shown, 30);
-    Check(tag::lenlen(codec, shown) <= 30 ? cut == shown : tag::lenlen(codec, cut) == 30);
+    const std::u32string cut = tag::CutToBytes(codec, shown, 30);
+    Check(tag::ByteLength(codec, shown) <= 30 ? cut == shown : tag::ByteLength(codec, cut) == 30);
     const std::string rendered = tag::RenderBlock(codec, again, 0, "TAG");
     Check(rendered.size() == 128);
   }

@@ -90,7 +90,7 @@ TEST_P(HostileNames, RenameMoveAndConversionTakeTheNameAsItIs) {
   Model().Check14.SetValue(1);
   Model().Text1.SetText(platform::FromUtf8(c.title + ".mp3"));
   std::u32string title = platform::FromUtf8(c.title);
-  if (Model().lenlen(title) > 30) title = U"Long";
+  if (Model().ByteLength(title) > 30) title = U"Long";
   Model().Text2.SetText(title);
   Enter();
 
@@ -148,7 +148,7 @@ TEST_F(HostileText, CharactersWithoutAFormAreWrittenAsTheSubstitute) {
   Select(0);
   const std::u32string title = U"a\U000E0041b\U0001F3B5c";
   Model().Text2.SetText(title);
-  EXPECT_EQ(Model().lenlen(title), 5);
+  EXPECT_EQ(Model().ByteLength(title), 5);
   EXPECT_EQ(Model().Label7.Caption(), U"ok?");
   prompts().ExpectMsgBox({U"The tag of " + WorkPath("a.mp3") +
                               U":\r\ntitle: U+E0041 \U0001F3B5\r\nThese characters have no code page 932 form.\r\n"

@@ -24,9 +24,9 @@ struct LenCase {
   std::u32string text;
   std::int32_t bytes;
 };
-class LenlenTable : public ::testing::TestWithParam<LenCase> {};
-TEST_P(LenlenTable, CountsCodePage932Bytes) { EXPECT_EQ(lenlen(Codec(), GetParam().text), GetParam().bytes); }
-INSTANTIATE_TEST_SUITE_P(Cases, LenlenTable,
+class ByteLengthTable : public ::testing::TestWithParam<LenCase> {};
+TEST_P(ByteLengthTable, CountsCodePage932Bytes) { EXPECT_EQ(ByteLength(Codec(), GetParam().text), GetParam().bytes); }
+INSTANTIATE_TEST_SUITE_P(Cases, ByteLengthTable,
                          ::testing::Values(LenCase{U"", 0}, LenCase{U"abc", 3}, LenCase{U"漢字塔", 6},
                                            LenCase{U"ｱｲｳｴｵ", 5}, LenCase{U"２０００", 8}, LenCase{U"a漢ｱ", 4},
                                            LenCase{U"\u00E9", 1}));
@@ -37,15 +37,15 @@ struct TrimCase {
   std::int32_t limit;
   std::u32string result;
 };
-class TriminTable : public ::testing::TestWithParam<TrimCase> {};
-TEST_P(TriminTable, CutsToTheLimit) {
+class CutToBytesTable : public ::testing::TestWithParam<TrimCase> {};
+TEST_P(CutToBytesTable, CutsToTheLimit) {
   const auto& c = GetParam();
-  EXPECT_EQ(trimin(Codec(), c.text, c.limit), c.result);
-  if (lenlen(Codec(), c.text) > c.limit) {
-    EXPECT_EQ(lenlen(Codec(), trimin(Codec(), c.text, c.limit)), c.limit);
+  EXPECT_EQ(CutToBytes(Codec(), c.text, c.limit), c.result);
+  if (ByteLength(Codec(), c.text) > c.limit) {
+    EXPECT_EQ(ByteLength(Codec(), CutToBytes(Codec(), c.text, c.limit)), c.limit);
   }
 }
-INSTANTIATE_TEST_SUITE_P(Cases, TriminTable,
+INSTANTIATE_TEST_SUITE_P(Cases, CutToBytesTable,
                          ::testing::Values(TrimCase{"SixteenKanji", Repeat(U"漢", 16), 30, Repeat(U"漢", 15)},
                                            TrimCase{"LetterThenFifteenKanji", U"A" + Repeat(U"漢", 15), 30,
                                                     U"A" + Repeat(U"漢", 14) + kNul},

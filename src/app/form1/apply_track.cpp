@@ -6,9 +6,9 @@
 #include "app/form1/undo_enter.h"
 #include "edit/enter_plan.h"
 #include "edit/read_only.h"
-#include "naming/cls_file.h"
 #include "naming/name_texts.h"
 #include "naming/path_parts.h"
+#include "naming/track_file.h"
 #include "platform/utf8.h"
 #include "riff/file_ops.h"
 #include "tag/field_texts.h"
@@ -76,7 +76,7 @@ OverAnswer AskOverLimit(MainWindowModel& m, const edit::EnterQuestions& question
 
 /// "Change attribute?" for a read-only track: whether the attribute was
 /// cleared for this write; nothing after a No or a message.
-std::optional<bool> AskReadOnly(MainWindowModel& m, naming::clsFile& control, const std::u32string& path) {
+std::optional<bool> AskReadOnly(MainWindowModel& m, naming::TrackFile& control, const std::u32string& path) {
   platform::Prompts& prompts = m.services().prompts;
   const std::filesystem::path file = platform::ToPath(path);
   auto tell = [&](std::u32string text) {
@@ -113,8 +113,8 @@ void MainWindowModel::ApplyTrack() {
   const edit::EnterQuestions questions = edit::AskedBy(codec, request);
 
   bool conversion = false;
-  if (State.ConvertMode != 0) {
-    State.ConvertMode = 0;
+  if (State.ConversionPending) {
+    State.ConversionPending = false;
     conversion = true;
   } else {
     switch (AskOverLimit(*this, questions)) {
@@ -154,7 +154,7 @@ void MainWindowModel::ApplyTrack() {
 
   if (conversion && !CanConvertSelectedTrack(*this)) return;
 
-  naming::clsFile& control = FileControlOf(*this);
+  naming::TrackFile& control = FileControlOf(*this);
   control.SetFileName(path);
   const std::optional<bool> clearedReadOnly = AskReadOnly(*this, control, path);
   if (!clearedReadOnly) return;

@@ -7,7 +7,7 @@
 #include "app/form1/undo_enter.h"
 #include "edit/enter_plan.h"
 #include "edit/read_only.h"
-#include "naming/cls_file.h"
+#include "naming/track_file.h"
 #include "platform/utf8.h"
 #include "riff/assemble.h"
 #include "riff/file_ops.h"
@@ -132,7 +132,7 @@ bool ConvertSelectedToId3(app::MainWindowModel& model) {
     return false;
   }
   // A read-only track is replaced only after the question Enter asks.
-  naming::clsFile& control = FileControlOf(model);
+  naming::TrackFile& control = FileControlOf(model);
   control.SetFileName(path);
   bool cleared = false;
   try {
@@ -203,7 +203,7 @@ void ShowWholeInfoTexts(app::MainWindowModel& model, const std::filesystem::path
   for (Box& b : boxes) {
     if (b.held || !texts[b.info]) continue;
     const std::u32string whole = codec.Decode(*texts[b.info]);
-    if (tag::lenlen(codec, whole) > b.limit && whole.starts_with(b.box.Text())) b.box.SetText(whole);
+    if (tag::ByteLength(codec, whole) > b.limit && whole.starts_with(b.box.Text())) b.box.SetText(whole);
   }
 }
 

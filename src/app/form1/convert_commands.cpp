@@ -33,7 +33,7 @@ void MainWindowModel::ConvertToRiff() {
     services_.prompts.MsgBox({U"既にRIFFじゃん。", platform::Buttons::Ok, platform::Icon::Critical, U""});
     return;
   }
-  State.ConvertMode = -1;
+  State.ConversionPending = true;
   ApplyTrack();
 }
 

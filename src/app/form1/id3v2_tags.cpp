@@ -25,7 +25,7 @@ std::array<const std::u32string*, 6> Fields(const tag::Id3v2Texts& t) {
 /// Whether `shown` is what the ID3v1 field of `width` bytes shows when the
 /// window cuts `whole` into it.
 bool IsCutOf(const platform::Codec& codec, std::u32string_view whole, std::u32string_view shown, std::int32_t width) {
-  const std::u32string cut = tag::trimin(codec, whole, width);
+  const std::u32string cut = tag::CutToBytes(codec, whole, width);
   return tag::FieldDisplayText(codec.Decode(codec.Encode(cut))) == shown;
 }
 
@@ -110,7 +110,7 @@ void MainWindowModel::TakeId3v2Texts(const std::filesystem::path& file, bool blo
         if (f.hold.Value() == 0) f.box.SetText(f.frame);
         continue;
       }
-      if (AlsoWriteId3v2.Value() == 0 || f.loaded.empty() || lenlen(f.frame) <= edit::LimitOf(f.field, 0)) continue;
+      if (AlsoWriteId3v2.Value() == 0 || f.loaded.empty() || ByteLength(f.frame) <= edit::LimitOf(f.field, 0)) continue;
       // A comment leaves two bytes to an ID3v1.1 track number.
       if (!IsCutOf(codec, f.frame, f.loaded, edit::LimitOf(f.field, State.TrackNumber))) continue;
       f.loaded = f.frame;

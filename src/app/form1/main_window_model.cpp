@@ -31,20 +31,48 @@ MainWindowModel::ControlRef MainWindowModel::Find(std::string_view name) {
     ControlRef ref;
   };
   const Entry table[] = {
-      {"List1", &List1},     {"Text1", &Text1},     {"Text2", &Text2},
-      {"Text3", &Text3},     {"Text4", &Text4},     {"Text5", &Text5},
-      {"Text6", &Text6},     {"Text7", &Text7},     {"Text8", &Text8},
-      {"Text9", &Text9},     {"Check1", &Check1},   {"Check2", &Check2},
-      {"Check3", &Check3},   {"Check4", &Check4},   {"Check5", &Check5},
-      {"Check6", &Check6},   {"Check7", &Check7},   {"Check8", &Check8},
-      {"Check9", &Check9},   {"Check11", &Check11}, {"Check12", &Check12},
-      {"Check13", &Check13}, {"Check14", &Check14}, {"Check15", &Check15},
-      {"Combo1", &Combo1},   {"Combo2", &Combo2},   {"Label1", &Label1},
-      {"Label2", &Label2},   {"Label3", &Label3},   {"Label4", &Label4},
-      {"Label5", &Label5},   {"Label6", &Label6},   {"Label7", &Label7},
-      {"Label8", &Label8},   {"Label9", &Label9},   {"Label10", &Label10},
-      {"Label11", &Label11}, {"Label12", &Label12}, {"Label13", &Label13},
-      {"Label14", &Label14}, {"Label15", &Label15}, {"AlsoWriteId3v2", &AlsoWriteId3v2},
+      {"List1", &List1},
+      {"Text1", &Text1},
+      {"Text2", &Text2},
+      {"Text3", &Text3},
+      {"Text4", &Text4},
+      {"Text5", &Text5},
+      {"Text6", &Text6},
+      {"Text7", &Text7},
+      {"Text8", &Text8},
+      {"Text9", &Text9},
+      {"Check1", &Check1},
+      {"Check2", &Check2},
+      {"Check3", &Check3},
+      {"Check4", &Check4},
+      {"Check5", &Check5},
+      {"Check6", &Check6},
+      {"Check7", &Check7},
+      {"Check8", &Check8},
+      {"Check9", &Check9},
+      {"Check11", &Check11},
+      {"Check12", &Check12},
+      {"Check13", &Check13},
+      {"Check14", &Check14},
+      {"Check15", &Check15},
+      {"Combo1", &Combo1},
+      {"Combo2", &Combo2},
+      {"Label1", &Label1},
+      {"Label2", &Label2},
+      {"Label3", &Label3},
+      {"Label4", &Label4},
+      {"Label5", &Label5},
+      {"Label6", &Label6},
+      {"Label7", &Label7},
+      {"Label8", &Label8},
+      {"Label9", &Label9},
+      {"Label10", &Label10},
+      {"Label11", &Label11},
+      {"Label12", &Label12},
+      {"Label13", &Label13},
+      {"Label14", &Label14},
+      {"Label15", &Label15},
+      {"AlsoWriteId3v2", &AlsoWriteId3v2},
       {"FullWidthNames", &FullWidthNames},
   };
   for (const auto& e : table)
@@ -81,10 +109,12 @@ void MainWindowModel::TakeImportedFields(const std::u32string& artist, const std
   Text2.SetText(title);
 }
 
-std::int32_t MainWindowModel::lenlen(std::u32string_view text) const { return tag::lenlen(services_.codec, text); }
+std::int32_t MainWindowModel::ByteLength(std::u32string_view text) const {
+  return tag::ByteLength(services_.codec, text);
+}
 
-std::u32string MainWindowModel::trimin(std::u32string_view text, std::int32_t limit) const {
-  return tag::trimin(services_.codec, text, limit);
+std::u32string MainWindowModel::CutToBytes(std::u32string_view text, std::int32_t limit) const {
+  return tag::CutToBytes(services_.codec, text, limit);
 }
 
 }  // namespace quillmar::app

@@ -15,7 +15,7 @@
 #include "app/form1/enter_history.h"
 #include "app/form1/key_codes.h"
 #include "app/form2/import_window_model.h"
-#include "naming/cls_file.h"
+#include "naming/track_file.h"
 #include "platform/codec.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
@@ -41,9 +41,9 @@ struct TrackState {
   tag::TagBlock CurrentTag;
   std::uint8_t GenreByte = 0;
   std::int64_t FileLength = 0;
-  std::string Signature;         // the file's first four bytes
-  std::int16_t ConvertMode = 0;  // -1 on
-  std::unique_ptr<naming::clsFile> FileControl;
+  std::string Signature;           // the file's first four bytes
+  bool ConversionPending = false;  // set by ConvertToRiff: the Enter it starts converts the track to RIFF
+  std::unique_ptr<naming::TrackFile> FileControl;
 
   // The selected track as it was loaded: nothing is written into a file that is not it.
   std::optional<platform::LoadedFile> Loaded;
@@ -124,12 +124,12 @@ class MainWindowModel : private ImportHost {
 
   // Reactions to the window's events.
   void Startup(std::vector<std::u32string> arguments);  // window created; one path per argument
-  void Shutdown();                                             // window closed
-  void Drop(std::vector<std::u32string> paths);                // files dropped on the window or List1
-  void ClickAddFile();                                         // Command4
-  void ClickAddFolder();                                       // Command3
-  void ClickListClear();                                       // Command1
-  void ClickTo();                                              // Command2
+  void Shutdown();                                      // window closed
+  void Drop(std::vector<std::u32string> paths);         // files dropped on the window or List1
+  void ClickAddFile();                                  // Command4
+  void ClickAddFolder();                                // Command3
+  void ClickListClear();                                // Command1
+  void ClickTo();                                       // Command2
   /// A key pressed in `control` (Text2..Text6, Text8, Combo1, List1), before
   /// the control's own handling of it.
   void KeyDown(std::string_view control, int keyCode, int shift);
@@ -158,12 +158,12 @@ class MainWindowModel : private ImportHost {
                                     const std::string& block);
   void ShowGenreName();
   void SetGenreFromName();
-  std::int32_t lenlen(std::u32string_view text) const;
+  std::int32_t ByteLength(std::u32string_view text) const;
   /// The comment's limit in bytes: 28 while the loaded tag holds a track number.
   std::int32_t CommentLimit() const;
   /// Label10 again, after the loaded tag's track number changed.
   void ShowCommentLength();
-  std::u32string trimin(std::u32string_view text, std::int32_t limit) const;
+  std::u32string CutToBytes(std::u32string_view text, std::int32_t limit) const;
 
   /// The Enters that can still be undone, of earlier sessions too.
   EnterHistory& Enters() { return enters_; }

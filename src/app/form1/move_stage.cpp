@@ -2,18 +2,18 @@
 
 #include "app/dialogs.h"
 #include "app/form1/main_window_model.h"
-#include "naming/cls_file.h"
 #include "naming/ensure_folder.h"
 #include "naming/path_parts.h"
+#include "naming/track_file.h"
 #include "platform/utf8.h"
 
 namespace quillmar::app {
 namespace {
 
-using naming::clsFile;
 using naming::EnsureFolder;
 using naming::FileNotFound;
 using naming::MoveResult;
+using naming::TrackFile;
 
 void Tell(platform::Prompts& prompts, std::u32string text) {
   prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
@@ -21,9 +21,9 @@ void Tell(platform::Prompts& prompts, std::u32string text) {
 
 }  // namespace
 
-clsFile& FileControlOf(app::MainWindowModel& m) {
+TrackFile& FileControlOf(app::MainWindowModel& m) {
   auto& control = m.State.FileControl;
-  if (!control) control = std::make_unique<clsFile>(m.services().files, m.services().prompts);
+  if (!control) control = std::make_unique<TrackFile>(m.services().files, m.services().prompts);
   return *control;
 }
 
@@ -39,7 +39,7 @@ bool MoveSelectedTrack(app::MainWindowModel& m) {
   }
   if (!EnsureFolder(prompts, destination)) return false;
 
-  clsFile& file = FileControlOf(m);
+  TrackFile& file = FileControlOf(m);
   file.SetFileName(current);
   MoveResult result;
   try {

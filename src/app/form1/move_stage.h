@@ -1,15 +1,15 @@
 #pragma once
 
 namespace quillmar::naming {
-class clsFile;
+class TrackFile;
 }
 
 namespace quillmar::app {
 
 class MainWindowModel;
 
-/// The window's one clsFile, made here when start-up has not made it.
-naming::clsFile& FileControlOf(app::MainWindowModel& model);
+/// The window's one TrackFile, made here when start-up has not made it.
+naming::TrackFile& FileControlOf(app::MainWindowModel& model);
 
 /// With "Move" ticked, moves the selected track into the folder that Combo2
 /// names and points its entry there; false when the command ends here (the

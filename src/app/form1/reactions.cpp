@@ -18,7 +18,7 @@ std::u32string NoFormNote(std::u32string_view chars) {
 std::int32_t MainWindowModel::CommentLimit() const { return edit::LimitOf(edit::Field::Comment, State.TrackNumber); }
 
 void MainWindowModel::ShowLength(const EditBox& box, Label& indicator, std::int32_t limit) {
-  const std::int32_t bytes = lenlen(box.Text());
+  const std::int32_t bytes = ByteLength(box.Text());
   const std::u32string missing = tag::CharsWithoutForm(services_.codec, box.Text());
   // "?" only when some character would not be written as typed; the plain
   // captions stay what they always were.

@@ -1,4 +1,4 @@
-#include "naming/cls_file.h"
+#include "naming/track_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,17 +19,17 @@ bool SomethingAt(const std::filesystem::path& path, struct stat& st) { return ::
 FileNotFound::FileNotFound(std::u32string path)
     : std::runtime_error("file not found (error 53)"), path_(std::move(path)) {}
 
-clsFile::clsFile(platform::Files& files, platform::Prompts& prompts) : files_(files), prompts_(prompts) {}
+TrackFile::TrackFile(platform::Files& files, platform::Prompts& prompts) : files_(files), prompts_(prompts) {}
 
-std::filesystem::path clsFile::Path() const { return platform::ToPath(fileName_); }
+std::filesystem::path TrackFile::Path() const { return platform::ToPath(fileName_); }
 
-std::u32string clsFile::TargetIn(const std::u32string& destination) const {
+std::u32string TrackFile::TargetIn(const std::u32string& destination) const {
   std::u32string target = destination;
   if (target.back() != kSeparator) target.push_back(kSeparator);
   return target + FileNamePart(fileName_);
 }
 
-bool clsFile::Enabled() const {
+bool TrackFile::Enabled() const {
   // A NUL would cut the name short on its way to the system.
   if (fileName_.empty() || fileName_.find(U'\0') != std::u32string::npos) return false;
   // Non-blocking, so that a pipe in the file's place cannot hang the window.
@@ -41,7 +41,7 @@ bool clsFile::Enabled() const {
   return regular;
 }
 
-bool clsFile::GetAttrBit(std::uint32_t mask) const {
+bool TrackFile::GetAttrBit(std::uint32_t mask) const {
   if (!Enabled()) throw FileNotFound(fileName_);
   std::error_code ec;
   const std::uint32_t attributes = files_.GetAttributes(Path(), ec);
@@ -49,7 +49,7 @@ bool clsFile::GetAttrBit(std::uint32_t mask) const {
   return (attributes & mask) != 0;
 }
 
-std::error_code clsFile::SetAttrBit(std::uint32_t mask, bool value) {
+std::error_code TrackFile::SetAttrBit(std::uint32_t mask, bool value) {
   if (!Enabled()) throw FileNotFound(fileName_);
   std::error_code ec;
   const std::uint32_t attributes = files_.GetAttributes(Path(), ec);
@@ -61,10 +61,10 @@ std::error_code clsFile::SetAttrBit(std::uint32_t mask, bool value) {
   return files_.SetAttributes(Path(), wanted);
 }
 
-bool clsFile::ReadOnly() const { return GetAttrBit(platform::attr::ReadOnly); }
-std::error_code clsFile::SetReadOnly(bool value) { return SetAttrBit(platform::attr::ReadOnly, value); }
+bool TrackFile::ReadOnly() const { return GetAttrBit(platform::attr::ReadOnly); }
+std::error_code TrackFile::SetReadOnly(bool value) { return SetAttrBit(platform::attr::ReadOnly, value); }
 
-MoveResult clsFile::Move(const std::u32string& destination) {
+MoveResult TrackFile::Move(const std::u32string& destination) {
   if (!Enabled()) throw FileNotFound(fileName_);
   MoveResult result;
   // An empty destination would put the file into the root folder.

@@ -1,4 +1,4 @@
-#include "naming/cls_file.h"
+#include "naming/track_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,9 +13,9 @@
 namespace quillmar {
 namespace {
 
-using naming::clsFile;
 using naming::FileNotFound;
 using naming::MoveResult;
+using naming::TrackFile;
 using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
@@ -39,7 +39,7 @@ class FileControl : public ::testing::Test {
   testing::TempDir dir;
   testing::FakePrompts prompts;
   testing::RecordingFiles files;
-  clsFile file{files, prompts};
+  TrackFile file{files, prompts};
 };
 
 TEST_F(FileControl, EnabledOnlyForAFileThatOpens) {

@@ -30,11 +30,11 @@ struct MoveResult {
 };
 
 /// Operations on the one file that FileName names.
-class clsFile {
+class TrackFile {
  public:
-  clsFile(platform::Files& files, platform::Prompts& prompts);
-  clsFile(const clsFile&) = delete;
-  clsFile& operator=(const clsFile&) = delete;
+  TrackFile(platform::Files& files, platform::Prompts& prompts);
+  TrackFile(const TrackFile&) = delete;
+  TrackFile& operator=(const TrackFile&) = delete;
 
   const std::u32string& FileName() const { return fileName_; }
   void SetFileName(std::u32string fileName) { fileName_ = std::move(fileName); }

@@ -20,13 +20,13 @@ const std::u32string& MixedText() {
   return text;
 }
 
-void BM_LenlenMixed1MiB(benchmark::State& state) {
+void BM_ByteLengthMixed1MiB(benchmark::State& state) {
   const quillmar::platform::Cp932Codec codec;
   const auto& text = MixedText();
-  for (auto _ : state) benchmark::DoNotOptimize(quillmar::tag::lenlen(codec, text));
+  for (auto _ : state) benchmark::DoNotOptimize(quillmar::tag::ByteLength(codec, text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));
 }
-BENCHMARK(BM_LenlenMixed1MiB);
+BENCHMARK(BM_ByteLengthMixed1MiB);
 
 // What a length indicator does on each keystroke: count the bytes and look
 // for characters without a code page 932 form, in a field's worth of text
@@ -35,7 +35,7 @@ void BM_IndicatorKeystroke(benchmark::State& state) {
   const quillmar::platform::Cp932Codec codec;
   const std::u32string text = U"Pokémon 東京の夜 Tokyo Night ｱﾆﾒ";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(quillmar::tag::lenlen(codec, text));
+    benchmark::DoNotOptimize(quillmar::tag::ByteLength(codec, text));
     benchmark::DoNotOptimize(quillmar::tag::CharsWithoutForm(codec, text));
   }
 }
