@@ -100,12 +100,29 @@ bool IsTrackLine(std::string_view line) {
   return AllDigits(number) && !Trim(line.substr(number.size())).empty();
 }
 
+/// A command some ripper added ("ARRANGER", "UPC_EAN ..."): a word in
+/// capitals as written, with a value after it.
+bool IsOtherCueCommand(std::string_view line) {
+  line = TrimFront(line);
+  std::size_t n = 0;
+  while (n < line.size() && ((line[n] >= 'A' && line[n] <= 'Z') || line[n] == '_')) ++n;
+  return n >= 2 && n < line.size() && Blank(line[n]) && !Trim(line.substr(n)).empty();
+}
+
 bool IsCueSheet(const std::vector<std::string_view>& lines) {
+  // Commands of other programs are taken only once a FILE line shows that
+  // this is a cue sheet, so that no title file's first lines pass for one.
+  bool other = false, file = false;
   for (std::string_view line : lines) {
     if (Trim(line).empty()) continue;
     const std::string word = FirstWord(line);
-    if (!IsCueCommand(word)) return false;
-    if (word == "TRACK") return IsTrackLine(line);
+    if (word == "FILE") file = true;
+    if (!IsCueCommand(word)) {
+      if (!IsOtherCueCommand(line)) return false;
+      other = true;
+      continue;
+    }
+    if (word == "TRACK") return IsTrackLine(line) && (!other || file);
   }
   return false;
 }

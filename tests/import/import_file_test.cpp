@@ -118,7 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
                  U"夜の歌手",
                  U"夜の歌手",
                  {U"一", U"", U"三"}},
+        // Commands other rippers add, before the first track and inside one.
+        ReadCase{"CueWithOtherRippersCommands",
+                 "REM COMMENT \"x\"\nCATALOG 4988001234567\nUPC_EAN 4988001234567\nARRANGER \"Someone\"\n"
+                 "PERFORMER \"P\"\nTITLE \"Disc\"\nFILE \"x.wav\" WAVE\nTRACK 01 AUDIO\nTITLE \"t1\"\n"
+                 "COMPOSER \"C\"\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nTITLE \"t2\"\n",
+                 ImportKind::CueSheet,
+                 U"P",
+                 U"Disc",
+                 {U"t1", U"t2"}},
         // Title files that look a little like the others stay title files.
+        ReadCase{"TitleFileInCapitalsBeforeATrackLine",
+                 "ABBA GOLD\r\nGREATEST HITS\r\nTRACK 01 AUDIO\r\n",
+                 ImportKind::TitleFile,
+                 U"ABBA GOLD",
+                 U"GREATEST HITS",
+                 {U"TRACK 01 AUDIO"}},
         ReadCase{"TitleFileOfABandCalledTrack",
                  "Track Star\r\nAlbum\r\nOne\r\n",
                  ImportKind::TitleFile,
