@@ -2,6 +2,8 @@
 
 namespace quillmar::platform {
 
+std::u32string ErrorText(const std::error_code& ec) { return FromUtf8(ec.message()); }
+
 std::u32string FromUtf8(std::string_view s) {
   // Sized once and shrunk at the end: a drop converts a whole collection.
   std::u32string out(s.size(), U'\0');

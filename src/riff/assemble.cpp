@@ -5,11 +5,6 @@
 #include "tag/tag_block.h"
 
 namespace quillmar::riff {
-namespace {
-
-std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
-
-}  // namespace
 
 AssembleOutcome AssembleRiffFile(platform::Files& files, const state::StateFolder& state, const ConversionPlan& plan,
                                  std::string_view id3Block, const std::function<void(int)>& takeOldFile) {
@@ -42,9 +37,10 @@ AssembleOutcome AssembleRiffFile(platform::Files& files, const state::StateFolde
   if (!ec) return {true, {}};
   if (ec == platform::NotExpectedFile()) return {false, tag::ChangedOnDiskMessage(plan.trackText)};
   if (recordError)
-    return {false, cannot + U"cannot write " + platform::FromPath(state.LockFile()) + U" (" + Reason(ec) +
+    return {false, cannot + U"cannot write " + platform::FromPath(state.LockFile()) + U" (" + platform::ErrorText(ec) +
                        U").\r\nThe file was not changed."};
-  return {false, cannot + U"cannot write the RIFF file beside it (" + Reason(ec) + U").\r\nThe file was not changed."};
+  return {false, cannot + U"cannot write the RIFF file beside it (" + platform::ErrorText(ec) +
+                     U").\r\nThe file was not changed."};
 }
 
 Envelope UndoOfConversion(const ConversionPlan& plan, std::string_view id3Block) {

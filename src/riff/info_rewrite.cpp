@@ -13,8 +13,6 @@
 namespace quillmar::riff {
 namespace {
 
-std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
-
 /// Closes a descriptor at the end of a scope.
 struct Fd {
   int fd = -1;
@@ -123,11 +121,11 @@ RiffRewrite RewriteRiffTags(const ReplaceContext& ctx, const platform::Codec& co
   Fd f{::open(track.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
   if (f.fd < 0) {
     if (errno == ELOOP) return refuse(U"it is a symbolic link");
-    return refuse(Reason({errno, std::generic_category()}));
+    return refuse(platform::ErrorText({errno, std::generic_category()}));
   }
   std::error_code ec;
   const platform::FileIdentity now = platform::FdIdentity(f.fd, ec);
-  if (ec) return refuse(Reason(ec));
+  if (ec) return refuse(platform::ErrorText(ec));
   if (now != expected) {
     r.message = tag::ChangedOnDiskMessage(trackText);
     return r;
@@ -156,7 +154,7 @@ RiffRewrite RewriteRiffTags(const ReplaceContext& ctx, const platform::Codec& co
       r.message = tag::ChangedOnDiskMessage(trackText);
       return r;
     }
-    return refuse(U"cannot write the new file beside it (" + Reason(failed) + U")");
+    return refuse(U"cannot write the new file beside it (" + platform::ErrorText(failed) + U")");
   }
   r.outcome = RiffRewrite::Outcome::Rewritten;
   if (undoable) r.undo = std::move(undo);
@@ -185,11 +183,11 @@ PlainConversion ConvertToPlainMp3(
   Fd f{::open(track.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
   if (f.fd < 0) {
     if (errno == ELOOP) return refuse(U"it is a symbolic link");
-    return refuse(Reason({errno, std::generic_category()}));
+    return refuse(platform::ErrorText({errno, std::generic_category()}));
   }
   std::error_code ec;
   const platform::FileIdentity now = platform::FdIdentity(f.fd, ec);
-  if (ec) return refuse(Reason(ec));
+  if (ec) return refuse(platform::ErrorText(ec));
   if (now != expected) {
     r.message = tag::ChangedOnDiskMessage(trackText);
     return r;
@@ -212,7 +210,7 @@ PlainConversion ConvertToPlainMp3(
       r.message = tag::ChangedOnDiskMessage(trackText);
       return r;
     }
-    return refuse(U"cannot write the MP3 file beside it (" + Reason(failed) + U")");
+    return refuse(U"cannot write the MP3 file beside it (" + platform::ErrorText(failed) + U")");
   }
   r.converted = true;
   if (undoable) r.undo = std::move(undo);

@@ -12,11 +12,6 @@
 #include "tag/tag_block.h"
 
 namespace quillmar::riff {
-namespace {
-
-std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
-
-}  // namespace
 
 std::variant<ConversionPlan, std::u32string> PlanConversion(const platform::Codec& codec,
                                                             const std::u32string& trackText,
@@ -30,7 +25,7 @@ std::variant<ConversionPlan, std::u32string> PlanConversion(const platform::Code
   plan.trackText = trackText;
 
   struct stat st {};
-  if (::lstat(plan.track.c_str(), &st) != 0) return refuse(Reason({errno, std::generic_category()}));
+  if (::lstat(plan.track.c_str(), &st) != 0) return refuse(platform::ErrorText({errno, std::generic_category()}));
   // The finished file replaces the name: a link would be replaced, not its target.
   if (S_ISLNK(st.st_mode)) {
     if (loaded && loaded->throughLink) return refuse(U"it is a symbolic link");
@@ -39,11 +34,11 @@ std::variant<ConversionPlan, std::u32string> PlanConversion(const platform::Code
   if (!S_ISREG(st.st_mode)) return refuse(U"it is not a regular file");
   std::error_code ec;
   plan.identity = platform::PathIdentity(plan.track, ec);
-  if (ec) return refuse(Reason(ec));
+  if (ec) return refuse(platform::ErrorText(ec));
   plan.sourceLength = st.st_size;
   if (plan.sourceLength <= tag::kBlockSize) return refuse(U"it is 128 bytes long or shorter");
   plan.originalBlock = ReadBytes(plan.track, plan.sourceLength - tag::kBlockSize, tag::kBlockSize, ec);
-  if (ec) return refuse(Reason(ec));
+  if (ec) return refuse(platform::ErrorText(ec));
   if (plan.originalBlock.size() != static_cast<std::size_t>(tag::kBlockSize) || !tag::HasIdentifier(plan.originalBlock))
     return refuse(U"it does not end in a TAG block");
   if (!loaded || loaded->throughLink || loaded->identity != plan.identity) return tag::ChangedOnDiskMessage(trackText);
@@ -61,7 +56,7 @@ std::variant<ConversionPlan, std::u32string> PlanConversion(const platform::Code
   if (state.folder().empty())
     return refuse(U"there is no writable folder for Quillmar's state (" + platform::FromPath(state.programFolder()) +
                   U" is not writable, and " + platform::FromPath(state::UserStateFolder()) + U": " +
-                  Reason(state.error()) + U")");
+                  platform::ErrorText(state.error()) + U")");
   if (!state.held())
     return refuse(U"another Quillmar that is running holds the folder " + platform::FromPath(state.folder()));
 

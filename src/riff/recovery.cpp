@@ -8,8 +8,6 @@
 namespace quillmar::riff {
 namespace {
 
-std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
-
 constexpr std::size_t kJournalLimit = 1 << 16;
 
 /// Removes the fixed temporary names and then the journal; what could not
@@ -17,10 +15,11 @@ constexpr std::size_t kJournalLimit = 1 << 16;
 std::u32string RemoveTemporaries(const state::TempFiles& temp) {
   std::u32string left;
   for (const auto& p : {temp.Body(), state::PartialCopyOf(temp.Body()), temp.Joined(), temp.Head()})
-    if (auto ec = Remove(p)) left += platform::FromPath(p) + U" could not be removed (" + Reason(ec) + U"). ";
+    if (auto ec = Remove(p))
+      left += platform::FromPath(p) + U" could not be removed (" + platform::ErrorText(ec) + U"). ";
   if (left.empty())
     if (auto ec = Remove(temp.Journal()))
-      left += platform::FromPath(temp.Journal()) + U" could not be removed (" + Reason(ec) + U"). ";
+      left += platform::FromPath(temp.Journal()) + U" could not be removed (" + platform::ErrorText(ec) + U"). ";
   SyncFolder(temp.folder);
   if (!left.empty()) left.pop_back();
   return left;
@@ -68,8 +67,8 @@ std::u32string RecoverLegacyJournal(platform::Files& files, const state::TempFil
   std::error_code ec;
   const std::string bytes = ReadBytes(temp.Journal(), 0, kJournalLimit, ec);
   if (ec)
-    return U"An interrupted conversion left its journal " + journalText + U", which cannot be read (" + Reason(ec) +
-           U")." + leftAlone;
+    return U"An interrupted conversion left its journal " + journalText + U", which cannot be read (" +
+           platform::ErrorText(ec) + U")." + leftAlone;
   const auto journal = ParseJournal(bytes);
   if (!journal) return U"An interrupted conversion left an incomplete journal " + journalText + U"." + leftAlone;
   const std::u32string track = platform::FromPath(journal->track);
@@ -90,7 +89,7 @@ std::u32string RecoverLegacyJournal(platform::Files& files, const state::TempFil
       break;
     case LegacyState::Listed:
       if (auto failed = RestoreOriginal(journal->track, journal->originalLength, journal->originalBlock))
-        return stopped + U", and the file could not be put back (" + Reason(failed) + U")." + leftAlone;
+        return stopped + U", and the file could not be put back (" + platform::ErrorText(failed) + U")." + leftAlone;
       text =
           stopped + U".\r\nThe file was put back as it was before the conversion and the temporary files were removed.";
       break;
@@ -101,17 +100,17 @@ std::u32string RecoverLegacyJournal(platform::Files& files, const state::TempFil
       // The track's path is empty: the track is in temp1.tmp, or finished in temp2.tmp.
       if (LegacyStateOf(temp.Joined(), *journal) == LegacyState::Finished) {
         if (auto moved = files.MoveFile(temp.Joined(), journal->track, false))
-          return stopped + U", and the finished RIFF file could not be moved into place (" + Reason(moved) + U")." +
-                 leftAlone;
+          return stopped + U", and the finished RIFF file could not be moved into place (" +
+                 platform::ErrorText(moved) + U")." + leftAlone;
         text = stopped + U".\r\nThe finished RIFF file was moved into place and the temporary files were removed.";
         break;
       }
       const LegacyState body = LegacyStateOf(temp.Body(), *journal);
       if (body != LegacyState::Listed && body != LegacyState::Original) return unknown;
       if (auto failed = RestoreOriginal(temp.Body(), journal->originalLength, journal->originalBlock))
-        return stopped + U", and the file could not be put back (" + Reason(failed) + U")." + leftAlone;
+        return stopped + U", and the file could not be put back (" + platform::ErrorText(failed) + U")." + leftAlone;
       if (auto moved = files.MoveFile(temp.Body(), journal->track, false))
-        return stopped + U", and the file could not be put back (" + Reason(moved) + U")." + leftAlone;
+        return stopped + U", and the file could not be put back (" + platform::ErrorText(moved) + U")." + leftAlone;
       text =
           stopped + U".\r\nThe file was put back as it was before the conversion and the temporary files were removed.";
       break;

@@ -18,8 +18,6 @@
 namespace quillmar::app {
 namespace {
 
-std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
-
 /// Why the file at `path` cannot be opened as a regular file.
 std::error_code WhyUnusable(const std::filesystem::path& path) {
   std::error_code ec;
@@ -46,7 +44,7 @@ OverAnswer AskOverLimit(MainWindowModel& m, const edit::EnterQuestions& question
     std::error_code ec;
     std::string signature = tag::ReadTrackEnd(platform::ToPath(path), ec).signature;
     if (ec) {
-      prompts.MsgBox({U"Cannot read " + path + U" (" + Reason(ec) + U").\r\nThe file was not changed.",
+      prompts.MsgBox({U"Cannot read " + path + U" (" + platform::ErrorText(ec) + U").\r\nThe file was not changed.",
                       platform::Buttons::Ok, platform::Icon::Critical, U""});
       return OverAnswer::Stop;
     }
@@ -88,13 +86,14 @@ std::optional<bool> AskReadOnly(MainWindowModel& m, naming::TrackFile& control, 
         prompts.MsgBox({U"Change attribute?", platform::Buttons::YesNo, platform::Icon::Critical, U"Read Only!!"});
     if (answer != platform::Answer::Yes) return std::nullopt;
     if (auto ec = control.SetReadOnly(false)) {
-      tell(U"Cannot make " + path + U" writable (" + Reason(ec) + U").\r\nThe file was not changed.");
+      tell(U"Cannot make " + path + U" writable (" + platform::ErrorText(ec) + U").\r\nThe file was not changed.");
       return std::nullopt;
     }
     tag::TakeOwnChange(file, m.State.Loaded);
     return true;
   } catch (const naming::FileNotFound&) {
-    tell(U"Cannot write the tag of " + path + U" (" + Reason(WhyUnusable(file)) + U").\r\nThe file was not changed.");
+    tell(U"Cannot write the tag of " + path + U" (" + platform::ErrorText(WhyUnusable(file)) +
+         U").\r\nThe file was not changed.");
     return std::nullopt;
   }
 }
@@ -197,7 +196,7 @@ void MainWindowModel::ApplyTrack() {
       return;
     }
     const bool partly = ec == tag::TagFileError::ShortWrite;
-    tell(U"Cannot write the tag of " + path + U" (" + Reason(ec) + U").\r\n" +
+    tell(U"Cannot write the tag of " + path + U" (" + platform::ErrorText(ec) + U").\r\n" +
          (partly ? U"Its tag block may be only partly written." : U"The file was not changed."));
     return;
   }

@@ -8,11 +8,6 @@
 #include "tag/text_rules.h"
 
 namespace quillmar::app {
-namespace {
-
-std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
-
-}  // namespace
 
 void MainWindowModel::LoadSelectedTrack() {
   const int index = List1.ListIndex();
@@ -39,7 +34,7 @@ void MainWindowModel::LoadSelectedTrack() {
   std::error_code ec;
   tag::TrackEnd end = tag::ReadTrackEnd(file, ec);
   auto cannot = [&](std::u32string_view what, const std::error_code& why) {
-    prompts.MsgBox({std::u32string(what) + path + U" (" + Reason(why) + U").\r\nThe file was not changed.",
+    prompts.MsgBox({std::u32string(what) + path + U" (" + platform::ErrorText(why) + U").\r\nThe file was not changed.",
                     platform::Buttons::Ok, platform::Icon::Critical, U""});
   };
   if (ec) {

@@ -19,8 +19,6 @@ namespace {
 
 using Outcome = tag::PutBackResult::Outcome;
 
-std::u32string Reason(const std::error_code& ec) { return platform::FromUtf8(ec.message()); }
-
 }  // namespace
 
 state::UndoStep ToStep(const EnterRecord& r) {
@@ -292,7 +290,7 @@ void MainWindowModel::UndoEnter() {
       return;
     }
     if (ec) {
-      tell(U"Cannot undo: cannot write the old file in place of " + p + U" (" + Reason(ec) +
+      tell(U"Cannot undo: cannot write the old file in place of " + p + U" (" + platform::ErrorText(ec) +
            U").\r\nNothing was changed.");
       return;
     }
@@ -356,7 +354,7 @@ void MainWindowModel::UndoEnter() {
            (result.converted ? U"\r\nIts conversion to a RIFF MP3 is not recorded and cannot be undone." : U""));
       return;
     case Outcome::Unwritable:
-      tell(U"Cannot undo: " + p + U" cannot be opened for writing (" + Reason(result.error) +
+      tell(U"Cannot undo: " + p + U" cannot be opened for writing (" + platform::ErrorText(result.error) +
            U").\r\nNothing was changed.");
       return;
     case Outcome::NameTaken:
@@ -364,7 +362,7 @@ void MainWindowModel::UndoEnter() {
            U" stays as it is.");
       return;
     case Outcome::MoveFailed:
-      tell(U"Cannot move " + p + U" back to " + q + U" (" + Reason(result.error) + U").\r\n" +
+      tell(U"Cannot move " + p + U" back to " + q + U" (" + platform::ErrorText(result.error) + U").\r\n" +
            (result.copyLeft ? U"The file stays at " + p + U"; a copy of it was left at " + q + U"."
                             : U"Nothing was changed; the file stays at " + p + U"."));
       return;
@@ -373,7 +371,8 @@ void MainWindowModel::UndoEnter() {
                                         ? U"Its tag block may be only partly written."
                                         : U"It still holds the tag that Enter wrote.";
       if (!result.moved) {
-        tell(U"Cannot write the old tag back into " + p + U" (" + Reason(result.error) + U").\r\n" + partly);
+        tell(U"Cannot write the old tag back into " + p + U" (" + platform::ErrorText(result.error) + U").\r\n" +
+             partly);
         return;
       }
       // Half done: what is left of the step is its tag, at the old place.
@@ -384,8 +383,8 @@ void MainWindowModel::UndoEnter() {
       shown.after = p;
       ShowUndoState(enters_, UndoEnterItem);
       showAtOldPlace(shown);
-      tell(p + U" is back at " + q + U", but its old tag could not be written (" + Reason(result.error) + U").\r\n" +
-           partly);
+      tell(p + U" is back at " + q + U", but its old tag could not be written (" + platform::ErrorText(result.error) +
+           U").\r\n" + partly);
       return;
     }
   }
