@@ -19,7 +19,7 @@ void Connect(app::Signal& signal, const std::shared_ptr<bool>& alive, Slot slot)
 
 Binding::Binding(app::MainWindowModel& model, QtPrompts& prompts, std::function<void()> ended)
     : model_(model), prompts_(prompts), ended_(std::move(ended)), form1_(std::make_unique<MainWindow>(model)) {
-  prompts_.SetOwner(platform::Window::Form1, form1_.get());
+  prompts_.SetOwner(platform::Window::Main, form1_.get());
   QObject::connect(form1_.get(), &MainWindow::closed, form1_.get(), [this] { End(); });
   Connect(model_.VisibilityChanged, alive_, [this] { Form1VisibilityChanged(); });
   Connect(model_.Form2Created, alive_, [this] { BuildForm2(); });
@@ -64,7 +64,7 @@ void Binding::BuildForm2() {
   app::ImportWindowModel& model = model_.Form2();
   auto* window = new ImportWindow(model, [this] { model_.CloseForm2(); });
   form2_ = window;
-  prompts_.SetOwner(platform::Window::Form2, window);
+  prompts_.SetOwner(platform::Window::Import, window);
   QPointer<ImportWindow> guard(window);
   form2Placed_ = false;
   Connect(model.VisibilityChanged, alive_, [this, guard, &model] {
@@ -93,7 +93,7 @@ void Binding::RemoveForm2() {
   if (!form2_) return;
   ImportWindow* window = form2_.data();
   form2_.clear();
-  prompts_.SetOwner(platform::Window::Form2, nullptr);
+  prompts_.SetOwner(platform::Window::Import, nullptr);
   window->View().Detach();
   window->hide();
   // It may be the window whose close box is being handled.

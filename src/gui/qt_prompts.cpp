@@ -58,17 +58,17 @@ QStringList NameFilters(const std::u32string& filter) {
 }
 
 void QtPrompts::SetOwner(platform::Window window, QWidget* widget) {
-  (window == platform::Window::Form1 ? form1_ : form2_) = widget;
+  (window == platform::Window::Main ? form1_ : form2_) = widget;
 }
 
 QWidget* QtPrompts::Owner(platform::Window window) const {
-  QWidget* w = window == platform::Window::Form1 ? form1_.data() : form2_.data();
+  QWidget* w = window == platform::Window::Main ? form1_.data() : form2_.data();
   return w && w->isVisible() ? w : nullptr;
 }
 
 QWidget* QtPrompts::ActiveOwner() const {
   if (QWidget* active = QApplication::activeWindow()) return active;
-  return Owner(platform::Window::Form1);
+  return Owner(platform::Window::Main);
 }
 
 platform::Answer QtPrompts::MsgBox(const platform::Message& message) {
@@ -111,7 +111,7 @@ platform::Answer QtPrompts::MsgBox(const platform::Message& message) {
 std::u32string QtPrompts::BrowseForFolder(const std::u32string& title) {
   ArrowWhileAsking arrow(busy_ > 0);
   const QString folder =
-      QFileDialog::getExistingDirectory(Owner(platform::Window::Form1), ToQString(title), QString(),
+      QFileDialog::getExistingDirectory(Owner(platform::Window::Main), ToQString(title), QString(),
                                         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   return folder.isEmpty() ? std::u32string() : FromLocalPath(QFile::encodeName(folder));
 }

@@ -7,7 +7,7 @@ namespace quillmar::platform {
 enum class Buttons { Ok, OkCancel, YesNo };
 enum class Icon { None, Critical };
 enum class Answer { Ok, Cancel, Yes, No };
-enum class Window { Form1, Form2 };
+enum class Window { Main, Import };
 
 /// One modal message box. An empty title shows the application title.
 struct Message {

@@ -38,7 +38,7 @@ class ImportWindowTest : public ::testing::Test {
   /// Writes a title file into the work folder and loads it through the dialog.
   void Load(const std::string& name, const std::string& bytes) {
     const std::u32string path = fx.AddFile(name, bytes);
-    fx.prompts().ExpectOpenFile(Window::Form2, kLoadFilter, WorkFolder(), path);
+    fx.prompts().ExpectOpenFile(Window::Import, kLoadFilter, WorkFolder(), path);
     form2().ClickLoad();
   }
 
@@ -148,10 +148,10 @@ TEST_F(ImportWindowTest, LoadReadsACueSheetThenACddbFileAfterIt) {
 
 TEST_F(ImportWindowTest, LoadOpensTheDialogInTheCurrentFolder) {
   main().SetCurrentFolder(U"/srv/music/ｱﾙﾊﾞﾑ");
-  fx.prompts().ExpectOpenFile(Window::Form2, kLoadFilter, U"/srv/music/ｱﾙﾊﾞﾑ", U"");
+  fx.prompts().ExpectOpenFile(Window::Import, kLoadFilter, U"/srv/music/ｱﾙﾊﾞﾑ", U"");
   form2().ClickLoad();
   ASSERT_EQ(fx.prompts().calls().size(), 1u);
-  EXPECT_EQ(fx.prompts().calls()[0].owner, Window::Form2);
+  EXPECT_EQ(fx.prompts().calls()[0].owner, Window::Import);
   EXPECT_EQ(fx.prompts().calls()[0].filter.size(), 101u);
 }
 
@@ -199,7 +199,7 @@ TEST_F(ImportWindowTest, UndecodableBytesReachTheWindowsAsMiddleDots) {
 TEST_F(ImportWindowTest, CancelChangesNothing) {
   Load("one.txt", "Artist\r\nAlbum\r\nT1\r\nT2\r\n");
   main().Text2.SetText(U"typed title");
-  fx.prompts().ExpectOpenFile(Window::Form2, kLoadFilter, WorkFolder(), U"");
+  fx.prompts().ExpectOpenFile(Window::Import, kLoadFilter, WorkFolder(), U"");
   form2().ClickLoad();
 
   EXPECT_EQ(Utf8(form2().Text1.Text()), "Artist");
@@ -260,7 +260,7 @@ TEST_P(UnreadableTitleFileTest, ShowsAMessageAndChangesNothing) {
   const std::filesystem::path path = fx.work() / "titles.txt";
   GetParam().make(path);
   const std::u32string text = platform::FromPath(path);
-  fx.prompts().ExpectOpenFile(Window::Form2, kLoadFilter, WorkFolder(), text);
+  fx.prompts().ExpectOpenFile(Window::Import, kLoadFilter, WorkFolder(), text);
   fx.prompts().ExpectMsgBox({U"Cannot read the title file \"" + text + U"\": " + platform::FromUtf8(GetParam().reason) +
                                  U". Nothing was changed.",
                              Buttons::Ok, Icon::Critical, U""});

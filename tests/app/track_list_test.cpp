@@ -64,9 +64,9 @@ TEST_F(TrackListTest, DroppingNoFilesOnAnEmptyListAddsAndSelectsNothing) {
 
 TEST_F(TrackListTest, AddFileOpensTheMp3DialogInTheCurrentFolderAndAppendsWithoutLoading) {
   const std::u32string path = Track("picked");
-  prompts().ExpectOpenFile(Window::Form1, std::u32string(U"mp3(*.mp3)\0*.mp3\0", 17), platform::FromPath(work()), path);
+  prompts().ExpectOpenFile(Window::Main, std::u32string(U"mp3(*.mp3)\0*.mp3\0", 17), platform::FromPath(work()), path);
   m().ClickAddFile();
-  prompts().ExpectOpenFile(Window::Form1, std::u32string(U"mp3(*.mp3)\0*.mp3\0", 17), platform::FromPath(work()), U"");
+  prompts().ExpectOpenFile(Window::Main, std::u32string(U"mp3(*.mp3)\0*.mp3\0", 17), platform::FromPath(work()), U"");
   m().ClickAddFile();
   EXPECT_EQ(Entries(), std::vector<std::string>{Utf8(path)});
   EXPECT_EQ(m().List1.ListIndex(), -1);

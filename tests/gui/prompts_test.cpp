@@ -170,7 +170,7 @@ void PromptsTest::openDialogStartsInTheFolderAndMatchesWhateverTheCase() {
   QWidget owner;
   owner.show();
   QtPrompts prompts;
-  prompts.SetOwner(Window::Form2, &owner);
+  prompts.SetOwner(Window::Import, &owner);
 
   QWidget* parent = nullptr;
   QString folder;
@@ -191,7 +191,7 @@ void PromptsTest::openDialogStartsInTheFolderAndMatchesWhateverTheCase() {
     static_cast<QDialog*>(d)->accept();
   });
   const std::u32string chosen =
-      prompts.ShowOpenFileDialog(Window::Form2, U"mp3(*.mp3)\0*.mp3\0"s, quillmar::platform::FromPath(dir.path()));
+      prompts.ShowOpenFileDialog(Window::Import, U"mp3(*.mp3)\0*.mp3\0"s, quillmar::platform::FromPath(dir.path()));
   QCOMPARE(quillmar::gui::ToQString(chosen), Str(dir / "B.MP3"));
   QCOMPARE(parent, &owner);
   QCOMPARE(folder, Str(dir.path()));
@@ -218,7 +218,7 @@ void PromptsTest::openDialogAcceptsOnlyAnExistingFile() {
     d->reject();
   });
   const std::u32string chosen =
-      prompts.ShowOpenFileDialog(Window::Form1, U"mp3(*.mp3)\0*.mp3\0"s, quillmar::platform::FromPath(dir.path()));
+      prompts.ShowOpenFileDialog(Window::Main, U"mp3(*.mp3)\0*.mp3\0"s, quillmar::platform::FromPath(dir.path()));
   QVERIFY(chosen.empty());
   QVERIFY(stayedOpen);
   QVERIFY2(warning.contains(QStringLiteral("missing.mp3")), qPrintable(warning));

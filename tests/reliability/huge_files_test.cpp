@@ -89,7 +89,7 @@ TEST_F(HugeFiles, SixtyFourGibibyteTitleFileIsRefusedByNameAndNothingChanges) {
   const auto path = work() / "titles.txt";
   SparseFile(path, "Artist\r\nAlbum\r\nTitle\r\n", 64 * kGiB);
   const std::u32string text = platform::FromPath(path);
-  prompts().ExpectOpenFile(platform::Window::Form2, app::modCmOpen::kImportFilter, platform::FromPath(work()), text);
+  prompts().ExpectOpenFile(platform::Window::Import, app::modCmOpen::kImportFilter, platform::FromPath(work()), text);
   prompts().ExpectMsgBox(
       {U"Cannot read the title file \"" + text + U"\": it is larger than 64 MiB. Nothing was changed.", Buttons::Ok,
        Icon::Critical, U""});

@@ -73,7 +73,7 @@ TEST_F(LargeInput, TitleFileOfAHundredThousandTitles) {
   for (int i = 0; i < kMany; ++i) bytes += "\x8b\xc8 " + std::to_string(i) + "\r\n";  // 曲 n
   const std::u32string file = AddFile("titles.txt", bytes);
   Model().Check6.SetValue(1);
-  prompts().ExpectOpenFile(platform::Window::Form2, app::modCmOpen::kImportFilter, platform::FromPath(work()), file);
+  prompts().ExpectOpenFile(platform::Window::Import, app::modCmOpen::kImportFilter, platform::FromPath(work()), file);
   Model().Form2().ClickLoad();
   const auto& form2 = Model().Form2();
   ASSERT_EQ(form2.TitleCount(), kMany);

@@ -18,7 +18,7 @@ class FakePrompts : public platform::Prompts {
     Kind kind = Kind::MsgBox;
     platform::Message message;  // MsgBox
     std::u32string title;       // BrowseForFolder
-    platform::Window owner = platform::Window::Form1;
+    platform::Window owner = platform::Window::Main;
     std::u32string filter;
     std::u32string initialFolder;
   };
@@ -51,7 +51,7 @@ class FakePrompts : public platform::Prompts {
     bool fragmentOnly = false;
     platform::Answer answer = platform::Answer::Ok;
     std::u32string title;
-    platform::Window owner = platform::Window::Form1;
+    platform::Window owner = platform::Window::Main;
     std::u32string filter;
     std::u32string initialFolder;
     std::u32string result;

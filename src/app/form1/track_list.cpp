@@ -20,7 +20,7 @@ void MainWindowModel::Drop(std::vector<std::u32string> paths) {
 void MainWindowModel::ClickAddFile() {
   // The program's current folder stands for the drive the original opened on.
   std::u32string path =
-      modCmOpen::ShowOpenFileDialog(services_.prompts, platform::Window::Form1, modCmOpen::kMp3Filter, CurrentFolder());
+      modCmOpen::ShowOpenFileDialog(services_.prompts, platform::Window::Main, modCmOpen::kMp3Filter, CurrentFolder());
   if (!path.empty()) List1.AddItem(platform::AbsoluteNow(path));
 }
 

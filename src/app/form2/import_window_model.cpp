@@ -35,7 +35,7 @@ void ImportWindowModel::Hide() {
 }
 
 void ImportWindowModel::ClickLoad() {
-  const std::u32string path = app::modCmOpen::ShowOpenFileDialog(prompts_, platform::Window::Form2,
+  const std::u32string path = app::modCmOpen::ShowOpenFileDialog(prompts_, platform::Window::Import,
                                                                  app::modCmOpen::kImportFilter, host_.CurrentFolder());
   if (path.empty()) return;
 
