@@ -196,6 +196,33 @@ TEST_F(Id3v2Enter, ATypedTextOverTheLimitGoesWholeIntoTheFrameAndCutIntoTheBlock
   EXPECT_EQ(Without(TagOf("a.mp3"), "TIT2"), Without(front, "TIT2"));
 }
 
+// The ID3v2 tag holds any character: only the ID3v1 copy needs the "?" the
+// user agreed to, and No leaves both tags as they were.
+TEST_F(Id3v2Enter, ACharacterWithoutACodePage932FormGoesWholeIntoTheFrameOnceTheUserAgrees) {
+  for (const platform::Answer answer : {platform::Answer::Yes, platform::Answer::No}) {
+    const std::string front = MakeId3v2(FieldsOf({U"旧題", U"", U"", U"", U"", U""}, 3));
+    const std::string block = Block(E(U"旧題"), "", "", "", "", 255);
+    const std::u32string path = Add("a.mp3", front, block);
+    Model().AlsoWriteId3v2.SetValue(1);
+    Select(0);
+    Model().Text2.SetText(U"Pokémon");
+    prompts().ExpectMsgBox({U"The tag of " + path +
+                                U":\r\ntitle: é\r\nThese characters have no code page 932 form.\r\n"
+                                U"Write them as \"?\"? (No: nothing is written or renamed.)",
+                            Buttons::YesNo, Icon::None, U"No code page 932 form"},
+                           answer);
+    Enter();
+    EXPECT_TRUE(prompts().Finished());
+    if (answer == platform::Answer::Yes) {
+      EXPECT_EQ(tag::ParseId3v2(TagOf("a.mp3")).texts.Title, U"Pokémon");
+      EXPECT_EQ(BlockOf("a.mp3"), Block("Pok?mon", "", "", "", "", 255));
+    } else {
+      EXPECT_EQ(Disk("a.mp3"), front + kAudio + block);
+    }
+    Model().List1.Clear();
+  }
+}
+
 TEST_F(Id3v2Enter, AHeldFieldCountsAsChangedWhenItDiffersFromTheFile) {
   const std::string frontA =
       RawTag(3, {RawFrame(3, "TIT2", Latin1Body("A")), RawFrame(3, "TPE1", Latin1Body("Artist"))});
