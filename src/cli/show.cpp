@@ -10,10 +10,10 @@
 #include "cli/commands.h"
 #include "cli/track.h"
 #include "edit/enter_plan.h"
+#include "id3v2/id3v2_texts.h"
 #include "platform/utf8.h"
 #include "riff/chunk_walk.h"
 #include "tag/genre_table.h"
-#include "tag/id3v2_texts.h"
 #include "tag/text_rules.h"
 
 namespace quillmar::cli {
@@ -36,7 +36,7 @@ constexpr const char* kId3v2Names[6] = {"title", "artist", "album", "year", "com
 
 /// The ID3v2 tag at the front, read as the window reads it.
 struct Id3v2Shown {
-  tag::Id3v2Reading reading;
+  id3v2::Id3v2Reading reading;
   std::array<bool, 6> differs{};
 };
 
@@ -44,33 +44,33 @@ Id3v2Shown ReadId3v2Of(Context& ctx, const Track& t) {
   Id3v2Shown shown;
   if (!t.End().signature.starts_with("ID3")) return shown;
   std::error_code ec;
-  shown.reading = tag::ReadId3v2(t.file, ec, &ctx.codec);
+  shown.reading = id3v2::ReadId3v2(t.file, ec, &ctx.codec);
   if (ec) shown.reading = {};
   // Byte 255 is what other taggers write for no genre.
   const bool none = !t.hasTag || t.genreText == tag::kNoGenreText || t.genreText == tag::kDefaultGenreName;
   const tag::FieldTexts& x = t.texts;
   const std::u32string* ours[6] = {&x.title, &x.artist, &x.album, &x.year, &x.comment, nullptr};
-  const tag::Id3v2Texts& v = shown.reading.texts;
+  const id3v2::Id3v2Texts& v = shown.reading.texts;
   const std::u32string* theirs[6] = {&v.Title, &v.Artist, &v.Album, &v.Year, &v.Comment, &v.Genre};
   const std::u32string genre = none ? std::u32string() : t.genreText;
   for (std::size_t i = 0; i < 6; ++i) shown.differs[i] = *theirs[i] != (ours[i] ? *ours[i] : genre);
   return shown;
 }
 
-const std::u32string& Id3v2Text(const tag::Id3v2Texts& v, std::size_t i) {
+const std::u32string& Id3v2Text(const id3v2::Id3v2Texts& v, std::size_t i) {
   const std::u32string* texts[6] = {&v.Title, &v.Artist, &v.Album, &v.Year, &v.Comment, &v.Genre};
   return *texts[i];
 }
 
 nlohmann::ordered_json Id3v2Json(const Id3v2Shown& s) {
-  const tag::Id3v2Reading& r = s.reading;
-  if (r.state == tag::Id3v2State::None) return nullptr;
-  if (r.state == tag::Id3v2State::Unreadable) return {{"state", "unreadable"}};
+  const id3v2::Id3v2Reading& r = s.reading;
+  if (r.state == id3v2::Id3v2State::None) return nullptr;
+  if (r.state == id3v2::Id3v2State::Unreadable) return {{"state", "unreadable"}};
   nlohmann::ordered_json j;
   j["version"] = "2." + std::to_string(r.version);
   nlohmann::ordered_json differ = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < 6; ++i) {
-    const std::string_view encoding = tag::Id3v2EncodingName(r.encodings[i]);
+    const std::string_view encoding = id3v2::Id3v2EncodingName(r.encodings[i]);
     j[kId3v2Names[i]] = {{"text", platform::ToUtf8(Id3v2Text(r.texts, i))},
                          {"encoding", encoding.empty() ? nlohmann::ordered_json(nullptr)
                                                        : nlohmann::ordered_json(std::string(encoding))}};
@@ -81,9 +81,9 @@ nlohmann::ordered_json Id3v2Json(const Id3v2Shown& s) {
 }
 
 void PrintId3v2(std::ostream& o, const Id3v2Shown& s) {
-  const tag::Id3v2Reading& r = s.reading;
-  if (r.state == tag::Id3v2State::None) return;
-  if (r.state == tag::Id3v2State::Unreadable) {
+  const id3v2::Id3v2Reading& r = s.reading;
+  if (r.state == id3v2::Id3v2State::None) return;
+  if (r.state == id3v2::Id3v2State::Unreadable) {
     o << "  id3v2:   unreadable\n";
     return;
   }
@@ -93,7 +93,7 @@ void PrintId3v2(std::ostream& o, const Id3v2Shown& s) {
     std::string label = std::string(kId3v2Names[i]) + ":";
     label.resize(9, ' ');
     o << "    " << label << platform::ToUtf8(Id3v2Text(r.texts, i));
-    const std::string_view encoding = tag::Id3v2EncodingName(r.encodings[i]);
+    const std::string_view encoding = id3v2::Id3v2EncodingName(r.encodings[i]);
     if (!encoding.empty()) o << " (" << encoding << ')';
     o << '\n';
     if (s.differs[i]) differ += (differ.empty() ? "" : ", ") + std::string(kId3v2Names[i]);

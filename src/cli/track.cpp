@@ -8,6 +8,7 @@
 #include "edit/enter_plan.h"
 #include "edit/id3v2_edit.h"
 #include "edit/read_only.h"
+#include "id3v2/id3v2_write.h"
 #include "naming/track_file.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
@@ -17,7 +18,6 @@
 #include "state/state_folder.h"
 #include "tag/genre_choice.h"
 #include "tag/genre_table.h"
-#include "tag/id3v2_write.h"
 #include "tag/loaded_file.h"
 #include "tag/tag_block.h"
 #include "tag/text_rules.h"
@@ -44,15 +44,15 @@ bool WriteId3v2(Context& ctx, Track& track, const TagEdit& edit, const std::stri
   if (track.open) track.open.reset();
   std::array<bool, 6> changed = edit.id3v2Changed;
   changed[5] = changed[5] && genre != track.genre;
-  const tag::Id3v2Edit v2 = edit::Id3v2EditFor(ctx.codec, ctx.Genres(), edit.texts, genre, changed);
+  const id3v2::Id3v2Edit v2 = edit::Id3v2EditFor(ctx.codec, ctx.Genres(), edit.texts, genre, changed);
   std::int64_t length = 0;
-  tag::Id3v2Write result;
-  const std::error_code ec = tag::WriteBlockAndId3v2(ctx.files, track.file, block, v2, length, result);
+  id3v2::Id3v2Write result;
+  const std::error_code ec = id3v2::WriteBlockAndId3v2(ctx.files, track.file, block, v2, length, result);
   if (ec) {
     ctx.Fail(track.given, "its ID3v1 tag was written, its ID3v2 tag was not (" + Why(ec) + ").");
     return false;
   }
-  if (result.outcome == tag::Id3v2Outcome::LeftAlone) {
+  if (result.outcome == id3v2::Id3v2Outcome::LeftAlone) {
     ctx.Fail(track.given, "its ID3v2 tag was left as it was (" + Why(result.why) + "); its ID3v1 tag was written.");
     return false;
   }

@@ -10,15 +10,15 @@
 
 #include "cli/commands.h"
 #include "cli/track.h"
+#include "id3v2/put_back.h"
 #include "riff/info_rewrite.h"
 #include "state/state_folder.h"
-#include "tag/put_back.h"
 #include "tag/tag_block.h"
 
 namespace quillmar::cli {
 namespace {
 
-using Outcome = tag::PutBackResult::Outcome;
+using Outcome = id3v2::PutBackResult::Outcome;
 
 std::string Hex(std::uint64_t id) {
   static const char digits[] = "0123456789abcdef";
@@ -77,7 +77,7 @@ std::vector<Run> RunsOf(std::vector<state::UndoStep>& steps) {
 
 /// Whether the file is still where and as the step left it.
 bool Untouched(const state::UndoStep& s) {
-  if (tag::IdentityAt(s.after) != s.identity) return false;
+  if (id3v2::IdentityAt(s.after) != s.identity) return false;
   std::error_code ec;
   return tag::ReadTrackEnd(s.after, ec).block == s.blockAfter && !ec;
 }
@@ -151,7 +151,7 @@ RunStep::~RunStep() {
 void RunStep::Done(const std::string& at, const platform::FileIdentity& known) {
   if (!begun_) return;
   step_.after = ctx_.Absolute(at);
-  const auto identity = known.inode != 0 ? std::optional(known) : tag::IdentityAt(step_.after);
+  const auto identity = known.inode != 0 ? std::optional(known) : id3v2::IdentityAt(step_.after);
   if (!identity) return;
   step_.identity = *identity;
   step_.done = true;
@@ -259,7 +259,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
     }
     ++total;
     const std::string after = s.after.string(), before = s.before.string();
-    tag::PutBackResult r;
+    id3v2::PutBackResult r;
     if (!s.envelope.Empty()) {
       // The file was rebuilt: its old bytes around the audio go back first.
       const riff::ReplaceContext replace{ctx.files, &*state, {}};
@@ -285,8 +285,8 @@ int Undo(Context& ctx, const UndoOptions& o) {
       r.identity = rebuilt;
     }
     if (s.after != s.before || r.outcome != Outcome::Done)
-      r = tag::PutBack(ctx.files, {s.after, s.identity, s.blockAfter, s.before, s.blockBefore, s.wasRiff, s.id3v2After,
-                                   s.id3v2Before});
+      r = id3v2::PutBack(ctx.files, {s.after, s.identity, s.blockAfter, s.before, s.blockBefore, s.wasRiff,
+                                     s.id3v2After, s.id3v2Before});
     switch (r.outcome) {
       case Outcome::Done: {
         history.Gone(s.id);

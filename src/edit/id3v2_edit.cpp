@@ -13,9 +13,9 @@ std::u32string Trimmed(std::u32string_view text) {
 
 }  // namespace
 
-tag::Id3v2Edit Id3v2EditFor(const platform::Codec& codec, const tag::GenreTable& genres, const tag::FieldTexts& texts,
-                            std::uint8_t genre, const std::array<bool, 6>& changed) {
-  tag::Id3v2Edit e;
+id3v2::Id3v2Edit Id3v2EditFor(const platform::Codec& codec, const tag::GenreTable& genres, const tag::FieldTexts& texts,
+                              std::uint8_t genre, const std::array<bool, 6>& changed) {
+  id3v2::Id3v2Edit e;
   const std::u32string name = genre == tag::kDefaultGenreByte ? std::u32string() : tag::GenreNameOf(genres, genre);
   e.texts = {Trimmed(texts.title), Trimmed(texts.artist),  Trimmed(texts.album),
              Trimmed(texts.year),  Trimmed(texts.comment), name};

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "id3v2/id3v2_texts.h"
 #include "platform/codec.h"
 #include "tag/field_texts.h"
 #include "tag/genre_table.h"
-#include "tag/id3v2_texts.h"
 
 namespace quillmar::edit {
 
@@ -16,7 +16,7 @@ namespace quillmar::edit {
 /// never names one); only the `changed` fields (title, artist, album, year,
 /// comment, genre). A file without the tag gets one; Shift-JIS texts in
 /// Latin-1 frames are repaired.
-tag::Id3v2Edit Id3v2EditFor(const platform::Codec& codec, const tag::GenreTable& genres, const tag::FieldTexts& texts,
-                            std::uint8_t genre, const std::array<bool, 6>& changed);
+id3v2::Id3v2Edit Id3v2EditFor(const platform::Codec& codec, const tag::GenreTable& genres, const tag::FieldTexts& texts,
+                              std::uint8_t genre, const std::array<bool, 6>& changed);
 
 }  // namespace quillmar::edit

@@ -12,11 +12,11 @@
 #include <random>
 #include <unordered_map>
 
+#include "id3v2/id3v2_write.h"
+#include "id3v2/put_back.h"
 #include "platform/replace_file.h"
 #include "platform/unique_fd.h"
 #include "state/temp_folder.h"
-#include "tag/id3v2_write.h"
-#include "tag/put_back.h"
 #include "tag/tag_block.h"
 #include "tag/tag_file.h"
 
@@ -724,7 +724,7 @@ Unfinished ResolveUnfinished(UndoStep& s) {
   std::vector<std::filesystem::path> places(s.targets.rbegin(), s.targets.rend());
   places.push_back(s.before);
   for (const auto& place : places) {
-    const auto identity = tag::IdentityAt(place);
+    const auto identity = id3v2::IdentityAt(place);
     if (!identity) continue;
     if (place == s.before && *identity == s.identityBefore) return Unfinished::NeverHappened;
     // A rebuilt file is a new one: its bytes tell it.
@@ -753,7 +753,7 @@ Unfinished ResolveUnfinished(UndoStep& s) {
     const bool moved = place != s.before;
     // A rewrite of the front tag makes a new file; so does a move across file systems.
     std::string front;
-    if (!s.id3v2Before.empty() && !same) front = tag::ReadId3v2Bytes(place);
+    if (!s.id3v2Before.empty() && !same) front = id3v2::ReadId3v2Bytes(place);
     const bool frontRewritten = !s.id3v2Before.empty() && !same && !front.empty() && front != s.id3v2Before;
     if (!same && !moved && !frontRewritten) continue;
     // A write in place keeps the length: a file that grew or shrank is not what the step wrote.

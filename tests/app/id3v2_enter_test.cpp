@@ -4,18 +4,18 @@
 
 #include <map>
 
+#include "id3v2/id3v2_texts.h"
 #include "platform/utf8.h"
 #include "support/id3v2_fixture.h"
 #include "support/id3v2_texts_fixture.h"
 #include "support/track_scenario.h"
-#include "tag/id3v2_texts.h"
 
 namespace quillmar {
 namespace {
 
+using id3v2::Id3v2Texts;
 using platform::Buttons;
 using platform::Icon;
-using tag::Id3v2Texts;
 using testing::Block;
 using testing::CommentBody;
 using testing::FieldsOf;
@@ -191,7 +191,7 @@ TEST_F(Id3v2Enter, ATypedTextOverTheLimitGoesWholeIntoTheFrameAndCutIntoTheBlock
   EXPECT_EQ(Model().Label7.Caption(), U"over!!");
   Enter();
   EXPECT_TRUE(prompts().Finished());
-  EXPECT_EQ(tag::ParseId3v2(TagOf("a.mp3")).texts.Title, kLongTitle + U"〜");
+  EXPECT_EQ(id3v2::ParseId3v2(TagOf("a.mp3")).texts.Title, kLongTitle + U"〜");
   EXPECT_EQ(BlockOf("a.mp3").substr(3, 30), E(kCutTitle));
   EXPECT_EQ(Without(TagOf("a.mp3"), "TIT2"), Without(front, "TIT2"));
 }

@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "app/form1/enter_history.h"
+#include "id3v2/id3v2_texts.h"
 #include "settings/settings_files.h"
 #include "support/id3v2_fixture.h"
 #include "support/id3v2_texts_fixture.h"
 #include "support/track_scenario.h"
-#include "tag/id3v2_texts.h"
 
 namespace quillmar {
 namespace {
 
+using id3v2::Id3v2Texts;
 using platform::Buttons;
 using platform::Icon;
 using platform::Message;
-using tag::Id3v2Texts;
 using testing::Block;
 using testing::FieldsOf;
 using testing::MakeId3v2;
@@ -197,7 +197,7 @@ TEST_F(Id3v2Track, OptionOnEnterPutsTheShownTextsIntoTheTagAndKeepsTheRest) {
     Enter();
     const std::string tag = TagOf(name);
     const Id3v2Texts want{kShown.Title, kShown.Artist, U"新盤", kShown.Year, U"新しいコメント", U"JPop"};
-    EXPECT_EQ(tag::ParseId3v2(tag), (tag::Id3v2Reading{tag::Id3v2State::Readable, version, want}));
+    EXPECT_EQ(id3v2::ParseId3v2(tag), (id3v2::Id3v2Reading{id3v2::Id3v2State::Readable, version, want}));
     // The other frames, the audio, and the block Enter writes.
     std::vector<testing::RawId3v2Frame> before, after;
     for (auto& f : RawFrames(front))
@@ -236,7 +236,7 @@ TEST_F(Id3v2Track, OptionOnTheCommentBesideATrackNumberGoesWithoutSpaces) {
     t.Album = U"新盤";
     t.Comment = U"CD rip";
   });
-  EXPECT_EQ(tag::ParseId3v2(TagOf("a.mp3")), (tag::Id3v2Reading{tag::Id3v2State::Readable, 3, want}));
+  EXPECT_EQ(id3v2::ParseId3v2(TagOf("a.mp3")), (id3v2::Id3v2Reading{id3v2::Id3v2State::Readable, 3, want}));
   const std::string now = Disk("a.mp3");
   EXPECT_EQ(now.substr(now.size() - 31, 30), "CD rip" + std::string(23, '\0') + "\x07");
   Select(0);
@@ -338,7 +338,7 @@ TEST_F(Id3v2Track, UndoOfAnEnterThatAlsoWroteTheId3v2TagPutsTheWholeFileBack) {
   Model().Text4.SetText(U"新盤");
   Enter();
   ASSERT_TRUE(Exists("夜明けのスキャット.mp3"));
-  ASSERT_EQ(tag::ParseId3v2(TagOf("夜明けのスキャット.mp3")).texts.Album, U"新盤");
+  ASSERT_EQ(id3v2::ParseId3v2(TagOf("夜明けのスキャット.mp3")).texts.Album, U"新盤");
   Model().UndoEnter();
   EXPECT_TRUE(prompts().Finished());
   EXPECT_FALSE(Exists("夜明けのスキャット.mp3"));

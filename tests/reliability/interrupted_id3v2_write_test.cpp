@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "app/form1/main_window_model.h"
+#include "id3v2/id3v2_texts.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/utf8.h"
 #include "reliability/reliability_support.h"
 #include "support/fake_prompts.h"
 #include "support/files_fixture.h"
 #include "support/id3v2_fixture.h"
-#include "tag/id3v2_texts.h"
 
 namespace quillmar::testing {
 namespace {
@@ -78,7 +78,7 @@ TEST(InterruptedId3v2Write, TheReferenceRunWritesTheTagAndKeepsTheAudio) {
   const Reference r = MakeReference();
   ASSERT_NE(r.finished, r.original);
   const std::string tag = r.finished.substr(0, static_cast<std::size_t>(TagSize(r.finished)));
-  EXPECT_EQ(tag::ParseId3v2(tag).texts.Album, U"新盤");
+  EXPECT_EQ(id3v2::ParseId3v2(tag).texts.Album, U"新盤");
   const std::size_t oldTag = static_cast<std::size_t>(TagSize(r.original));
   EXPECT_EQ(r.finished.substr(tag.size(), kAudioBytes), r.original.substr(oldTag, kAudioBytes));
   // The replace's steps and the copy's 17 pieces.

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "id3v2/put_back.h"
 #include "support/files_fixture.h"
-#include "tag/put_back.h"
 
 namespace quillmar::testing {
 namespace {
@@ -285,7 +285,7 @@ TEST(UndoHistoryFile, AStepThatWasNeverMarkedDoneIsFoundWhereItsFileIs) {
     UndoStep s;
     s.before = a;
     s.targets = {b};
-    s.identityBefore = *tag::IdentityAt(a);
+    s.identityBefore = *id3v2::IdentityAt(a);
     s.blockBefore = Block('a');
     s.blockAfter = Block('n');
     if (c.done >= 1) WriteFile(a, audio + Block('n'));
@@ -294,7 +294,7 @@ TEST(UndoHistoryFile, AStepThatWasNeverMarkedDoneIsFoundWhereItsFileIs) {
     EXPECT_EQ(state::ResolveUnfinished(s), c.expected);
     if (c.expected == state::Unfinished::Found) {
       EXPECT_EQ(s.after, c.at);
-      EXPECT_EQ(s.identity, *tag::IdentityAt(c.at));
+      EXPECT_EQ(s.identity, *id3v2::IdentityAt(c.at));
     }
   }
 }
@@ -427,7 +427,7 @@ TEST(UndoHistoryFile, ARebuildNeverMarkedDoneIsToldByTheFilesBytes) {
     UndoStep s;
     s.before = a;
     s.targets = {b};
-    s.identityBefore = *tag::IdentityAt(a);
+    s.identityBefore = *id3v2::IdentityAt(a);
     s.blockBefore = Block('a');
     s.blockAfter = Block('n');
     s.envelope = e;
@@ -442,7 +442,7 @@ TEST(UndoHistoryFile, ARebuildNeverMarkedDoneIsToldByTheFilesBytes) {
     EXPECT_EQ(state::ResolveUnfinished(s), c.expected);
     if (c.expected == state::Unfinished::Found) {
       EXPECT_EQ(s.after, c.at);
-      EXPECT_EQ(s.identity, *tag::IdentityAt(c.at));
+      EXPECT_EQ(s.identity, *id3v2::IdentityAt(c.at));
       EXPECT_EQ(s.blockAfter, Block('n'));
     }
   }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/controls.h"
+#include "id3v2/put_back.h"
 #include "riff/info_rewrite.h"
-#include "tag/put_back.h"
 
 namespace quillmar::app {
 

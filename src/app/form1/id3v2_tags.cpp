@@ -3,11 +3,11 @@
 #include "app/form1/main_window_model.h"
 #include "edit/enter_plan.h"
 #include "edit/id3v2_edit.h"
+#include "id3v2/id3v2_write.h"
 #include "platform/replace_file.h"
 #include "platform/utf8.h"
 #include "state/state_folder.h"
 #include "tag/genre_table.h"
-#include "tag/id3v2_write.h"
 #include "tag/tag_block.h"
 #include "tag/tag_file.h"
 #include "tag/text_rules.h"
@@ -18,7 +18,7 @@ namespace {
 constexpr std::array<std::u32string_view, 6> kFieldNames = {U"title", U"artist",  U"album",
                                                             U"year",  U"comment", U"genre"};
 
-std::array<const std::u32string*, 6> Fields(const tag::Id3v2Texts& t) {
+std::array<const std::u32string*, 6> Fields(const id3v2::Id3v2Texts& t) {
   return {&t.Title, &t.Artist, &t.Album, &t.Year, &t.Comment, &t.Genre};
 }
 
@@ -47,14 +47,14 @@ void MainWindowModel::ShowId3v2Notice(const std::filesystem::path& file) {
   // The first bytes loading just read tell a file without an ID3v2 tag at no cost.
   if (file.empty() || !State.Signature.starts_with("ID3")) return ShowNotice(Label15, {}, {});
   std::error_code ec;
-  const tag::Id3v2Reading reading = tag::ReadId3v2(file, ec, &services_.codec);
+  const id3v2::Id3v2Reading reading = id3v2::ReadId3v2(file, ec, &services_.codec);
   if (ec) return ShowNotice(Label15, {}, {});
   ShowId3v2Marker(reading);
 }
 
-void MainWindowModel::ShowId3v2Marker(const tag::Id3v2Reading& reading) {
-  if (reading.state == tag::Id3v2State::None) return ShowNotice(Label15, {}, {});
-  if (reading.state == tag::Id3v2State::Unreadable)
+void MainWindowModel::ShowId3v2Marker(const id3v2::Id3v2Reading& reading) {
+  if (reading.state == id3v2::Id3v2State::None) return ShowNotice(Label15, {}, {});
+  if (reading.state == id3v2::Id3v2State::Unreadable)
     return ShowNotice(Label15, U"※ ID3v2 unreadable",
                       U"The ID3v2 tag of this file cannot be read; players may show other texts.");
 
@@ -62,7 +62,7 @@ void MainWindowModel::ShowId3v2Marker(const tag::Id3v2Reading& reading) {
   // is what other taggers write for none.
   const bool none = Combo1.Text() == tag::kNoGenreText || Combo1.Text() == tag::kDefaultGenreName;
   const std::u32string genre = none ? std::u32string() : Combo1.Text();
-  const tag::Id3v2Texts window{Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text(), genre};
+  const id3v2::Id3v2Texts window{Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text(), genre};
   const auto ours = Fields(window);
   const auto theirs = Fields(reading.texts);
   std::u32string values;
@@ -70,7 +70,7 @@ void MainWindowModel::ShowId3v2Marker(const tag::Id3v2Reading& reading) {
   for (std::size_t i = 0; i < ours.size(); ++i) {
     values += (i ? U" / " : U"") + *theirs[i];
     differing[i] = *ours[i] != *theirs[i];
-    shiftJis[i] = reading.encodings[i] == tag::Id3v2Encoding::ShiftJisInLatin1;
+    shiftJis[i] = reading.encodings[i] == id3v2::Id3v2Encoding::ShiftJisInLatin1;
   }
   const std::u32string differ = Names(differing);
   const std::u32string differLine = differ.empty() ? U"" : U"\nDiffers in: " + differ;
@@ -85,10 +85,10 @@ void MainWindowModel::ShowId3v2Marker(const tag::Id3v2Reading& reading) {
 void MainWindowModel::TakeId3v2Texts(const std::filesystem::path& file, bool blockAdded) {
   if (!State.Signature.starts_with("ID3")) return ShowNotice(Label15, {}, {});
   std::error_code ec;
-  const tag::Id3v2Reading reading = tag::ReadId3v2(file, ec, &services_.codec);
+  const id3v2::Id3v2Reading reading = id3v2::ReadId3v2(file, ec, &services_.codec);
   if (ec) return ShowNotice(Label15, {}, {});
-  if (reading.state == tag::Id3v2State::Readable) {
-    const tag::Id3v2Texts& v2 = reading.texts;
+  if (reading.state == id3v2::Id3v2State::Readable) {
+    const id3v2::Id3v2Texts& v2 = reading.texts;
     struct Box {
       EditBox& box;
       const CheckBox& hold;
@@ -138,7 +138,7 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   // Only what the user changed since loading goes into the tag; the rest keeps its bytes.
   const tag::FieldTexts now{Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text()};
   const tag::FieldTexts& was = State.LoadedTexts;
-  const tag::Id3v2Edit v2 =
+  const id3v2::Id3v2Edit v2 =
       edit::Id3v2EditFor(services_.codec, State.Genres, now, State.GenreByte,
                          {now.title != was.title, now.artist != was.artist, now.album != was.album,
                           now.year != was.year, now.comment != was.comment, State.GenreByte != State.LoadedGenreByte});
@@ -152,14 +152,14 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   }
   // Freeing the old file's blocks is no part of the user's wait.
   options.takeOldFile = &platform::CloseOffThread;
-  tag::Id3v2Write result;
+  id3v2::Id3v2Write result;
   const std::error_code ec =
-      tag::WriteBlockAndId3v2(services_.files, file, block, v2, State.FileLength, result, loaded, options);
+      id3v2::WriteBlockAndId3v2(services_.files, file, block, v2, State.FileLength, result, loaded, options);
   if (state) state::ForgetHiddenName(*state);
   if (ec) return ec;
   State.LoadedTexts = now;
   State.LoadedGenreByte = State.GenreByte;
-  if (result.outcome == tag::Id3v2Outcome::LeftAlone) {
+  if (result.outcome == id3v2::Id3v2Outcome::LeftAlone) {
     services_.prompts.MsgBox({U"The ID3v2 tag of " + std::u32string(path) + U" was left as it was (" +
                                   platform::FromUtf8(result.why.message()) + U").\r\nThe ID3v1 tag was written.",
                               platform::Buttons::Ok, platform::Icon::None, U""});

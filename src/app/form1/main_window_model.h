@@ -15,6 +15,7 @@
 #include "app/form1/enter_history.h"
 #include "app/form1/key_codes.h"
 #include "app/form2/import_window_model.h"
+#include "id3v2/id3v2_texts.h"
 #include "naming/track_file.h"
 #include "platform/codec.h"
 #include "platform/file_identity.h"
@@ -24,7 +25,6 @@
 #include "state/undo_history.h"
 #include "tag/field_texts.h"
 #include "tag/genre_table.h"
-#include "tag/id3v2_texts.h"
 #include "tag/tag_block.h"
 
 namespace quillmar::app {
@@ -181,7 +181,7 @@ class MainWindowModel : private ImportHost {
   void MoveEntryDown();
 
  private:
-  void ShowId3v2Marker(const tag::Id3v2Reading& reading);
+  void ShowId3v2Marker(const id3v2::Id3v2Reading& reading);
   void TakeImportedFields(const std::u32string& artist, const std::u32string& album,
                           const std::u32string& title) override;
   CheckBox& UseTxtFile() override { return Check6; }

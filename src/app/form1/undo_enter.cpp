@@ -6,18 +6,18 @@
 
 #include "app/form1/main_window_model.h"
 #include "app/form1/rename_stage.h"
+#include "id3v2/id3v2_write.h"
 #include "naming/new_file_name.h"
 #include "naming/path_parts.h"
 #include "naming/rename_file.h"
 #include "platform/utf8.h"
 #include "state/state_folder.h"
-#include "tag/id3v2_write.h"
 #include "tag/tag_file.h"
 
 namespace quillmar::app {
 namespace {
 
-using Outcome = tag::PutBackResult::Outcome;
+using Outcome = id3v2::PutBackResult::Outcome;
 
 }  // namespace
 
@@ -67,7 +67,7 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::strin
   record_.before = model.List1.List(index);
   record_.number = model.Text8.Text();
   const std::filesystem::path file = platform::ToPath(record_.before);
-  const auto identity = tag::IdentityAt(file);
+  const auto identity = id3v2::IdentityAt(file);
   std::error_code ec;
   tag::TrackEnd end = tag::ReadTrackEnd(file, ec);
   if (!identity || ec || end.block.size() != static_cast<std::size_t>(tag::kBlockSize)) return;
@@ -76,7 +76,7 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::strin
   // Only this option rewrites the ID3v2 tag; without it nothing more is read.
   // A file without an ID3v2 tag may get one: its absence is recorded too.
   id3v2Watched_ = model.AlsoWriteId3v2.Value() != 0;
-  if (id3v2Watched_) record_.id3v2Before = tag::ReadId3v2Bytes(file);
+  if (id3v2Watched_) record_.id3v2Before = id3v2::ReadId3v2Bytes(file);
   record_.wasRiff = end.signature == "RIFF";
   record_.blockAfter = block;
   known_ = true;
@@ -160,11 +160,11 @@ void EnterRecorder::Record(const std::string& block) {
   if (!known_ || record_.listIndex >= model_.List1.ListCount()) return;
   record_.after = model_.List1.List(record_.listIndex);
   record_.blockAfter = block;
-  const auto identity = tag::IdentityAt(platform::ToPath(record_.after));
+  const auto identity = id3v2::IdentityAt(platform::ToPath(record_.after));
   if (!identity) return;
   record_.identity = *identity;
   if (id3v2Watched_) {
-    record_.id3v2After = tag::ReadId3v2Bytes(platform::ToPath(record_.after));
+    record_.id3v2After = id3v2::ReadId3v2Bytes(platform::ToPath(record_.after));
     if (record_.id3v2After == record_.id3v2Before) {
       record_.id3v2Before.clear();
       record_.id3v2After.clear();
@@ -299,12 +299,12 @@ void MainWindowModel::UndoEnter() {
     if (lock) history_->Done(ToStep(step));
   }
 
-  tag::PutBackResult result;
+  id3v2::PutBackResult result;
   {
     // Across file systems the move back copies the whole file.
     const platform::BusyScope busy(services_.prompts);
-    result = tag::PutBack(services_.files, {platform::ToPath(p), step.identity, step.blockAfter, platform::ToPath(q),
-                                            step.blockBefore, step.wasRiff, step.id3v2After, step.id3v2Before});
+    result = id3v2::PutBack(services_.files, {platform::ToPath(p), step.identity, step.blockAfter, platform::ToPath(q),
+                                              step.blockBefore, step.wasRiff, step.id3v2After, step.id3v2Before});
   }
 
   // Recorded before the lock is let go, and before any message waits on the user.

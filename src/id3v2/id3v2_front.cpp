@@ -1,18 +1,18 @@
 // The ID3v2 tag in front of a track taken as bytes: measured, read and put
-// back, with no tag library (the command line links none).
+// back, with no tag library.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "id3v2/id3v2_texts.h"
+#include "id3v2/id3v2_write.h"
 #include "platform/file_identity.h"
 #include "platform/unique_fd.h"
-#include "tag/id3v2_texts.h"
-#include "tag/id3v2_write.h"
 #include "tag/tag_block.h"
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 namespace {
 
 constexpr std::uint64_t kMaxTagLength = 64ull * 1024 * 1024;
@@ -47,9 +47,9 @@ std::string ReadId3v2Bytes(const std::filesystem::path& path) {
   if (::fstat(f.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   const auto length = static_cast<std::uint64_t>(st.st_size);
   std::string head, tag;
-  if (length < 10 + static_cast<std::uint64_t>(kBlockSize) || platform::ReadAt(f.get(), 0, 10, head)) return {};
+  if (length < 10 + static_cast<std::uint64_t>(tag::kBlockSize) || platform::ReadAt(f.get(), 0, 10, head)) return {};
   const std::uint64_t tagLength = Id3v2TagLength(head);
-  if (tagLength == 0 || tagLength > length - kBlockSize || tagLength > kMaxTagLength) return {};
+  if (tagLength == 0 || tagLength > length - tag::kBlockSize || tagLength > kMaxTagLength) return {};
   if (platform::ReadAt(f.get(), 0, static_cast<std::size_t>(tagLength), tag)) return {};
   return tag;
 }
@@ -57,16 +57,16 @@ std::string ReadId3v2Bytes(const std::filesystem::path& path) {
 std::error_code PutBackId3v2(platform::Files& files, const std::filesystem::path& path,
                              const platform::FileIdentity& expected, std::string_view newTag, std::string_view oldTag,
                              std::string_view newBlock, std::string_view oldBlock, platform::FileIdentity& after) {
-  if (newBlock.size() != kBlockSize || oldBlock.size() != kBlockSize) return platform::NotExpectedFile();
-  if (expected.size < newTag.size() + kBlockSize) return platform::NotExpectedFile();
-  const std::uint64_t audio = expected.size - kBlockSize - newTag.size();
+  if (newBlock.size() != tag::kBlockSize || oldBlock.size() != tag::kBlockSize) return platform::NotExpectedFile();
+  if (expected.size < newTag.size() + tag::kBlockSize) return platform::NotExpectedFile();
+  const std::uint64_t audio = expected.size - tag::kBlockSize - newTag.size();
   std::error_code ec = files.ReplaceFile(
       path, expected,
       [&](int sourceFd, int newFd) -> std::error_code {
         // Only what the Enter left is put back: the same tag in front, the same block at the end.
         std::string front, end;
         if (platform::ReadAt(sourceFd, 0, newTag.size(), front) || front != newTag ||
-            platform::ReadAt(sourceFd, expected.size - kBlockSize, kBlockSize, end) || end != newBlock)
+            platform::ReadAt(sourceFd, expected.size - tag::kBlockSize, tag::kBlockSize, end) || end != newBlock)
           return platform::NotExpectedFile();
         if (auto e = platform::WriteAt(newFd, 0, oldTag)) return e;
         if (auto e = files.CopyRange(sourceFd, newTag.size(), audio, newFd, oldTag.size())) return e;
@@ -78,4 +78,4 @@ std::error_code PutBackId3v2(platform::Files& files, const std::filesystem::path
   return {};
 }
 
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2

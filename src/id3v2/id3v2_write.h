@@ -5,11 +5,11 @@
 #include <string_view>
 #include <system_error>
 
+#include "id3v2/id3v2_texts.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
-#include "tag/id3v2_texts.h"
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 
 enum class Id3v2Outcome {
   NoTag,      // the file has no ID3v2 tag; only the ID3v1 block was written
@@ -23,7 +23,7 @@ struct Id3v2Write {
   std::error_code why;
 };
 
-/// Writes `block` as WriteBlockAtEnd does and, when the file begins with an
+/// Writes `block` as tag::WriteBlockAtEnd does and, when the file begins with an
 /// ID3v2 tag whose texts differ from `texts`, that tag too: the new file is
 /// built beside the track (new tag, the bytes between the old tag and the
 /// ID3v1 block copied in the kernel, `block`) and renamed over it, if the
@@ -60,4 +60,4 @@ std::error_code PutBackId3v2(platform::Files& files, const std::filesystem::path
                              const platform::FileIdentity& expected, std::string_view newTag, std::string_view oldTag,
                              std::string_view newBlock, std::string_view oldBlock, platform::FileIdentity& after);
 
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2

@@ -9,7 +9,7 @@
 #include "platform/file_identity.h"
 #include "platform/files.h"
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 
 /// The identity of the regular file at `path`, not following a link;
 /// nothing when no regular file stands there.
@@ -52,4 +52,4 @@ struct PutBackResult {
 /// bytes in one positioned write. Nothing is changed unless every check passed.
 PutBackResult PutBack(platform::Files& files, const PutBackRequest& request);
 
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2

@@ -1,4 +1,4 @@
-#include "tag/id3v2_texts.h"
+#include "id3v2/id3v2_texts.h"
 
 #include <commentsframe.h>
 #include <fcntl.h>
@@ -20,7 +20,7 @@
 #include "platform/utf8.h"
 #include "tag/tag_block.h"
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 namespace {
 
 constexpr std::size_t kHeaderSize = 10;
@@ -388,9 +388,9 @@ Id3v2Reading ReadId3v2(const std::filesystem::path& path, std::error_code& ec, c
   const std::uint64_t tagLength = Id3v2TagLength(head);
   std::uint64_t room = length;
   std::string end;
-  if (length >= static_cast<std::uint64_t>(kBlockSize) + kHeaderSize &&
-      readAt(end, 3, static_cast<off_t>(length - kBlockSize)) && end == "TAG")
-    room -= kBlockSize;
+  if (length >= static_cast<std::uint64_t>(tag::kBlockSize) + kHeaderSize &&
+      readAt(end, 3, static_cast<off_t>(length - tag::kBlockSize)) && end == "TAG")
+    room -= tag::kBlockSize;
   if (tagLength == 0 || tagLength > room || tagLength > kMaxTagLength) return unreadable;
   std::string tag;
   if (!readAt(tag, static_cast<std::size_t>(tagLength), 0)) {
@@ -599,4 +599,4 @@ std::string NewId3v2(const Id3v2Texts& texts) {
   return std::string("ID3\x03\x00\x00", 6) + SyncSafeBytes(static_cast<std::uint32_t>(body.size())) + body;
 }
 
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2

@@ -7,14 +7,14 @@
 #include <map>
 #include <set>
 
+#include "id3v2/id3v2_texts.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/utf8.h"
 #include "support/files_fixture.h"
 #include "support/id3v2_fixture.h"
 #include "support/id3v2_texts_fixture.h"
-#include "tag/id3v2_texts.h"
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 namespace {
 
 using testing::CommentBody;
@@ -205,9 +205,9 @@ TEST(Id3v2Edit, TagLibAndMutagenReadBackExactlyTheTextsWritten) {
 }
 
 }  // namespace
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 namespace {
 
 TEST(Id3v2New, ATagForAFileWithoutOneHoldsTheNonEmptyTextsAsReadersReadThem) {
@@ -230,9 +230,9 @@ TEST(Id3v2New, ATagForAFileWithoutOneHoldsTheNonEmptyTextsAsReadersReadThem) {
 }
 
 }  // namespace
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 namespace {
 
 // Latin-1 frames as old Windows rippers wrote them (Shift-JIS bytes), and as
@@ -292,7 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Id3v2Repair, AnEncodingByteOfNoKnownEncodingIsReadAsTagLibReadsIt) {
   platform::Cp932Codec codec;
-  const std::string tag = RawTag(4, {RawFrame(4, "TIT2", Latin1Body("Title")), RawFrame(4, "TDRC", "\xFE" "1969")});
+  const std::string tag = RawTag(4, {RawFrame(4, "TIT2", Latin1Body("Title")), RawFrame(4, "TDRC",
+                                                                                        "\xFE"
+                                                                                        "1969")});
   const Id3v2Reading r = ParseId3v2(tag, &codec);
   ASSERT_EQ(r.state, Id3v2State::Readable);
   EXPECT_EQ(r.texts.Title, U"Title");
@@ -332,9 +334,9 @@ TEST(Id3v2Repair, ShiftJisFramesBecomeUtf16WithTheSameTextAndOthersKeepTheirByte
 }
 
 }  // namespace
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 namespace {
 
 /// A 2.4 frame whose size is a plain number, as iTunes writes them.
@@ -387,4 +389,4 @@ TEST(Id3v2PlainSizes, AnITunesStyleTagIsReadAndKeepsItsFormWhenWritten) {
 }
 
 }  // namespace
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2

@@ -1,4 +1,4 @@
-#include "tag/put_back.h"
+#include "id3v2/put_back.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,12 +6,12 @@
 
 #include <cerrno>
 
+#include "id3v2/id3v2_write.h"
 #include "platform/unique_fd.h"
-#include "tag/id3v2_write.h"
 #include "tag/tag_block.h"
 #include "tag/tag_file.h"
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 namespace {
 
 using Outcome = PutBackResult::Outcome;
@@ -38,24 +38,24 @@ bool ReadAt(int fd, std::string& out, std::size_t n, std::int64_t offset) {
 
 /// Whether the regular file open on `fd`, `size` bytes long, ends in the 128 bytes `expected`.
 bool EndsIn(int fd, std::uint64_t size, const std::string& expected) {
-  if (size <= static_cast<std::uint64_t>(kBlockSize)) return false;
+  if (size <= static_cast<std::uint64_t>(tag::kBlockSize)) return false;
   std::string end;
-  return ReadAt(fd, end, kBlockSize, static_cast<std::int64_t>(size) - kBlockSize) && end == expected;
+  return ReadAt(fd, end, tag::kBlockSize, static_cast<std::int64_t>(size) - tag::kBlockSize) && end == expected;
 }
 
 bool IsRiff(const std::filesystem::path& path) {
   std::error_code ec;
-  const TrackEnd end = ReadTrackEnd(path, ec);
+  const tag::TrackEnd end = tag::ReadTrackEnd(path, ec);
   return !ec && end.signature == "RIFF";
 }
 
 /// One positioned write: the file ends in the old block or in the new one.
 /// `identity` becomes the file's identity after it.
 std::error_code WriteEnd(UniqueFd& f, platform::FileIdentity& identity, const std::string& block) {
-  const ssize_t w = ::pwrite(f.get(), block.data(), static_cast<std::size_t>(kBlockSize),
-                             static_cast<off_t>(identity.size) - kBlockSize);
+  const ssize_t w = ::pwrite(f.get(), block.data(), static_cast<std::size_t>(tag::kBlockSize),
+                             static_cast<off_t>(identity.size) - tag::kBlockSize);
   if (w < 0) return LastError();
-  if (w != kBlockSize) return TagFileError::ShortWrite;
+  if (w != tag::kBlockSize) return tag::TagFileError::ShortWrite;
   std::error_code ec;
   const platform::FileIdentity written = platform::FdIdentity(f.get(), ec);
   if (!ec) identity = written;
@@ -101,8 +101,8 @@ PutBackResult PutBack(platform::Files& files, const PutBackRequest& r) {
     result.error = ec;
     return result;
   };
-  if (r.written.size() != static_cast<std::size_t>(kBlockSize) ||
-      r.previous.size() != static_cast<std::size_t>(kBlockSize))
+  if (r.written.size() != static_cast<std::size_t>(tag::kBlockSize) ||
+      r.previous.size() != static_cast<std::size_t>(tag::kBlockSize))
     return changed();
 
   // Device and inode name the file; its size and change time tell that
@@ -148,11 +148,12 @@ PutBackResult PutBack(platform::Files& files, const PutBackRequest& r) {
   }
   result.identity = platform::FdIdentity(g.get(), ec);
   if (ec) return fail(Outcome::TagNotRestored, ec);
-  if (!EndsIn(g.get(), result.identity.size, r.written)) return fail(Outcome::TagNotRestored, TagFileError::NoTagBlock);
-  if (!BeginsWith(g.get(), r.id3v2Written)) return fail(Outcome::TagNotRestored, TagFileError::NoTagBlock);
+  if (!EndsIn(g.get(), result.identity.size, r.written))
+    return fail(Outcome::TagNotRestored, tag::TagFileError::NoTagBlock);
+  if (!BeginsWith(g.get(), r.id3v2Written)) return fail(Outcome::TagNotRestored, tag::TagFileError::NoTagBlock);
   if (auto failed = PutBackEnds(files, g, r.back, result.identity, r)) return fail(Outcome::TagNotRestored, failed);
   result.outcome = Outcome::Done;
   return result;
 }
 
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2

@@ -9,7 +9,7 @@
 
 #include "platform/codec.h"
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 
 /// The six texts of an ID3v2 tag that stand beside the ID3v1 fields.
 struct Id3v2Texts {
@@ -108,7 +108,7 @@ std::string RenderId3v2(std::string_view tag, const Id3v2Edit& edit, std::error_
 /// every text is empty.
 std::string NewId3v2(const Id3v2Texts& texts);
 
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2
 
 template <>
-struct std::is_error_code_enum<quillmar::tag::Id3v2RenderError> : std::true_type {};
+struct std::is_error_code_enum<quillmar::id3v2::Id3v2RenderError> : std::true_type {};

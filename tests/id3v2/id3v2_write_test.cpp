@@ -1,4 +1,4 @@
-#include "tag/id3v2_write.h"
+#include "id3v2/id3v2_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include "support/id3v2_texts_fixture.h"
 #include "tag/tag_file.h"
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 namespace {
 
 using testing::Block;
@@ -199,8 +199,8 @@ TEST_F(WriteBoth, AFileThatIsNoTrackIsRefusedUntouched) {
     std::string bytes;
     std::error_code error;
   } cases[] = {
-      {OldTag().substr(0, 100), TagFileError::TooShort},
-      {OldTag() + kAudio, TagFileError::NoTagBlock},
+      {OldTag().substr(0, 100), tag::TagFileError::TooShort},
+      {OldTag() + kAudio, tag::TagFileError::NoTagBlock},
   };
   for (const auto& c : cases) {
     const auto path = Track(c.bytes);
@@ -248,4 +248,4 @@ TEST_F(WriteBoth, PutBackRestoresTheOldTagAndBlockAroundTheSameAudio) {
 }
 
 }  // namespace
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2

@@ -1,4 +1,4 @@
-#include "tag/id3v2_texts.h"
+#include "id3v2/id3v2_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "support/id3v2_fixture.h"
 #include "support/id3v2_texts_fixture.h"
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 namespace {
 
 using testing::FrameIds;
@@ -334,4 +334,4 @@ TEST(Id3v2Read, AFileWithoutATagHasNoneAndNothingIsWrittenByReading) {
 }
 
 }  // namespace
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2

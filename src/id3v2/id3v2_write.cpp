@@ -1,4 +1,4 @@
-#include "tag/id3v2_write.h"
+#include "id3v2/id3v2_write.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "tag/tag_block.h"
 #include "tag/tag_file.h"
 
-namespace quillmar::tag {
+namespace quillmar::id3v2 {
 namespace {
 
 constexpr std::uint64_t kMaxTagLength = 64ull * 1024 * 1024;
@@ -53,22 +53,22 @@ std::optional<Plan> PlanReplace(const std::filesystem::path& path, const Render&
     return std::nullopt;
   }
   if (!S_ISREG(st.st_mode)) {
-    ec = TagFileError::NotRegularFile;
+    ec = tag::TagFileError::NotRegularFile;
     return std::nullopt;
   }
   const auto length = static_cast<std::uint64_t>(st.st_size);
-  if (length <= static_cast<std::uint64_t>(kBlockSize)) {
-    ec = TagFileError::TooShort;
+  if (length <= static_cast<std::uint64_t>(tag::kBlockSize)) {
+    ec = tag::TagFileError::TooShort;
     return std::nullopt;
   }
   std::string identifier;
-  if ((ec = platform::ReadAt(f.get(), length - kBlockSize, 3, identifier))) return std::nullopt;
+  if ((ec = platform::ReadAt(f.get(), length - tag::kBlockSize, 3, identifier))) return std::nullopt;
   if (identifier != "TAG") {
-    ec = TagFileError::NoTagBlock;
+    ec = tag::TagFileError::NoTagBlock;
     return std::nullopt;
   }
   std::string head;
-  if (length < 10 + static_cast<std::uint64_t>(kBlockSize) || (ec = platform::ReadAt(f.get(), 0, 10, head)) ||
+  if (length < 10 + static_cast<std::uint64_t>(tag::kBlockSize) || (ec = platform::ReadAt(f.get(), 0, 10, head)) ||
       head.substr(0, 3) != "ID3") {
     ec.clear();
     result = {Id3v2Outcome::NoTag, {}};
@@ -78,7 +78,7 @@ std::optional<Plan> PlanReplace(const std::filesystem::path& path, const Render&
     return plan;
   }
   plan.oldTagLength = Id3v2TagLength(head);
-  if (plan.oldTagLength == 0 || plan.oldTagLength > length - kBlockSize || plan.oldTagLength > kMaxTagLength) {
+  if (plan.oldTagLength == 0 || plan.oldTagLength > length - tag::kBlockSize || plan.oldTagLength > kMaxTagLength) {
     result = {Id3v2Outcome::LeftAlone, Id3v2RenderError::Unreadable};
     return std::nullopt;
   }
@@ -104,26 +104,26 @@ std::error_code WriteBoth(platform::Files& files, const std::filesystem::path& p
   if (expected && expected->throughLink) {
     // A link is never replaced: its target keeps its tag, the block goes in place.
     result = {Id3v2Outcome::LeftAlone, Id3v2RenderError::Link};
-    return WriteBlockAtEnd(path, block, length, expected);
+    return tag::WriteBlockAtEnd(path, block, length, expected);
   }
   std::error_code ec;
   const std::optional<Plan> plan = PlanReplace(path, render, created, result, ec);
   if (ec) return ec;
-  if (!plan) return WriteBlockAtEnd(path, block, length, expected);
+  if (!plan) return tag::WriteBlockAtEnd(path, block, length, expected);
   if (expected && plan->identity != expected->identity) return platform::NotExpectedFile();
 
-  const std::uint64_t audio = plan->identity.size - kBlockSize - plan->oldTagLength;
+  const std::uint64_t audio = plan->identity.size - tag::kBlockSize - plan->oldTagLength;
   ec = files.ReplaceFile(
       path, plan->identity,
       [&](int sourceFd, int newFd) -> std::error_code {
         if (auto e = platform::WriteAt(newFd, 0, plan->newTag)) return e;
         if (auto e = files.CopyRange(sourceFd, plan->oldTagLength, audio, newFd, plan->newTag.size())) return e;
-        return platform::WriteAt(newFd, plan->newTag.size() + audio, block.substr(0, kBlockSize));
+        return platform::WriteAt(newFd, plan->newTag.size() + audio, block.substr(0, tag::kBlockSize));
       },
       options);
   if (!ec) {
     result = {Id3v2Outcome::Written, {}};
-    length = static_cast<std::int64_t>(plan->newTag.size() + audio + kBlockSize);
+    length = static_cast<std::int64_t>(plan->newTag.size() + audio + tag::kBlockSize);
     if (expected) {
       std::error_code e;
       const platform::FileIdentity now = platform::PathIdentity(path, e);
@@ -135,7 +135,7 @@ std::error_code WriteBoth(platform::Files& files, const std::filesystem::path& p
   if (ec == platform::NotExpectedFile()) return ec;
   // The folder takes no new file (read-only, full ...): the block still goes in place.
   result = {Id3v2Outcome::LeftAlone, ec};
-  return WriteBlockAtEnd(path, block, length, expected);
+  return tag::WriteBlockAtEnd(path, block, length, expected);
 }
 
 }  // namespace
@@ -156,4 +156,4 @@ std::error_code WriteBlockAndId3v2(platform::Files& files, const std::filesystem
       edit.create ? NewId3v2(edit.texts) : std::string(), length, result, expected, options);
 }
 
-}  // namespace quillmar::tag
+}  // namespace quillmar::id3v2
