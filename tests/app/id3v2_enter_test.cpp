@@ -214,7 +214,7 @@ TEST_F(Id3v2Enter, ACharacterWithoutACodePage932FormGoesWholeIntoTheFrameOnceThe
     Enter();
     EXPECT_TRUE(prompts().Finished());
     if (answer == platform::Answer::Yes) {
-      EXPECT_EQ(tag::ParseId3v2(TagOf("a.mp3")).texts.Title, U"Pokémon");
+      EXPECT_EQ(id3v2::ParseId3v2(TagOf("a.mp3")).texts.Title, U"Pokémon");
       EXPECT_EQ(BlockOf("a.mp3"), Block("Pok?mon", "", "", "", "", 255));
     } else {
       EXPECT_EQ(Disk("a.mp3"), front + kAudio + block);
