@@ -124,6 +124,21 @@ namespace {
 
 enum class RiffDone { Written, BlockOnly, Failed };
 
+/// As Yes to "Change attribute?": the read-only attribute of the track is
+/// cleared; false after a message, the file unchanged.
+bool MakeWritable(Context& ctx, const Track& track, naming::TrackFile& control) {
+  try {
+    if (auto failed = control.SetReadOnly(false)) {
+      ctx.Fail(track.given, "cannot make it writable (" + Why(failed) + ")" + kUnchanged);
+      return false;
+    }
+  } catch (const naming::FileNotFound&) {
+    ctx.Fail(track.given, "cannot open it" + kUnchanged);
+    return false;
+  }
+  return true;
+}
+
 /// The INFO texts of a RIFF MP3 follow what Enter writes into its block; a
 /// read-only file is made writable first (asked for by --yes).
 RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const std::string& block, bool readOnly,
@@ -154,15 +169,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
   control.SetFileName(track.Path());
   if (readOnly) {
     track.open.reset();
-    try {
-      if (auto failed = control.SetReadOnly(false)) {
-        ctx.Fail(track.given, "cannot make it writable (" + Why(failed) + ")" + kUnchanged);
-        return RiffDone::Failed;
-      }
-    } catch (const naming::FileNotFound&) {
-      ctx.Fail(track.given, "cannot open it" + kUnchanged);
-      return RiffDone::Failed;
-    }
+    if (!MakeWritable(ctx, track, control)) return RiffDone::Failed;
     tag::TakeOwnChange(track.file, loaded);
   }
   state::StateFolder state(ctx.programFolder);
@@ -253,9 +260,9 @@ bool Answered(Context& ctx, const Track& track, const TagEdit& edit, const edit:
   return false;
 }
 
-}  // namespace
-
-bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* planned) {
+/// A file too short for a block, or without one when none may be added,
+/// is refused before any question: false after a message.
+bool TakesTag(Context& ctx, const Track& track, const TagEdit& edit) {
   if (track.End().length <= tag::kBlockSize) {
     ctx.Fail(track.given,
              "it is " + std::to_string(track.End().length) + " bytes long, too short for a tag block" + kUnchanged);
@@ -265,17 +272,57 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
     ctx.Fail(track.given, "it has no tag block (--add-tag adds one)" + kUnchanged);
     return false;
   }
+  return true;
+}
 
-  // A RIFF MP3's INFO chunks take a text of any length; its block gets it cut.
-  std::error_code how;
-  const std::string head = riff::ReadBytes(track.file, 0, 12, how);
-  const bool riffMp3 = !how && head.size() == 12 && head.starts_with("RIFF") && head.substr(8) == "RMP3";
-  const std::uint8_t trackNumber = edit.dropTrack ? 0 : track.trackNumber;
+/// The options as the Enter they stand for.
+edit::EnterRequest RequestOf(const Track& track, const TagEdit& edit) {
   edit::EnterRequest request;
   request.texts = edit.texts;
-  request.trackNumber = trackNumber;
+  request.trackNumber = edit.dropTrack ? 0 : track.trackNumber;
   request.alsoId3v2 = edit.id3v2;
-  const edit::EnterQuestions questions = edit::AskedBy(ctx.codec, request);
+  return request;
+}
+
+/// A RIFF MP3 by its first 12 bytes.
+bool IsRiffMp3(const std::string& file) {
+  std::error_code how;
+  const std::string head = riff::ReadBytes(file, 0, 12, how);
+  return !how && head.size() == 12 && head.starts_with("RIFF") && head.substr(8) == "RMP3";
+}
+
+/// The block of a read-only track, written as Yes to "Change attribute?"
+/// writes it: the attribute is cleared, then the tag written into the file
+/// that was read, and into no other. What the write gave; nothing after a
+/// message when the attribute stays.
+std::optional<std::error_code> WriteMadeWritable(Context& ctx, Track& track, const std::string& block) {
+  std::optional<platform::LoadedFile> loaded = track.End().loaded;
+  std::error_code how;
+  loaded->throughLink = std::filesystem::is_symlink(std::filesystem::symlink_status(track.file, how));
+  track.open.reset();
+  NoPrompts noPrompts;
+  naming::TrackFile control(ctx.files, noPrompts);
+  control.SetFileName(track.Path());
+  if (!MakeWritable(ctx, track, control)) return std::nullopt;
+  tag::TakeOwnChange(track.file, loaded);
+  std::int64_t length = 0;
+  std::error_code ec;
+  // The fresh block and the write over it, in one append.
+  if (!loaded) ec = platform::NotExpectedFile();
+  else if (track.hasTag) ec = tag::WriteBlockAtEnd(track.file, block, length, &*loaded);
+  else if (!(ec = tag::CheckStillLoaded(track.file, loaded))) ec = tag::AppendBlock(track.file, block);
+  if (ec) edit::RestoreReadOnly(control);
+  return ec;
+}
+
+}  // namespace
+
+bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* planned) {
+  if (!TakesTag(ctx, track, edit)) return false;
+
+  // A RIFF MP3's INFO chunks take a text of any length; its block gets it cut.
+  const bool riffMp3 = IsRiffMp3(track.file);
+  const edit::EnterQuestions questions = edit::AskedBy(ctx.codec, RequestOf(track, edit));
   if (!Answered(ctx, track, edit, questions, riffMp3)) return false;
 
   const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
@@ -305,32 +352,10 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
   if (!readOnly) {
     ec = track.hasTag ? track.open->WriteBlock(block) : track.open->AppendBlock(block);
     written = track.open->Written();
+  } else if (const auto done = WriteMadeWritable(ctx, track, block)) {
+    ec = *done;
   } else {
-    // As Yes to "Change attribute?": the attribute is cleared, then the tag
-    // written into the file that was read, and into no other.
-    std::optional<platform::LoadedFile> loaded = track.End().loaded;
-    std::error_code how;
-    loaded->throughLink = std::filesystem::is_symlink(std::filesystem::symlink_status(track.file, how));
-    track.open.reset();
-    NoPrompts noPrompts;
-    naming::TrackFile control(ctx.files, noPrompts);
-    control.SetFileName(track.Path());
-    try {
-      if (auto failed = control.SetReadOnly(false)) {
-        ctx.Fail(track.given, "cannot make it writable (" + Why(failed) + ")" + kUnchanged);
-        return false;
-      }
-    } catch (const naming::FileNotFound&) {
-      ctx.Fail(track.given, "cannot open it" + kUnchanged);
-      return false;
-    }
-    tag::TakeOwnChange(track.file, loaded);
-    std::int64_t length = 0;
-    // The fresh block and the write over it, in one append.
-    if (!loaded) ec = platform::NotExpectedFile();
-    else if (track.hasTag) ec = tag::WriteBlockAtEnd(track.file, block, length, &*loaded);
-    else if (!(ec = tag::CheckStillLoaded(track.file, loaded))) ec = tag::AppendBlock(track.file, block);
-    if (ec) edit::RestoreReadOnly(control);
+    return false;
   }
   if (ec == platform::NotExpectedFile()) {
     ctx.Fail(track.given, "it changed on disk since it was read" + kUnchanged);

@@ -98,33 +98,120 @@ std::optional<bool> AskReadOnly(MainWindowModel& m, naming::TrackFile& control, 
   }
 }
 
+void Tell(MainWindowModel& m, std::u32string text) {
+  m.services().prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
+}
+
+/// The answer to the over-limit question: whether the Enter converts the
+/// file to a RIFF MP3 (or a conversion asked for already); nothing when it
+/// stops there.
+std::optional<bool> ConversionAnswer(MainWindowModel& m, const edit::EnterQuestions& questions) {
+  if (m.State.ConversionPending) {
+    m.State.ConversionPending = false;
+    return true;
+  }
+  switch (AskOverLimit(m, questions)) {
+    case OverAnswer::Stop: return std::nullopt;
+    case OverAnswer::Convert: return true;
+    // A RIFF MP3's INFO chunks take an over-long text whole; its ID3v1 copy is cut.
+    case OverAnswer::RiffWhole:
+    case OverAnswer::Write: break;
+  }
+  return false;
+}
+
+/// The selected track an Enter writes.
+struct Target {
+  int index = -1;
+  std::u32string path;
+  std::filesystem::path file;
+  naming::TrackFile* control = nullptr;  // its file name set to the track
+  bool clearedReadOnly = false;          // "Change attribute?" cleared it for this write
+};
+
+/// The selected track, when it is still the file that was loaded and may be
+/// written (converted, for `conversion`); nothing when there is none, or
+/// after No or a message.
+std::optional<Target> TargetOf(MainWindowModel& m, bool conversion) {
+  if (m.Text1.Text().empty()) return std::nullopt;
+  Target t;
+  // The list was cleared under a name still in the box: there is no file.
+  t.index = m.List1.ListIndex();
+  if (t.index < 0) return std::nullopt;
+  t.path = m.List1.List(t.index);
+  t.file = platform::ToPath(t.path);
+  // Nothing is written into, renamed or converted but the file that was loaded.
+  if (tag::CheckStillLoaded(t.file, m.State.Loaded)) {
+    Tell(m, tag::ChangedOnDiskMessage(t.path));
+    return std::nullopt;
+  }
+
+  if (conversion && !CanConvertSelectedTrack(m)) return std::nullopt;
+
+  t.control = &FileControlOf(m);
+  t.control->SetFileName(t.path);
+  const std::optional<bool> cleared = AskReadOnly(m, *t.control, t.path);
+  if (!cleared) return std::nullopt;
+  t.clearedReadOnly = *cleared;
+  return t;
+}
+
+/// The conversion to a RIFF MP3, then the track loaded again; a cleared
+/// read-only attribute comes back when it fails.
+void CommitConversion(MainWindowModel& m, const Target& t, const std::string& block) {
+  if (ConvertSelectedTrack(m, block)) {
+    m.services().prompts.MsgBox(
+        {U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
+         U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
+         platform::Buttons::Ok, platform::Icon::None, U"リロードします！！"});
+    m.LoadSelectedTrack();
+  } else if (t.clearedReadOnly) {
+    edit::RestoreReadOnly(*t.control);
+  }
+}
+
+/// The block into the track, and the INFO texts of a RIFF MP3 or the ID3v2
+/// tag; nothing after a message, a cleared read-only attribute back.
+std::optional<RiffEnter> WriteTags(MainWindowModel& m, const Target& t, const std::string& block,
+                                   riff::Envelope& riffUndo) {
+  const RiffEnter riffEnter = WriteRiffTexts(m, t.file, t.path, block, riffUndo);
+  if (riffEnter == RiffEnter::Failed) {
+    if (t.clearedReadOnly) edit::RestoreReadOnly(*t.control);
+    return std::nullopt;
+  }
+  // An ID3v2 tag has no place in front of a RIFF file: its block alone is written.
+  std::error_code written;
+  if (riffEnter == RiffEnter::BlockOnly) {
+    written = tag::WriteBlockAtEnd(t.file, block, m.State.FileLength, m.State.Loaded ? &*m.State.Loaded : nullptr);
+  } else if (riffEnter == RiffEnter::NotRiff) {
+    written = m.WriteSelectedTags(t.file, t.path, block);
+  }
+  if (auto ec = written) {
+    if (t.clearedReadOnly) edit::RestoreReadOnly(*t.control);
+    if (ec == platform::NotExpectedFile()) {
+      Tell(m, tag::ChangedOnDiskMessage(t.path));
+      return std::nullopt;
+    }
+    const bool partly = ec == tag::TagFileError::ShortWrite;
+    Tell(m, U"Cannot write the tag of " + t.path + U" (" + platform::ErrorText(ec) + U").\r\n" +
+                (partly ? U"Its tag block may be only partly written." : U"The file was not changed."));
+    return std::nullopt;
+  }
+  return riffEnter;
+}
+
 }  // namespace
 
 void MainWindowModel::ApplyTrack() {
-  platform::Prompts& prompts = services_.prompts;
   const platform::Codec& codec = services_.codec;
-  auto tell = [&](std::u32string text) {
-    prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
-  };
 
   // The controls become a request; its questions come back as values.
   const edit::EnterRequest request = EnterRequestOf(*this);
   const edit::EnterQuestions questions = edit::AskedBy(codec, request);
 
-  bool conversion = false;
-  if (State.ConversionPending) {
-    State.ConversionPending = false;
-    conversion = true;
-  } else {
-    switch (AskOverLimit(*this, questions)) {
-      case OverAnswer::Stop: return;
-      case OverAnswer::Convert: conversion = true; break;
-      // A RIFF MP3's INFO chunks take an over-long text whole; its ID3v1 copy is cut.
-      case OverAnswer::RiffWhole:
-      case OverAnswer::Write: break;
-    }
-  }
-
+  // The answers: over the limit, without a code page 932 form, unfit for a name.
+  const std::optional<bool> conversion = ConversionAnswer(*this, questions);
+  if (!conversion) return;
   // The tag and the new name get the same texts.
   const std::optional<tag::FieldTexts> texts = TextsToWrite(*this, request, questions.noForm);
   if (!texts) return;
@@ -132,81 +219,34 @@ void MainWindowModel::ApplyTrack() {
       *this, {texts->title, texts->artist, texts->album, Text7.Text(), Text8.Text(), Text9.Text(), Text1.Text()});
   const bool namesOk = naming::FirstUnfitNamePart(ChosenNamingOption(*this), parts) == naming::NamePart::None;
   if (!namesOk) {
-    prompts.MsgBox(ForbiddenCharsMessage());
+    services_.prompts.MsgBox(ForbiddenCharsMessage());
     return;
   }
 
   tag::TagBlock& tag = State.CurrentTag;
   tag::AssignFields(tag, *texts);
 
-  if (Text1.Text().empty()) return;
-  // The list was cleared under a name still in the box: there is no file.
-  const int index = List1.ListIndex();
-  if (index < 0) return;
-  const std::u32string path = List1.List(index);
-  const std::filesystem::path file = platform::ToPath(path);
-  // Nothing is written into, renamed or converted but the file that was loaded.
-  if (tag::CheckStillLoaded(file, State.Loaded)) {
-    tell(tag::ChangedOnDiskMessage(path));
-    return;
-  }
+  const std::optional<Target> target = TargetOf(*this, *conversion);
+  if (!target) return;
 
-  if (conversion && !CanConvertSelectedTrack(*this)) return;
-
-  naming::TrackFile& control = FileControlOf(*this);
-  control.SetFileName(path);
-  const std::optional<bool> clearedReadOnly = AskReadOnly(*this, control, path);
-  if (!clearedReadOnly) return;
-
+  // The commit: the block, then the conversion or the Enter's write, rename and move.
   tag::CutFieldsToWidths(codec, tag, static_cast<std::size_t>(edit::LimitOf(edit::Field::Comment, State.TrackNumber)));
   SetGenreFromName();
   const std::string block = edit::EnterBlock(codec, *texts, State.GenreByte, State.TrackNumber);
 
-  if (conversion) {
-    if (ConvertSelectedTrack(*this, block)) {
-      prompts.MsgBox(
-          {U"RIFF書き込み終了ナリ。\r\nID3TAGもちゃんと読みやすいように入れてね～。\r\n"
-           U"以降RIFFに手出しできません。（仕様。次直しとくわ）",
-           platform::Buttons::Ok, platform::Icon::None, U"リロードします！！"});
-      LoadSelectedTrack();
-    } else if (*clearedReadOnly) {
-      edit::RestoreReadOnly(control);
-    }
-    return;
-  }
+  if (*conversion) return CommitConversion(*this, *target, block);
 
-  EnterRecorder step(*this, index, block);
+  EnterRecorder step(*this, target->index, block);
   riff::Envelope riffUndo;
-  const RiffEnter riffEnter = WriteRiffTexts(*this, file, path, block, riffUndo);
-  if (riffEnter == RiffEnter::Failed) {
-    if (*clearedReadOnly) edit::RestoreReadOnly(control);
-    return;
-  }
-  // An ID3v2 tag has no place in front of a RIFF file: its block alone is written.
-  std::error_code written;
-  if (riffEnter == RiffEnter::BlockOnly) {
-    written = tag::WriteBlockAtEnd(file, block, State.FileLength, State.Loaded ? &*State.Loaded : nullptr);
-  } else if (riffEnter == RiffEnter::NotRiff) {
-    written = WriteSelectedTags(file, path, block);
-  }
-  if (auto ec = written) {
-    if (*clearedReadOnly) edit::RestoreReadOnly(control);
-    if (ec == platform::NotExpectedFile()) {
-      tell(tag::ChangedOnDiskMessage(path));
-      return;
-    }
-    const bool partly = ec == tag::TagFileError::ShortWrite;
-    tell(U"Cannot write the tag of " + path + U" (" + platform::ErrorText(ec) + U").\r\n" +
-         (partly ? U"Its tag block may be only partly written." : U"The file was not changed."));
-    return;
-  }
+  const std::optional<RiffEnter> riffEnter = WriteTags(*this, *target, block, riffUndo);
+  if (!riffEnter) return;
 
   // A rename changes the change time; a track that stays selected stays the loaded one.
   auto stays = [&] {
     if (const int i = List1.ListIndex(); i >= 0) tag::TakeOwnChange(platform::ToPath(List1.List(i)), State.Loaded);
   };
   const bool goOn = RenameSelectedTrack(*this, parts) && MoveSelectedTrack(*this);
-  if (riffEnter == RiffEnter::Rewritten) step.SetEnvelope(std::move(riffUndo));
+  if (*riffEnter == RiffEnter::Rewritten) step.SetEnvelope(std::move(riffUndo));
   step.Record(block);
   if (!goOn) return stays();
   SelectNextTrack(*this);

@@ -9,21 +9,96 @@
 
 namespace quillmar::app {
 
+namespace {
+
+void Cannot(MainWindowModel& m, std::u32string_view what, const std::u32string& path, const std::error_code& why) {
+  m.services().prompts.MsgBox(
+      {std::u32string(what) + path + U" (" + platform::ErrorText(why) + U").\r\nThe file was not changed.",
+       platform::Buttons::Ok, platform::Icon::Critical, U""});
+}
+
+/// Text8 for the track at `index`: its place in the list, or one on from
+/// the number shown.
+void ShowTrackNumber(MainWindowModel& m, int index) {
+  if (m.Check12.Value() == 0) {
+    m.Text8.SetText(naming::TrackNumberAt(index));
+  } else if (auto next = naming::NextTrackNumber(m.Text8.Text())) {
+    m.Text8.SetText(std::move(*next));
+  }
+  // Otherwise Text8 is no number to go on from and stays as typed.
+}
+
+/// Length, first bytes and kind, taken again after a block is appended.
+void TakeEnds(MainWindowModel& m, const tag::TrackEnd& end) {
+  m.State.Loaded = end.loaded;
+  m.State.FileLength = end.length;
+  m.State.Signature = end.signature;
+  m.Label14.SetCaption(end.signature == "RIFF" ? U"これはRIFFだね。" : U"これはID3だね。");
+}
+
+/// "Add TAG?" for a file without a tag block; after Yes the block is
+/// appended and `end` read again. False when nothing is to be read.
+bool AddBlock(MainWindowModel& m, const std::u32string& path, tag::TrackEnd& end) {
+  const std::filesystem::path file = platform::ToPath(path);
+  // Asked once: after No the file stays as it is and nothing is read.
+  const auto answer =
+      m.services().prompts.MsgBox({U"Add TAG?", platform::Buttons::YesNo, platform::Icon::Critical, U"?"});
+  if (answer != platform::Answer::Yes) return false;
+  if (auto failed = tag::AppendBlock(file, tag::FreshBlock())) {
+    Cannot(m, U"Cannot add a tag block to ", path, failed);
+    return false;
+  }
+  std::error_code ec;
+  end = tag::ReadTrackEnd(file, ec);
+  if (ec) {
+    Cannot(m, U"Cannot read ", path, ec);
+    return false;
+  }
+  TakeEnds(m, end);
+  return true;
+}
+
+/// The fields, genre and track number of `block` into the state and the
+/// boxes; a field whose hold box is ticked keeps its text.
+void ShowBlock(MainWindowModel& m, const std::string& block) {
+  const platform::Codec& codec = m.services().codec;
+  tag::TagBlock read = tag::ParseBlock(codec, block);
+  m.State.LoadedTexts = tag::ShownTexts(codec, read);
+  tag::TagBlock& current = m.State.CurrentTag;
+  current.Identifier = std::move(read.Identifier);
+  if (m.Check8.Value() == 0) current.Title = std::move(read.Title);
+  if (m.Check3.Value() == 0) current.Artist = std::move(read.Artist);
+  if (m.Check4.Value() == 0) current.Album = std::move(read.Album);
+  if (m.Check5.Value() == 0) current.Year = std::move(read.Year);
+  if (m.Check9.Value() == 0) current.Comment = std::move(read.Comment);
+  m.State.GenreByte = static_cast<std::uint8_t>(block[tag::kGenreOffset]);
+  m.State.LoadedGenreByte = m.State.GenreByte;
+  m.State.TrackNumber = tag::TrackNumberOf(block);
+  // Shown beside the comment whose last bytes hold it, moving no control.
+  m.Text6.SetToolTip(m.State.TrackNumber == 0
+                         ? std::u32string()
+                         : U"ID3v1.1 track " + platform::FromUtf8(std::to_string(m.State.TrackNumber)));
+  // A held comment stays, but its limit is this tag's.
+  m.ShowCommentLength();
+
+  if (m.Check13.Value() == 0) m.ShowGenreName();
+
+  tag::FieldTexts shown = tag::ShownTexts(codec, current);
+  m.Text2.SetText(std::move(shown.title));
+  m.Text3.SetText(std::move(shown.artist));
+  m.Text4.SetText(std::move(shown.album));
+  m.Text5.SetText(std::move(shown.year));
+  m.Text6.SetText(std::move(shown.comment));
+}
+
+}  // namespace
+
 void MainWindowModel::LoadSelectedTrack() {
   const int index = List1.ListIndex();
   if (index < 0) return;
   const std::u32string path = List1.List(index);
-  const platform::Codec& codec = services_.codec;
-  platform::Prompts& prompts = services_.prompts;
   ShowId3v2Notice({});
-
-  if (Check12.Value() == 0) {
-    Text8.SetText(naming::TrackNumberAt(index));
-  } else if (auto next = naming::NextTrackNumber(Text8.Text())) {
-    Text8.SetText(std::move(*next));
-  }
-  // Otherwise Text8 is no number to go on from and stays as typed.
-
+  ShowTrackNumber(*this, index);
   Text1.SetText(naming::FileNamePart(path));
 
   const std::filesystem::path file = platform::ToPath(path);
@@ -33,72 +108,20 @@ void MainWindowModel::LoadSelectedTrack() {
   ShowCommentLength();
   std::error_code ec;
   tag::TrackEnd end = tag::ReadTrackEnd(file, ec);
-  auto cannot = [&](std::u32string_view what, const std::error_code& why) {
-    prompts.MsgBox({std::u32string(what) + path + U" (" + platform::ErrorText(why) + U").\r\nThe file was not changed.",
-                    platform::Buttons::Ok, platform::Icon::Critical, U""});
-  };
   if (ec) {
-    cannot(U"Cannot read ", ec);
+    Cannot(*this, U"Cannot read ", path, ec);
     return;
   }
-  // Length, first bytes and kind, taken again after a block is appended.
-  auto takeEnds = [&] {
-    State.Loaded = end.loaded;
-    State.FileLength = end.length;
-    State.Signature = end.signature;
-    Label14.SetCaption(end.signature == "RIFF" ? U"これはRIFFだね。" : U"これはID3だね。");
-  };
-  takeEnds();
+  TakeEnds(*this, end);
 
   if (end.length <= tag::kBlockSize) {
-    prompts.MsgBox({U"これは違う？", platform::Buttons::Ok, platform::Icon::None, U""});
+    services_.prompts.MsgBox({U"これは違う？", platform::Buttons::Ok, platform::Icon::None, U""});
     return;
   }
+  const bool added = !tag::HasIdentifier(end.block);
+  if (added && !AddBlock(*this, path, end)) return;
 
-  bool added = false;
-  if (!tag::HasIdentifier(end.block)) {
-    // Asked once: after No the file stays as it is and nothing is read.
-    const auto answer = prompts.MsgBox({U"Add TAG?", platform::Buttons::YesNo, platform::Icon::Critical, U"?"});
-    if (answer != platform::Answer::Yes) return;
-    if (auto failed = tag::AppendBlock(file, tag::FreshBlock())) {
-      cannot(U"Cannot add a tag block to ", failed);
-      return;
-    }
-    end = tag::ReadTrackEnd(file, ec);
-    if (ec) {
-      cannot(U"Cannot read ", ec);
-      return;
-    }
-    takeEnds();
-    added = true;
-  }
-
-  tag::TagBlock read = tag::ParseBlock(codec, end.block);
-  State.LoadedTexts = tag::ShownTexts(codec, read);
-  tag::TagBlock& current = State.CurrentTag;
-  current.Identifier = std::move(read.Identifier);
-  if (Check8.Value() == 0) current.Title = std::move(read.Title);
-  if (Check3.Value() == 0) current.Artist = std::move(read.Artist);
-  if (Check4.Value() == 0) current.Album = std::move(read.Album);
-  if (Check5.Value() == 0) current.Year = std::move(read.Year);
-  if (Check9.Value() == 0) current.Comment = std::move(read.Comment);
-  State.GenreByte = static_cast<std::uint8_t>(end.block[tag::kGenreOffset]);
-  State.LoadedGenreByte = State.GenreByte;
-  State.TrackNumber = tag::TrackNumberOf(end.block);
-  // Shown beside the comment whose last bytes hold it, moving no control.
-  Text6.SetToolTip(State.TrackNumber == 0 ? std::u32string()
-                                          : U"ID3v1.1 track " + platform::FromUtf8(std::to_string(State.TrackNumber)));
-  // A held comment stays, but its limit is this tag's.
-  ShowCommentLength();
-
-  if (Check13.Value() == 0) ShowGenreName();
-
-  tag::FieldTexts shown = tag::ShownTexts(codec, current);
-  Text2.SetText(std::move(shown.title));
-  Text3.SetText(std::move(shown.artist));
-  Text4.SetText(std::move(shown.album));
-  Text5.SetText(std::move(shown.year));
-  Text6.SetText(std::move(shown.comment));
+  ShowBlock(*this, end.block);
   if (end.signature == "RIFF") ShowWholeInfoTexts(*this, file);
   TakeId3v2Texts(file, added);
 }

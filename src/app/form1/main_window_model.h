@@ -27,6 +27,10 @@
 #include "tag/genre_table.h"
 #include "tag/tag_block.h"
 
+namespace quillmar::id3v2 {
+struct PutBackResult;
+}
+
 namespace quillmar::app {
 
 struct Services {
@@ -209,6 +213,9 @@ class MainWindowModel : private ImportHost {
   void OpenHistory();
   /// Records the identities that Reidentify changed.
   void KeepIdentities(const std::vector<std::size_t>& changed);
+  /// Undo Enter after the move back of the latest step: the list, the
+  /// entries and the message as far as it got.
+  void AfterMoveBack(EnterRecord& step, const id3v2::PutBackResult& result);
   bool visible_ = false;
   bool ended_ = false;
   std::uint64_t movesOn_ = 0;  // counts the applies that went on to the next track

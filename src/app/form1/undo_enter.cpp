@@ -243,136 +243,158 @@ MenuItem* MainWindowModel::FindMenuItem(std::string_view routine) {
   return nullptr;
 }
 
+namespace {
+
+void Tell(MainWindowModel& m, std::u32string text) {
+  m.services().prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
+}
+
+/// The file was rebuilt: its old bytes around the audio go back before the
+/// move back. False after a message when the undo stops there.
+bool UndoRebuild(MainWindowModel& m, EnterRecord& step, bool locked) {
+  const std::u32string p = step.after;
+  const std::u32string q = step.before;
+  // A rebuilt file that cannot go back to its old name keeps its new bytes too.
+  std::error_code taken;
+  if (p != q && std::filesystem::exists(std::filesystem::symlink_status(platform::ToPath(q), taken))) {
+    Tell(m, U"Cannot undo: the old name " + q + U" is taken by another file now.\r\nNothing was changed; " + p +
+                U" stays as it is.");
+    return false;
+  }
+  platform::FileIdentity back;
+  std::error_code ec;
+  {
+    const platform::BusyScope busy(m.services().prompts);
+    const riff::ReplaceContext ctx{m.services().files, m.State.StateHold ? m.State.StateHold.get() : nullptr,
+                                   &platform::CloseOffThread};
+    ec = riff::PutEnvelopeBack(ctx, platform::ToPath(p), step.identity, step.envelope, back);
+  }
+  if (ec == platform::NotExpectedFile()) {
+    if (locked) m.History()->Gone(step.id);
+    m.Enters().DropLatest();
+    ShowUndoState(m.Enters(), m.UndoEnterItem);
+    Tell(m, U"Cannot undo: " + p + U" was changed after it was written.\r\nNothing was changed.");
+    return false;
+  }
+  if (ec) {
+    Tell(m, U"Cannot undo: cannot write the old file in place of " + p + U" (" + platform::ErrorText(ec) +
+                U").\r\nNothing was changed.");
+    return false;
+  }
+  // What is left is the move back, if any: the file already ends as it did.
+  m.Enters().SettleLatestEnvelope(back);
+  if (locked) m.History()->Done(ToStep(step));
+  return true;
+}
+
+/// The file back to its old path, with its old tag.
+id3v2::PutBackResult MoveBack(MainWindowModel& m, const EnterRecord& step) {
+  // Across file systems the move back copies the whole file.
+  const platform::BusyScope busy(m.services().prompts);
+  return id3v2::PutBack(m.services().files,
+                        {platform::ToPath(step.after), step.identity, step.blockAfter, platform::ToPath(step.before),
+                         step.blockBefore, step.wasRiff, step.id3v2After, step.id3v2Before});
+}
+
+/// The history learns how far the move back got.
+void RecordMoveBack(state::UndoHistory& history, const EnterRecord& step, const id3v2::PutBackResult& result) {
+  if (result.outcome == Outcome::Done || result.outcome == Outcome::Changed) history.Gone(step.id);
+  if (result.outcome == Outcome::TagNotRestored && result.moved) {
+    state::UndoStep left = ToStep(step);
+    left.after = platform::ToPath(step.before);
+    left.identity = result.identity;
+    history.Done(left);
+  }
+}
+
+/// The file is at its old path: every entry that named it follows, the
+/// step's own (re-added when it was removed) is selected and loaded.
+void ShowAtOldPlace(MainWindowModel& m, const EnterRecord& r) {
+  int chosen = -1;
+  for (int i = 0; i < m.List1.ListCount(); ++i) {
+    if (m.List1.List(i) != r.after) continue;
+    m.List1.SetList(i, r.before);
+    if (chosen < 0 || i == r.listIndex) chosen = i;
+  }
+  if (chosen < 0) {
+    chosen = std::min(r.listIndex, m.List1.ListCount());
+    m.List1.InsertItem(chosen, r.before);
+  }
+  m.List1.SetListIndex(chosen);
+  // Loading counted on from the number shown; the track gets its own again.
+  if (m.Check12.Value() == 1) m.Text8.SetText(r.number);
+}
+
+}  // namespace
+
 void MainWindowModel::UndoEnter() {
   if (enters_.Empty()) return;
   EnterRecord& step = enters_.Latest();
-  const std::u32string p = step.after;
-  const std::u32string q = step.before;
-  auto tell = [this](std::u32string text) {
-    services_.prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
-  };
   // Held from the check to the record: two undos of one step never both act.
   std::optional<state::UndoHistory::Lock> lock;
   if (history_ && step.id != 0) {
     lock.emplace(*history_);
     if (!history_->StillThere(step.id)) {
+      const std::u32string p = step.after;
       lock.reset();
       enters_.DropLatest();
       ShowUndoState(enters_, UndoEnterItem);
-      tell(U"Cannot undo: the Enter on " + p + U" was undone already by another Quillmar.\r\nNothing was changed.");
+      Tell(*this,
+           U"Cannot undo: the Enter on " + p + U" was undone already by another Quillmar.\r\nNothing was changed.");
       return;
     }
   }
+  if (!step.envelope.Empty() && !UndoRebuild(*this, step, lock.has_value())) return;
 
-  // A rebuilt file that cannot go back to its old name keeps its new bytes too.
-  std::error_code taken;
-  if (!step.envelope.Empty() && p != q &&
-      std::filesystem::exists(std::filesystem::symlink_status(platform::ToPath(q), taken))) {
-    tell(U"Cannot undo: the old name " + q + U" is taken by another file now.\r\nNothing was changed; " + p +
-         U" stays as it is.");
-    return;
-  }
-  if (!step.envelope.Empty()) {
-    // The file was rebuilt: its old bytes around the audio go back first.
-    platform::FileIdentity back;
-    std::error_code ec;
-    {
-      const platform::BusyScope busy(services_.prompts);
-      const riff::ReplaceContext ctx{services_.files, State.StateHold ? State.StateHold.get() : nullptr,
-                                     &platform::CloseOffThread};
-      ec = riff::PutEnvelopeBack(ctx, platform::ToPath(p), step.identity, step.envelope, back);
-    }
-    if (ec == platform::NotExpectedFile()) {
-      if (lock) history_->Gone(step.id);
-      enters_.DropLatest();
-      ShowUndoState(enters_, UndoEnterItem);
-      tell(U"Cannot undo: " + p + U" was changed after it was written.\r\nNothing was changed.");
-      return;
-    }
-    if (ec) {
-      tell(U"Cannot undo: cannot write the old file in place of " + p + U" (" + platform::ErrorText(ec) +
-           U").\r\nNothing was changed.");
-      return;
-    }
-    // What is left is the move back, if any: the file already ends as it did.
-    enters_.SettleLatestEnvelope(back);
-    if (lock) history_->Done(ToStep(step));
-  }
-
-  id3v2::PutBackResult result;
-  {
-    // Across file systems the move back copies the whole file.
-    const platform::BusyScope busy(services_.prompts);
-    result = id3v2::PutBack(services_.files, {platform::ToPath(p), step.identity, step.blockAfter, platform::ToPath(q),
-                                              step.blockBefore, step.wasRiff, step.id3v2After, step.id3v2Before});
-  }
-
+  const id3v2::PutBackResult result = MoveBack(*this, step);
   // Recorded before the lock is let go, and before any message waits on the user.
   if (lock) {
-    if (result.outcome == Outcome::Done || result.outcome == Outcome::Changed) history_->Gone(step.id);
-    if (result.outcome == Outcome::TagNotRestored && result.moved) {
-      state::UndoStep left = ToStep(step);
-      left.after = platform::ToPath(q);
-      left.identity = result.identity;
-      history_->Done(left);
-    }
+    RecordMoveBack(*history_, step, result);
     lock.reset();
   }
+  AfterMoveBack(step, result);
+}
 
-  // The file is at its old path: every entry that named it follows, the
-  // step's own (re-added when it was removed) is selected and loaded.
-  auto showAtOldPlace = [&](const EnterRecord& r) {
-    int chosen = -1;
-    for (int i = 0; i < List1.ListCount(); ++i) {
-      if (List1.List(i) != r.after) continue;
-      List1.SetList(i, r.before);
-      if (chosen < 0 || i == r.listIndex) chosen = i;
-    }
-    if (chosen < 0) {
-      chosen = std::min(r.listIndex, List1.ListCount());
-      List1.InsertItem(chosen, r.before);
-    }
-    List1.SetListIndex(chosen);
-    // Loading counted on from the number shown; the track gets its own again.
-    if (Check12.Value() == 1) Text8.SetText(r.number);
-  };
-
+void MainWindowModel::AfterMoveBack(EnterRecord& step, const id3v2::PutBackResult& result) {
+  const std::u32string p = step.after;
+  const std::u32string q = step.before;
   switch (result.outcome) {
     case Outcome::Done: {
       const EnterRecord done = std::move(step);
       enters_.DropLatest();
       KeepIdentities(enters_.Reidentify(q, done.identityBefore, result.identity));
       ShowUndoState(enters_, UndoEnterItem);
-      showAtOldPlace(done);
+      ShowAtOldPlace(*this, done);
       return;
     }
     case Outcome::Changed:
       // The recorded state is gone for good: the step cannot come back.
       enters_.DropLatest();
       ShowUndoState(enters_, UndoEnterItem);
-      tell(U"Cannot undo: " + p + U" was changed after it was written.\r\nNothing was changed." +
-           (result.converted ? U"\r\nIts conversion to a RIFF MP3 is not recorded and cannot be undone." : U""));
+      Tell(*this,
+           U"Cannot undo: " + p + U" was changed after it was written.\r\nNothing was changed." +
+               (result.converted ? U"\r\nIts conversion to a RIFF MP3 is not recorded and cannot be undone." : U""));
       return;
     case Outcome::Unwritable:
-      tell(U"Cannot undo: " + p + U" cannot be opened for writing (" + platform::ErrorText(result.error) +
-           U").\r\nNothing was changed.");
+      Tell(*this, U"Cannot undo: " + p + U" cannot be opened for writing (" + platform::ErrorText(result.error) +
+                      U").\r\nNothing was changed.");
       return;
     case Outcome::NameTaken:
-      tell(U"Cannot undo: the old name " + q + U" is taken by another file now.\r\nNothing was changed; " + p +
-           U" stays as it is.");
+      Tell(*this, U"Cannot undo: the old name " + q + U" is taken by another file now.\r\nNothing was changed; " + p +
+                      U" stays as it is.");
       return;
     case Outcome::MoveFailed:
-      tell(U"Cannot move " + p + U" back to " + q + U" (" + platform::ErrorText(result.error) + U").\r\n" +
-           (result.copyLeft ? U"The file stays at " + p + U"; a copy of it was left at " + q + U"."
-                            : U"Nothing was changed; the file stays at " + p + U"."));
+      Tell(*this, U"Cannot move " + p + U" back to " + q + U" (" + platform::ErrorText(result.error) + U").\r\n" +
+                      (result.copyLeft ? U"The file stays at " + p + U"; a copy of it was left at " + q + U"."
+                                       : U"Nothing was changed; the file stays at " + p + U"."));
       return;
     case Outcome::TagNotRestored: {
       const std::u32string partly = result.error == tag::TagFileError::ShortWrite
                                         ? U"Its tag block may be only partly written."
                                         : U"It still holds the tag that Enter wrote.";
       if (!result.moved) {
-        tell(U"Cannot write the old tag back into " + p + U" (" + platform::ErrorText(result.error) + U").\r\n" +
-             partly);
+        Tell(*this, U"Cannot write the old tag back into " + p + U" (" + platform::ErrorText(result.error) + U").\r\n" +
+                        partly);
         return;
       }
       // Half done: what is left of the step is its tag, at the old place.
@@ -382,9 +404,9 @@ void MainWindowModel::UndoEnter() {
       EnterRecord shown = step;
       shown.after = p;
       ShowUndoState(enters_, UndoEnterItem);
-      showAtOldPlace(shown);
-      tell(p + U" is back at " + q + U", but its old tag could not be written (" + platform::ErrorText(result.error) +
-           U").\r\n" + partly);
+      ShowAtOldPlace(*this, shown);
+      Tell(*this, p + U" is back at " + q + U", but its old tag could not be written (" +
+                      platform::ErrorText(result.error) + U").\r\n" + partly);
       return;
     }
   }
