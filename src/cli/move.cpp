@@ -12,16 +12,21 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
   const std::string kStays = "; the file stays where it is.";
   const std::u32string destination = platform::FromUtf8(o.to);
   return ForEachTrack(ctx, files, Use::Other, [&](const std::string& given, Track& track) {
-    CliPrompts prompts;
-    prompts.okToCreate = o.create;
-    prompts.yes = o.replace;
-    if (!naming::EnsureFolder(prompts, destination)) {
-      // Declined: the window asked whether to create it; otherwise it says why not.
-      const bool asked = !prompts.asked.empty() && prompts.asked.front().buttons == platform::Buttons::OkCancel;
-      if (asked && !o.create) ctx.Fail(given, "the folder " + o.to + " does not exist (--create creates it)" + kStays);
-      else ctx.Fail(given, prompts.asked.empty() ? "cannot move it" + kStays : OneLine(prompts.asked.back().text));
+    const naming::FolderCheck check = naming::CheckFolder(destination);
+    std::error_code notMade = check.error;
+    if (check.state == naming::FolderCheck::State::Missing) {
+      if (!o.create) {
+        ctx.Fail(given, "the folder " + o.to + " does not exist (--create creates it)" + kStays);
+        return false;
+      }
+      notMade = naming::CreateFolder(destination);
+    }
+    if (notMade) {
+      ctx.Fail(given, OneLine(naming::CannotCreateFolderText(destination, notMade)));
       return false;
     }
+    CliPrompts prompts;
+    prompts.yes = o.replace;
     naming::TrackFile file(ctx.files, prompts);
     file.SetFileName(track.Path());
     naming::MoveResult result;

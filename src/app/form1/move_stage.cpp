@@ -10,13 +10,35 @@
 namespace quillmar::app {
 namespace {
 
-using naming::EnsureFolder;
 using naming::FileNotFound;
+using naming::FolderCheck;
 using naming::MoveResult;
 using naming::TrackFile;
 
 void Tell(platform::Prompts& prompts, std::u32string text) {
   prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
+}
+
+/// True when something stands at `folder` or the user had it created; false
+/// after the user declined or the folder could not be made, each told.
+bool EnsureFolder(platform::Prompts& prompts, const std::u32string& folder) {
+  const FolderCheck check = naming::CheckFolder(folder);
+  switch (check.state) {
+    case FolderCheck::State::Present: return true;
+    case FolderCheck::State::Unusable: Tell(prompts, naming::CannotCreateFolderText(folder, check.error)); return false;
+    case FolderCheck::State::Missing: break;
+  }
+  const auto answer = prompts.MsgBox(
+      {U"そのフォルダはないみたいだけど、作る？", platform::Buttons::OkCancel, platform::Icon::None, U"おおっと！"});
+  if (answer != platform::Answer::Ok) {
+    prompts.MsgBox({U"ファイルの移動を中止します", platform::Buttons::Ok, platform::Icon::None, U""});
+    return false;
+  }
+  if (auto ec = naming::CreateFolder(folder)) {
+    Tell(prompts, naming::CannotCreateFolderText(folder, ec));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
