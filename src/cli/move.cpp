@@ -25,9 +25,7 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
       ctx.Fail(given, OneLine(naming::CannotCreateFolderText(destination, notMade)));
       return false;
     }
-    CliPrompts prompts;
-    prompts.yes = o.replace;
-    naming::TrackFile file(ctx.files, prompts);
+    naming::TrackFile file(ctx.files);
     file.SetFileName(track.Path());
     naming::MoveResult result;
     // In the undo history before the move.
@@ -35,7 +33,7 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
                  platform::ToUtf8(destination + (destination.back() == U'/' ? U"" : U"/") +
                                   platform::FromUtf8(std::filesystem::path(track.file).filename().string())));
     try {
-      result = file.Move(destination);
+      result = file.Move(destination, o.replace ? naming::Replace::Yes : naming::Replace::No);
     } catch (const naming::FileNotFound&) {
       ctx.Fail(given, "cannot open it" + kStays);
       return false;
@@ -45,7 +43,7 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
         // Already there: nothing moved, nothing to undo.
         if (result.destination != track.Path()) step.Done(platform::ToUtf8(result.destination));
         break;
-      case naming::MoveResult::Outcome::Declined:
+      case naming::MoveResult::Outcome::TargetExists:
         ctx.Fail(given, "a file of that name is already in " + o.to + " (--replace replaces it)" + kStays);
         return false;
       case naming::MoveResult::Outcome::Failed:

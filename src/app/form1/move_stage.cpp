@@ -41,11 +41,18 @@ bool EnsureFolder(platform::Prompts& prompts, const std::u32string& folder) {
   return true;
 }
 
+bool MayReplace(platform::Prompts& prompts, const std::u32string& current, const std::u32string& destination) {
+  const platform::Message question{U"A file named " + naming::FileNamePart(current) + U" is already in " + destination +
+                                       U".\r\nReplace it with " + current + U"?",
+                                   platform::Buttons::YesNo, platform::Icon::Critical, U""};
+  return prompts.MsgBox(question) == platform::Answer::Yes;
+}
+
 }  // namespace
 
 TrackFile& FileControlOf(app::MainWindowModel& m) {
   auto& control = m.State.FileControl;
-  if (!control) control = std::make_unique<TrackFile>(m.services().files, m.services().prompts);
+  if (!control) control = std::make_unique<TrackFile>(m.services().files);
   return *control;
 }
 
@@ -70,13 +77,18 @@ bool MoveSelectedTrack(app::MainWindowModel& m) {
     m.NoteEnterTarget(destination + (destination.back() == naming::kSeparator ? U"" : U"/") +
                       naming::FileNamePart(current));
     result = file.Move(destination);
+    // Asked with the wait cursor on, as the copy may take long after a Yes.
+    if (result.outcome == MoveResult::Outcome::TargetExists) {
+      if (!MayReplace(prompts, current, destination)) return false;
+      result = file.Move(destination, naming::Replace::Yes);
+    }
   } catch (const FileNotFound&) {
     Tell(prompts, U"Cannot move " + current + U" (it is gone or cannot be opened).\r\nNothing was moved.");
     return false;
   }
   switch (result.outcome) {
     case MoveResult::Outcome::Moved: m.List1.SetList(index, result.destination); return true;
-    case MoveResult::Outcome::Declined: return false;
+    case MoveResult::Outcome::TargetExists: return false;
     case MoveResult::Outcome::Failed: break;
   }
   Tell(prompts, U"Cannot move " + current + U" into " + destination + U" (" +
