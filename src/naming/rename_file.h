@@ -36,7 +36,7 @@ struct RenamePlan {
     NotAName,    // as RenameOutcome
     Unchanged,   // the file already bears the name
     Taken,       // something, a dangling link too, bears the name
-    Free,        //
+    Free,        // nothing bears the name
     LookFailed,  // the name could not be looked up; the rename would say why
   } kind = Kind::NotAName;
   std::u32string target;  // the new full path, unless NotAName
