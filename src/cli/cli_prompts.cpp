@@ -4,16 +4,6 @@
 
 namespace quillmar::cli {
 
-platform::Answer CliPrompts::MsgBox(const platform::Message& message) {
-  asked.push_back(message);
-  switch (message.buttons) {
-    case platform::Buttons::Ok: return platform::Answer::Ok;
-    case platform::Buttons::OkCancel: return okToCreate ? platform::Answer::Ok : platform::Answer::Cancel;
-    case platform::Buttons::YesNo: return yes ? platform::Answer::Yes : platform::Answer::No;
-  }
-  return platform::Answer::Cancel;
-}
-
 std::string OneLine(const std::u32string& text) {
   std::u32string t;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -48,8 +48,7 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
       return false;
     }
 
-    CliPrompts prompts;
-    naming::TrackFile control(ctx.files, prompts);
+    naming::TrackFile control(ctx.files);
     control.SetFileName(track.Path());
     bool cleared = false;
     try {
@@ -114,8 +113,7 @@ int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes) 
       ctx.Fail(given, "it is a symbolic link" + kUnchanged);
       return false;
     }
-    CliPrompts prompts;
-    naming::TrackFile control(ctx.files, prompts);
+    naming::TrackFile control(ctx.files);
     control.SetFileName(track.Path());
     bool cleared = false;
     try {

@@ -12,17 +12,20 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
   const std::string kStays = "; the file stays where it is.";
   const std::u32string destination = platform::FromUtf8(o.to);
   return ForEachTrack(ctx, files, Use::Other, [&](const std::string& given, Track& track) {
-    CliPrompts prompts;
-    prompts.okToCreate = o.create;
-    prompts.yes = o.replace;
-    if (!naming::EnsureFolder(prompts, destination)) {
-      // Declined: the window asked whether to create it; otherwise it says why not.
-      const bool asked = !prompts.asked.empty() && prompts.asked.front().buttons == platform::Buttons::OkCancel;
-      if (asked && !o.create) ctx.Fail(given, "the folder " + o.to + " does not exist (--create creates it)" + kStays);
-      else ctx.Fail(given, prompts.asked.empty() ? "cannot move it" + kStays : OneLine(prompts.asked.back().text));
+    const naming::FolderCheck check = naming::CheckFolder(destination);
+    std::error_code notMade = check.error;
+    if (check.state == naming::FolderCheck::State::Missing) {
+      if (!o.create) {
+        ctx.Fail(given, "the folder " + o.to + " does not exist (--create creates it)" + kStays);
+        return false;
+      }
+      notMade = naming::CreateFolder(destination);
+    }
+    if (notMade) {
+      ctx.Fail(given, OneLine(naming::CannotCreateFolderText(destination, notMade)));
       return false;
     }
-    naming::TrackFile file(ctx.files, prompts);
+    naming::TrackFile file(ctx.files);
     file.SetFileName(track.Path());
     naming::MoveResult result;
     // In the undo history before the move.
@@ -30,7 +33,7 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
                  platform::ToUtf8(destination + (destination.back() == U'/' ? U"" : U"/") +
                                   platform::FromUtf8(std::filesystem::path(track.file).filename().string())));
     try {
-      result = file.Move(destination);
+      result = file.Move(destination, o.replace ? naming::Replace::Yes : naming::Replace::No);
     } catch (const naming::FileNotFound&) {
       ctx.Fail(given, "cannot open it" + kStays);
       return false;
@@ -40,7 +43,7 @@ int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions&
         // Already there: nothing moved, nothing to undo.
         if (result.destination != track.Path()) step.Done(platform::ToUtf8(result.destination));
         break;
-      case naming::MoveResult::Outcome::Declined:
+      case naming::MoveResult::Outcome::TargetExists:
         ctx.Fail(given, "a file of that name is already in " + o.to + " (--replace replaces it)" + kStays);
         return false;
       case naming::MoveResult::Outcome::Failed:

@@ -84,29 +84,29 @@ int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOpti
       continue;
     }
     const std::u32string name = naming::NewFileName(o.option, parts);
+    const naming::RenamePlan plan = naming::PlanRename(path, name);
     if (o.dryRun) {
-      if (!naming::IsOneName(name)) {
-        ctx.Fail(given, "\"" + platform::ToUtf8(name) + "\" is not a file name" + kKeeps);
-        status = 1;
-        continue;
-      }
-      const std::u32string target = naming::InSameFolder(path, name);
-      std::error_code ec;
-      if (target != path && std::filesystem::symlink_status(platform::ToPath(target), ec).type() !=
-                                std::filesystem::file_type::not_found) {
-        ctx.Fail(given, "a file named \"" + platform::ToUtf8(name) + "\" is already there" + kKeeps);
-        status = 1;
-        continue;
+      switch (plan.kind) {
+        case naming::RenamePlan::Kind::NotAName:
+          ctx.Fail(given, "\"" + platform::ToUtf8(name) + "\" is not a file name" + kKeeps);
+          status = 1;
+          continue;
+        // A name that cannot be looked up is reported as taken, as it always was.
+        case naming::RenamePlan::Kind::Taken:
+        case naming::RenamePlan::Kind::LookFailed:
+          ctx.Fail(given, "a file named \"" + platform::ToUtf8(name) + "\" is already there" + kKeeps);
+          status = 1;
+          continue;
+        case naming::RenamePlan::Kind::Unchanged:
+        case naming::RenamePlan::Kind::Free: break;
       }
       ctx.out << given << " \u2192 " << GivenWithName(given, name) << '\n';
       continue;
     }
     // In the undo history before the rename; a name that stays needs no step.
     std::optional<RunStep> step;
-    if (naming::IsOneName(name) && naming::InSameFolder(path, name) != path) {
-      step.emplace(ctx, track->file, track->End(), track->End().block,
-                   platform::ToUtf8(naming::InSameFolder(path, name)));
-    }
+    if (plan.kind != naming::RenamePlan::Kind::NotAName && plan.kind != naming::RenamePlan::Kind::Unchanged)
+      step.emplace(ctx, track->file, track->End(), track->End().block, platform::ToUtf8(plan.target));
     const naming::RenameOutcome outcome = naming::RenameInFolder(ctx.files, path, name);
     switch (outcome.kind) {
       case naming::RenameOutcome::Kind::Renamed:

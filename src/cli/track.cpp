@@ -29,15 +29,6 @@ const std::string kUnchanged = "; the file was not changed.";
 
 std::string Why(const std::error_code& ec) { return ec.message(); }
 
-/// The core asks nothing on the way to writing a tag.
-struct NoPrompts final : platform::Prompts {
-  platform::Answer MsgBox(const platform::Message&) override { return platform::Answer::No; }
-  std::u32string BrowseForFolder(const std::u32string&) override { return {}; }
-  std::u32string ShowOpenFileDialog(platform::Window, const std::u32string&, const std::u32string&) override {
-    return {};
-  }
-};
-
 /// After the block `block` went in: the ID3v2 tag, written with the same
 /// block again by one replace of the file, as Enter writes it.
 bool WriteId3v2(Context& ctx, Track& track, const TagEdit& edit, const std::string& block, std::uint8_t genre) {
@@ -164,8 +155,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
   const riff::InfoTexts info{shown.title, shown.artist, shown.album, shown.comment, ctx.ShownGenre(genre).text,
                              shown.year};
   std::optional<platform::LoadedFile> loaded = track.End().loaded;
-  NoPrompts noPrompts;
-  naming::TrackFile control(ctx.files, noPrompts);
+  naming::TrackFile control(ctx.files);
   control.SetFileName(track.Path());
   if (readOnly) {
     track.open.reset();
@@ -300,8 +290,7 @@ std::optional<std::error_code> WriteMadeWritable(Context& ctx, Track& track, con
   std::error_code how;
   loaded->throughLink = std::filesystem::is_symlink(std::filesystem::symlink_status(track.file, how));
   track.open.reset();
-  NoPrompts noPrompts;
-  naming::TrackFile control(ctx.files, noPrompts);
+  naming::TrackFile control(ctx.files);
   control.SetFileName(track.Path());
   if (!MakeWritable(ctx, track, control)) return std::nullopt;
   tag::TakeOwnChange(track.file, loaded);

@@ -3,39 +3,28 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "platform/utf8.h"
 
 namespace quillmar::naming {
-namespace {
 
-bool CannotCreate(platform::Prompts& prompts, const std::u32string& folder, const std::error_code& ec) {
-  prompts.MsgBox({U"Cannot create the folder \"" + folder + U"\" (" + platform::FromUtf8(ec.message()) +
-                      U").\r\nNo file was moved.",
-                  platform::Buttons::Ok, platform::Icon::Critical, U""});
-  return false;
+FolderCheck CheckFolder(const std::u32string& folder) {
+  if (folder.empty() || folder.find(U'\0') != std::u32string::npos)
+    return {FolderCheck::State::Unusable, std::make_error_code(std::errc::invalid_argument)};
+  struct stat st {};
+  if (::stat(platform::ToPath(folder).c_str(), &st) == 0) return {FolderCheck::State::Present, {}};
+  return {FolderCheck::State::Missing, {}};
 }
 
-}  // namespace
-
-bool EnsureFolder(platform::Prompts& prompts, const std::u32string& folder) {
+std::error_code CreateFolder(const std::u32string& folder) {
   if (folder.empty() || folder.find(U'\0') != std::u32string::npos)
-    return CannotCreate(prompts, folder, std::make_error_code(std::errc::invalid_argument));
-  const std::filesystem::path path = platform::ToPath(folder);
-  // A file at the path is as good as a folder here; the move then reports it.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return true;
+    return std::make_error_code(std::errc::invalid_argument);
+  if (::mkdir(platform::ToPath(folder).c_str(), 0777) != 0) return {errno, std::generic_category()};
+  return {};
+}
 
-  const auto answer = prompts.MsgBox(
-      {U"そのフォルダはないみたいだけど、作る？", platform::Buttons::OkCancel, platform::Icon::None, U"おおっと！"});
-  if (answer != platform::Answer::Ok) {
-    prompts.MsgBox({U"ファイルの移動を中止します", platform::Buttons::Ok, platform::Icon::None, U""});
-    return false;
-  }
-  // One level only: a missing parent is reported, not made.
-  if (::mkdir(path.c_str(), 0777) != 0) return CannotCreate(prompts, folder, {errno, std::generic_category()});
-  return true;
+std::u32string CannotCreateFolderText(const std::u32string& folder, const std::error_code& ec) {
+  return U"Cannot create the folder \"" + folder + U"\" (" + platform::ErrorText(ec) + U").\r\nNo file was moved.";
 }
 
 }  // namespace quillmar::naming

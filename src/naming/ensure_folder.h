@@ -1,14 +1,26 @@
 #pragma once
 
 #include <string>
-
-#include "platform/prompts.h"
+#include <system_error>
 
 namespace quillmar::naming {
 
-/// True when something stands at `folder` or the user had it created; false
-/// after the user declined (with the cancellation message) or the folder
-/// could not be made (with a message saying why).
-bool EnsureFolder(platform::Prompts& prompts, const std::u32string& folder);
+/// What stands at a move's destination folder, before anything is made.
+struct FolderCheck {
+  enum class State {
+    Present,   // a folder, or anything else: the move then says what it is
+    Missing,   // nothing there; CreateFolder can make it
+    Unusable,  // no folder can be made under that name
+  } state = State::Unusable;
+  std::error_code error;  // Unusable
+};
+
+FolderCheck CheckFolder(const std::u32string& folder);
+
+/// Makes the folder, one level only: a missing parent is reported, not made.
+std::error_code CreateFolder(const std::u32string& folder);
+
+/// The message for a folder that CheckFolder or CreateFolder refused.
+std::u32string CannotCreateFolderText(const std::u32string& folder, const std::error_code& ec);
 
 }  // namespace quillmar::naming

@@ -11,21 +11,42 @@ bool IsOneName(std::u32string_view name) {
          name.find(U'\0') == std::u32string_view::npos;
 }
 
+RenamePlan PlanRename(const std::u32string& current, const std::u32string& name) {
+  RenamePlan plan;
+  if (!IsOneName(name)) return plan;
+  plan.target = InSameFolder(current, name);
+  if (plan.target == current) {
+    plan.kind = RenamePlan::Kind::Unchanged;
+    return plan;
+  }
+  std::error_code ec;
+  switch (std::filesystem::symlink_status(platform::ToPath(plan.target), ec).type()) {
+    case std::filesystem::file_type::not_found: plan.kind = RenamePlan::Kind::Free; break;
+    case std::filesystem::file_type::none:
+      plan.kind = RenamePlan::Kind::LookFailed;
+      plan.error = ec;
+      break;
+    default: plan.kind = RenamePlan::Kind::Taken; break;
+  }
+  return plan;
+}
+
 RenameOutcome RenameInFolder(platform::Files& files, const std::u32string& current, const std::u32string& name) {
   RenameOutcome out;
-  if (!IsOneName(name)) {
-    out.kind = RenameOutcome::Kind::NotAName;
-    return out;
-  }
-  out.target = InSameFolder(current, name);
-  if (out.target == current) {
-    out.kind = RenameOutcome::Kind::Renamed;
-    return out;
+  const RenamePlan plan = PlanRename(current, name);
+  out.target = plan.target;
+  switch (plan.kind) {
+    case RenamePlan::Kind::NotAName: out.kind = RenameOutcome::Kind::NotAName; return out;
+    case RenamePlan::Kind::Unchanged: out.kind = RenameOutcome::Kind::Renamed; return out;
+    case RenamePlan::Kind::Taken: out.kind = RenameOutcome::Kind::Collision; return out;
+    // The rename itself gives the reason, after its tries.
+    case RenamePlan::Kind::LookFailed:
+    case RenamePlan::Kind::Free: break;
   }
   const std::filesystem::path from = platform::ToPath(current);
   const std::filesystem::path to = platform::ToPath(out.target);
-  // The rename that never replaces is the collision test as well: a name
-  // that is taken fails it at once, with nothing changed.
+  // The rename never replaces either: a name taken since the look fails it
+  // at once, with nothing changed.
   for (int attempt = 1;; ++attempt) {
     out.error = files.RenameNoReplace(from, to);
     if (!out.error) {

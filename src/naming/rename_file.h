@@ -29,6 +29,23 @@ struct RenameOutcome {
 /// would cut the name short).
 bool IsOneName(std::u32string_view name);
 
+/// Where renaming `current` to `name` in its folder leads, before anything
+/// changes.
+struct RenamePlan {
+  enum class Kind {
+    NotAName,    // as RenameOutcome
+    Unchanged,   // the file already bears the name
+    Taken,       // something, a dangling link too, bears the name
+    Free,        // nothing bears the name
+    LookFailed,  // the name could not be looked up; the rename would say why
+  } kind = Kind::NotAName;
+  std::u32string target;  // the new full path, unless NotAName
+  std::error_code error;  // LookFailed
+};
+
+/// Whether the new name is taken: the dry run shows it, the rename starts from it.
+RenamePlan PlanRename(const std::u32string& current, const std::u32string& name);
+
 /// Renames the file at `current` to `name` in the same folder, never
 /// replacing another file; a failing rename is tried again after a pause,
 /// up to kRenameTries times.

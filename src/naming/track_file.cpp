@@ -19,7 +19,7 @@ bool SomethingAt(const std::filesystem::path& path, struct stat& st) { return ::
 FileNotFound::FileNotFound(std::u32string path)
     : std::runtime_error("file not found (error 53)"), path_(std::move(path)) {}
 
-TrackFile::TrackFile(platform::Files& files, platform::Prompts& prompts) : files_(files), prompts_(prompts) {}
+TrackFile::TrackFile(platform::Files& files) : files_(files) {}
 
 std::filesystem::path TrackFile::Path() const { return platform::ToPath(fileName_); }
 
@@ -64,7 +64,7 @@ std::error_code TrackFile::SetAttrBit(std::uint32_t mask, bool value) {
 bool TrackFile::ReadOnly() const { return GetAttrBit(platform::attr::ReadOnly); }
 std::error_code TrackFile::SetReadOnly(bool value) { return SetAttrBit(platform::attr::ReadOnly, value); }
 
-MoveResult TrackFile::Move(const std::u32string& destination) {
+MoveResult TrackFile::Move(const std::u32string& destination, Replace replace) {
   if (!Enabled()) throw FileNotFound(fileName_);
   MoveResult result;
   // An empty destination would put the file into the root folder.
@@ -76,7 +76,7 @@ MoveResult TrackFile::Move(const std::u32string& destination) {
   const std::filesystem::path from = Path();
   const std::filesystem::path to = platform::ToPath(target);
 
-  bool replace = false;
+  bool replacing = false;
   struct stat there {};
   if (SomethingAt(to, there)) {
     struct stat here {};
@@ -91,16 +91,13 @@ MoveResult TrackFile::Move(const std::u32string& destination) {
       result.error = std::make_error_code(std::errc::is_a_directory);
       return result;
     }
-    const platform::Message question{U"A file named " + FileNamePart(fileName_) + U" is already in " + destination +
-                                         U".\r\nReplace it with " + fileName_ + U"?",
-                                     platform::Buttons::YesNo, platform::Icon::Critical, U""};
-    if (prompts_.MsgBox(question) != platform::Answer::Yes) {
-      result.outcome = MoveResult::Outcome::Declined;
+    if (replace != Replace::Yes) {
+      result.outcome = MoveResult::Outcome::TargetExists;
       return result;
     }
-    replace = true;
+    replacing = true;
   }
-  if (auto ec = files_.MoveFile(from, to, replace)) {
+  if (auto ec = files_.MoveFile(from, to, replacing)) {
     result.error = ec;
     return result;
   }

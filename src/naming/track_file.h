@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "platform/files.h"
-#include "platform/prompts.h"
 
 namespace quillmar::naming {
 
@@ -24,15 +23,22 @@ class FileNotFound : public std::runtime_error {
 
 /// What became of a move; the caller rewrites its list entry only on Moved.
 struct MoveResult {
-  enum class Outcome { Moved, Declined, Failed } outcome = Outcome::Failed;
+  enum class Outcome {
+    Moved,
+    TargetExists,  // a file of that name is there; nothing changed
+    Failed,
+  } outcome = Outcome::Failed;
   std::error_code error;       // Failed
   std::u32string destination;  // the file's new full path, on Moved
 };
 
+/// Whether a move may replace a file of the same name in the destination.
+enum class Replace { No, Yes };
+
 /// Operations on the one file that FileName names.
 class TrackFile {
  public:
-  TrackFile(platform::Files& files, platform::Prompts& prompts);
+  explicit TrackFile(platform::Files& files);
   TrackFile(const TrackFile&) = delete;
   TrackFile& operator=(const TrackFile&) = delete;
 
@@ -49,8 +55,10 @@ class TrackFile {
   std::error_code SetReadOnly(bool value);
 
   /// Moves the file into the folder `destination` under its own name, across
-  /// file systems too; asks before replacing a file of that name there.
-  MoveResult Move(const std::u32string& destination);
+  /// file systems too. A file of that name there is replaced only with
+  /// Replace::Yes; otherwise the result is TargetExists, so the caller can
+  /// ask and call again.
+  MoveResult Move(const std::u32string& destination, Replace replace = Replace::No);
 
  private:
   bool GetAttrBit(std::uint32_t mask) const;
@@ -60,7 +68,6 @@ class TrackFile {
   std::u32string TargetIn(const std::u32string& destination) const;
 
   platform::Files& files_;
-  platform::Prompts& prompts_;
   std::u32string fileName_;
 };
 

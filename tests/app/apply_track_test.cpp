@@ -234,7 +234,7 @@ TEST_F(ReadOnlyQuestion, YesAddsOnlyTheOwnerWriteBitAndWrites) {
   Enter();
   EXPECT_EQ(Disk(".x.mp3"), TrackBytes(Block("Blue", "Art", "Alb", "1999", "Cmt")));
   EXPECT_EQ(ModeOf(work() / ".x.mp3"), 0640u);
-  naming::TrackFile file(files(), prompts());
+  naming::TrackFile file(files());
   file.SetFileName(WorkPath(".x.mp3"));
   std::error_code ec;
   EXPECT_NE(files().GetAttributes(work() / ".x.mp3", ec) & platform::attr::Hidden, 0u);

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "platform/utf8.h"
-#include "support/fake_prompts.h"
 #include "support/files_fixture.h"
 
 namespace quillmar {
@@ -15,10 +14,8 @@ namespace {
 
 using naming::FileNotFound;
 using naming::MoveResult;
+using naming::Replace;
 using naming::TrackFile;
-using platform::Answer;
-using platform::Buttons;
-using platform::Icon;
 
 mode_t ModeOf(const std::filesystem::path& path) {
   struct stat st {};
@@ -37,9 +34,8 @@ class FileControl : public ::testing::Test {
   std::u32string U(const std::filesystem::path& p) { return platform::FromPath(p); }
 
   testing::TempDir dir;
-  testing::FakePrompts prompts;
   testing::RecordingFiles files;
-  TrackFile file{files, prompts};
+  TrackFile file{files};
 };
 
 TEST_F(FileControl, EnabledOnlyForAFileThatOpens) {
@@ -112,22 +108,29 @@ TEST_F(FileControl, MoveKeepsTheNameAndLeavesFileNameAsItWas) {
   EXPECT_EQ(file.FileName(), U(from));
 }
 
-TEST_F(FileControl, MoveAsksBeforeReplacing) {
+TEST_F(FileControl, MoveReplacesAFileOfThatNameOnlyWhenTold) {
   Point("a.mp3", "new");
   std::filesystem::create_directory(dir / "to");
   testing::WriteFile(dir / "to" / "a.mp3", "old");
-  const platform::Message question{
-      U"A file named a.mp3 is already in " + U(dir / "to") + U".\r\nReplace it with " + U(dir / "a.mp3") + U"?",
-      Buttons::YesNo, Icon::Critical, U""};
-  prompts.ExpectMsgBox(question, Answer::No);
-  EXPECT_EQ(file.Move(U(dir / "to")).outcome, MoveResult::Outcome::Declined);
+  const MoveResult kept = file.Move(U(dir / "to"));
+  EXPECT_EQ(kept.outcome, MoveResult::Outcome::TargetExists);
+  EXPECT_EQ(kept.destination, U"");
   EXPECT_EQ(testing::ReadFile(dir / "to" / "a.mp3"), "old");
   EXPECT_EQ(testing::ReadFile(dir / "a.mp3"), "new");
 
-  prompts.ExpectMsgBox(question, Answer::Yes);
-  EXPECT_EQ(file.Move(U(dir / "to")).outcome, MoveResult::Outcome::Moved);
+  const MoveResult replaced = file.Move(U(dir / "to"), Replace::Yes);
+  EXPECT_EQ(replaced.outcome, MoveResult::Outcome::Moved);
+  EXPECT_EQ(replaced.destination, U(dir / "to" / "a.mp3"));
   EXPECT_EQ(testing::ReadFile(dir / "to" / "a.mp3"), "new");
   EXPECT_FALSE(std::filesystem::exists(dir / "a.mp3"));
+}
+
+TEST_F(FileControl, ReplaceYesMovesAsUsualWhenNothingIsThere) {
+  Point("a.mp3", "audio");
+  std::filesystem::create_directory(dir / "to");
+  const MoveResult r = file.Move(U(dir / "to"), Replace::Yes);
+  EXPECT_EQ(r.outcome, MoveResult::Outcome::Moved);
+  EXPECT_EQ(testing::ReadFile(dir / "to" / "a.mp3"), "audio");
 }
 
 TEST_F(FileControl, MoveIntoItsOwnFolderIsNoMove) {
@@ -141,10 +144,13 @@ TEST_F(FileControl, MoveIntoItsOwnFolderIsNoMove) {
 TEST_F(FileControl, MoveOntoAFolderOfThatNameFailsWithoutAsking) {
   Point("a.mp3", "audio");
   std::filesystem::create_directories(dir / "to" / "a.mp3");
-  const MoveResult r = file.Move(U(dir / "to"));
-  EXPECT_EQ(r.outcome, MoveResult::Outcome::Failed);
-  EXPECT_EQ(r.error, std::errc::is_a_directory);
+  for (Replace replace : {Replace::No, Replace::Yes}) {
+    const MoveResult r = file.Move(U(dir / "to"), replace);
+    EXPECT_EQ(r.outcome, MoveResult::Outcome::Failed);
+    EXPECT_EQ(r.error, std::errc::is_a_directory);
+  }
   EXPECT_EQ(testing::ReadFile(dir / "a.mp3"), "audio");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "to" / "a.mp3"));
 }
 
 TEST_F(FileControl, MoveAcrossFileSystems) {

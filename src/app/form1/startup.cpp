@@ -48,7 +48,7 @@ void MainWindowModel::Startup(std::vector<std::u32string> arguments) {
   List1.SetHorizontalExtent(480);
   Form2().List1.SetHorizontalExtent(480);
 
-  State.FileControl = std::make_unique<naming::TrackFile>(services_.files, services_.prompts);
+  State.FileControl = std::make_unique<naming::TrackFile>(services_.files);
 
   State.CurrentTag.Identifier = U"TAG";
 
