@@ -38,9 +38,9 @@ enum class OverAnswer {
 OverAnswer AskOverLimit(MainWindowModel& m, const edit::EnterQuestions& questions) {
   platform::Prompts& prompts = m.services().prompts;
   auto ask = [&](std::u32string_view limitLine) {
-    const int index = m.List1.ListIndex();
+    const int index = m.TrackList().ListIndex();
     if (index < 0) return OverAnswer::Stop;
-    const std::u32string path = m.List1.List(index);
+    const std::u32string path = m.TrackList().List(index);
     std::error_code ec;
     std::string signature = tag::ReadTrackEnd(platform::ToPath(path), ec).signature;
     if (ec) {
@@ -133,12 +133,12 @@ struct Target {
 /// written (converted, for `conversion`); nothing when there is none, or
 /// after No or a message.
 std::optional<Target> TargetOf(MainWindowModel& m, bool conversion) {
-  if (m.Text1.Text().empty()) return std::nullopt;
+  if (m.NameBox().Text().empty()) return std::nullopt;
   Target t;
   // The list was cleared under a name still in the box: there is no file.
-  t.index = m.List1.ListIndex();
+  t.index = m.TrackList().ListIndex();
   if (t.index < 0) return std::nullopt;
-  t.path = m.List1.List(t.index);
+  t.path = m.TrackList().List(t.index);
   t.file = platform::ToPath(t.path);
   // Nothing is written into, renamed or converted but the file that was loaded.
   if (tag::CheckStillLoaded(t.file, m.State.Loaded)) {
@@ -215,8 +215,8 @@ void MainWindowModel::ApplyTrack() {
   // The tag and the new name get the same texts.
   const std::optional<tag::FieldTexts> texts = TextsToWrite(*this, request, questions.noForm);
   if (!texts) return;
-  const naming::NameParts parts = NewNameParts(
-      *this, {texts->title, texts->artist, texts->album, Text7.Text(), Text8.Text(), Text9.Text(), Text1.Text()});
+  const naming::NameParts parts = NewNameParts(*this, {texts->title, texts->artist, texts->album, PrefixBox().Text(),
+                                                       NumberBox().Text(), SuffixBox().Text(), NameBox().Text()});
   const bool namesOk = naming::FirstUnfitNamePart(ChosenNamingOption(*this), parts) == naming::NamePart::None;
   if (!namesOk) {
     services_.prompts.MsgBox(ForbiddenCharsMessage());
@@ -243,7 +243,8 @@ void MainWindowModel::ApplyTrack() {
 
   // A rename changes the change time; a track that stays selected stays the loaded one.
   auto stays = [&] {
-    if (const int i = List1.ListIndex(); i >= 0) tag::TakeOwnChange(platform::ToPath(List1.List(i)), State.Loaded);
+    if (const int i = TrackList().ListIndex(); i >= 0)
+      tag::TakeOwnChange(platform::ToPath(TrackList().List(i)), State.Loaded);
   };
   const bool goOn = RenameSelectedTrack(*this, parts) && MoveSelectedTrack(*this);
   if (*riffEnter == RiffEnter::Rewritten) step.SetEnvelope(std::move(riffUndo));

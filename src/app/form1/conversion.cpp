@@ -38,17 +38,17 @@ const StateFolder& HeldStateFolder(MainWindowModel& model) {
 }
 
 InfoTexts BoxTexts(app::MainWindowModel& model) {
-  return {model.Text2.Text(), model.Text3.Text(),  model.Text4.Text(),
-          model.Text6.Text(), model.Combo1.Text(), model.Text5.Text()};
+  return {model.TitleBox().Text(),   model.ArtistBox().Text(), model.AlbumBox().Text(),
+          model.CommentBox().Text(), model.GenreBox().Text(),  model.YearBox().Text()};
 }
 
 /// The conversion of the selected track, or nothing after its message (or
 /// silently, with no entry selected).
 std::optional<ConversionPlan> PlanSelected(app::MainWindowModel& model) {
-  const int index = model.List1.ListIndex();
+  const int index = model.TrackList().ListIndex();
   if (index < 0) return std::nullopt;
   const InfoTexts texts = BoxTexts(model);
-  auto planned = riff::PlanConversion(model.services().codec, model.List1.List(index), model.State.Loaded,
+  auto planned = riff::PlanConversion(model.services().codec, model.TrackList().List(index), model.State.Loaded,
                                       HeldStateFolder(model), texts);
   if (auto* why = std::get_if<std::u32string>(&planned)) {
     model.services().prompts.MsgBox({*why, platform::Buttons::Ok, platform::Icon::Critical, U""});
@@ -69,7 +69,8 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
 
   // Undo Enter makes it the plain MP3 again.
   riff::Envelope undo = riff::UndoOfConversion(*plan, id3Block);
-  ConversionRecorder step(model, model.List1.ListIndex(), plan->trackText, plan->originalBlock, plan->identity, undo);
+  ConversionRecorder step(model, model.TrackList().ListIndex(), plan->trackText, plan->originalBlock, plan->identity,
+                          undo);
 
   AssembleOutcome outcome;
   {
@@ -119,9 +120,9 @@ RiffEnter WriteRiffTexts(app::MainWindowModel& model, const std::filesystem::pat
 
 bool ConvertSelectedToId3(app::MainWindowModel& model) {
   auto& prompts = model.services().prompts;
-  const int index = model.List1.ListIndex();
+  const int index = model.TrackList().ListIndex();
   if (index < 0) return false;
-  const std::u32string path = model.List1.List(index);
+  const std::u32string path = model.TrackList().List(index);
   const std::filesystem::path file = platform::ToPath(path);
   auto& loaded = model.State.Loaded;
   auto tell = [&](const std::u32string& text) {
@@ -195,11 +196,11 @@ void ShowWholeInfoTexts(app::MainWindowModel& model, const std::filesystem::path
   };
   using edit::Field;
   auto limit = [](Field f) { return edit::LimitOf(f, 0); };
-  Box boxes[] = {{model.Text2, 0, limit(Field::Title), model.Check8.Value() != 0},
-                 {model.Text3, 1, limit(Field::Artist), model.Check3.Value() != 0},
-                 {model.Text4, 2, limit(Field::Album), model.Check4.Value() != 0},
-                 {model.Text6, 3, limit(Field::Comment), model.Check9.Value() != 0},
-                 {model.Text5, 5, limit(Field::Year), model.Check5.Value() != 0}};
+  Box boxes[] = {{model.TitleBox(), 0, limit(Field::Title), model.TitleHold().Value() != 0},
+                 {model.ArtistBox(), 1, limit(Field::Artist), model.ArtistHold().Value() != 0},
+                 {model.AlbumBox(), 2, limit(Field::Album), model.AlbumHold().Value() != 0},
+                 {model.CommentBox(), 3, limit(Field::Comment), model.CommentHold().Value() != 0},
+                 {model.YearBox(), 5, limit(Field::Year), model.YearHold().Value() != 0}};
   for (Box& b : boxes) {
     if (b.held || !texts[b.info]) continue;
     const std::u32string whole = codec.Decode(*texts[b.info]);

@@ -10,7 +10,7 @@ namespace {
 
 /// The selected file's first bytes, or nothing after a message when it cannot be read.
 std::optional<std::string> FirstBytes(MainWindowModel& model, std::size_t count) {
-  const std::u32string path = model.List1.List(model.List1.ListIndex());
+  const std::u32string path = model.TrackList().List(model.TrackList().ListIndex());
   std::error_code ec;
   const tag::TrackEnd end = tag::ReadTrackEnd(platform::ToPath(path), ec);
   if (ec) {
@@ -25,7 +25,7 @@ std::optional<std::string> FirstBytes(MainWindowModel& model, std::size_t count)
 }  // namespace
 
 void MainWindowModel::ConvertToRiff() {
-  if (List1.ListIndex() < 0) return;
+  if (TrackList().ListIndex() < 0) return;
   const auto first = FirstBytes(*this, 4);
   if (!first) return;
   State.Signature = *first;
@@ -38,7 +38,7 @@ void MainWindowModel::ConvertToRiff() {
 }
 
 void MainWindowModel::ConvertToId3() {
-  if (List1.ListIndex() < 0) return;
+  if (TrackList().ListIndex() < 0) return;
   const auto first = FirstBytes(*this, 2);
   if (!first) return;
   std::string& signature = State.Signature;

@@ -24,7 +24,7 @@ struct EnterRecord {
   // bytes around its audio before and after; empty for a write of the block.
   riff::Envelope envelope;
   int listIndex = 0;      // the entry's place at the Enter
-  std::u32string number;  // Text8 at the Enter
+  std::u32string number;  // NumberBox() at the Enter
   std::uint64_t id = 0;   // its step in the history on disk; 0 for none
   std::int64_t time = 0;  // when it was made, seconds since 1970
   bool earlier = false;   // made by an earlier session of the window

@@ -26,23 +26,23 @@ void MainWindowModel::FieldsFromFileName() {
     tell(U"Tick one of the file name options 1 to 4 to read the fields from the file name.\r\nNo field was changed.");
     return;
   }
-  const int index = List1.ListIndex();
+  const int index = TrackList().ListIndex();
   if (index < 0) {
     tell(U"No track is selected.\r\nNo field was changed.");
     return;
   }
-  const std::u32string name = naming::FileNamePart(List1.List(index));
-  const auto fields = naming::FieldsFromFileName(option, name, Text7.Text(), Text9.Text());
+  const std::u32string name = naming::FileNamePart(TrackList().List(index));
+  const auto fields = naming::FieldsFromFileName(option, name, PrefixBox().Text(), SuffixBox().Text());
   if (!fields) {
     tell(U"The file name \"" + name + U"\" does not fit \"" + OptionCaption(option) +
          U"\" with the number boxes as they stand.\r\nNo field was changed.");
     return;
   }
   // Only the boxes; Enter writes them, as after typing.
-  Text2.SetText(fields->title);
-  if (option == 2) Text3.SetText(fields->artist);
-  if (option == 3) Text4.SetText(fields->album);
-  if (option == 3 || option == 4) Text8.SetText(fields->number);
+  TitleBox().SetText(fields->title);
+  if (option == 2) ArtistBox().SetText(fields->artist);
+  if (option == 3) AlbumBox().SetText(fields->album);
+  if (option == 3 || option == 4) NumberBox().SetText(fields->number);
 }
 
 }  // namespace quillmar::app

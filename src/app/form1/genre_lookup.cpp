@@ -11,14 +11,14 @@ void NoSuchGenre(platform::Prompts& prompts) {
 }  // namespace
 
 void MainWindowModel::ShowGenreName() {
-  Combo1.SetText(U"");
+  GenreBox().SetText(U"");
   const tag::ShownGenre shown = tag::ShowGenreFor(State.Genres, State.GenreByte);
   if (shown.noSuchGenre) NoSuchGenre(services_.prompts);
-  Combo1.SetText(shown.text);
+  GenreBox().SetText(shown.text);
 }
 
 void MainWindowModel::SetGenreFromName() {
-  const tag::ChosenGenre chosen = tag::GenreForName(State.Genres, Combo1.Text(), State.GenreByte);
+  const tag::ChosenGenre chosen = tag::GenreForName(State.Genres, GenreBox().Text(), State.GenreByte);
   if (chosen.noSuchGenre) NoSuchGenre(services_.prompts);
   State.GenreByte = chosen.genre;
 }

@@ -45,24 +45,25 @@ void ShowNotice(Label& label, std::u32string caption, std::u32string tip) {
 
 void MainWindowModel::ShowId3v2Notice(const std::filesystem::path& file) {
   // The first bytes loading just read tell a file without an ID3v2 tag at no cost.
-  if (file.empty() || !State.Signature.starts_with("ID3")) return ShowNotice(Label15, {}, {});
+  if (file.empty() || !State.Signature.starts_with("ID3")) return ShowNotice(Id3v2DiffersLabel(), {}, {});
   std::error_code ec;
   const id3v2::Id3v2Reading reading = id3v2::ReadId3v2(file, ec, &services_.codec);
-  if (ec) return ShowNotice(Label15, {}, {});
+  if (ec) return ShowNotice(Id3v2DiffersLabel(), {}, {});
   ShowId3v2Marker(reading);
 }
 
 void MainWindowModel::ShowId3v2Marker(const id3v2::Id3v2Reading& reading) {
-  if (reading.state == id3v2::Id3v2State::None) return ShowNotice(Label15, {}, {});
+  if (reading.state == id3v2::Id3v2State::None) return ShowNotice(Id3v2DiffersLabel(), {}, {});
   if (reading.state == id3v2::Id3v2State::Unreadable)
-    return ShowNotice(Label15, U"※ ID3v2 unreadable",
+    return ShowNotice(Id3v2DiffersLabel(), U"※ ID3v2 unreadable",
                       U"The ID3v2 tag of this file cannot be read; players may show other texts.");
 
   // "[No Genre]" is the window's word for a genre without a name; byte 255
   // is what other taggers write for none.
-  const bool none = Combo1.Text() == tag::kNoGenreText || Combo1.Text() == tag::kDefaultGenreName;
-  const std::u32string genre = none ? std::u32string() : Combo1.Text();
-  const id3v2::Id3v2Texts window{Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text(), genre};
+  const bool none = GenreBox().Text() == tag::kNoGenreText || GenreBox().Text() == tag::kDefaultGenreName;
+  const std::u32string genre = none ? std::u32string() : GenreBox().Text();
+  const id3v2::Id3v2Texts window{TitleBox().Text(), ArtistBox().Text(),  AlbumBox().Text(),
+                                 YearBox().Text(),  CommentBox().Text(), genre};
   const auto ours = Fields(window);
   const auto theirs = Fields(reading.texts);
   std::u32string values;
@@ -75,18 +76,18 @@ void MainWindowModel::ShowId3v2Marker(const id3v2::Id3v2Reading& reading) {
   const std::u32string differ = Names(differing);
   const std::u32string differLine = differ.empty() ? U"" : U"\nDiffers in: " + differ;
   if (reading.HasShiftJis())
-    return ShowNotice(Label15, U"※ ID3v2 in Shift-JIS",
+    return ShowNotice(Id3v2DiffersLabel(), U"※ ID3v2 in Shift-JIS",
                       U"ID3v2: " + values + U"\nIn Shift-JIS: " + Names(shiftJis) +
                           U" (players that expect Latin-1 show it garbled)" + differLine);
-  if (differ.empty()) return ShowNotice(Label15, {}, {});
-  ShowNotice(Label15, U"※ ID3v2 differs", U"ID3v2: " + values + differLine);
+  if (differ.empty()) return ShowNotice(Id3v2DiffersLabel(), {}, {});
+  ShowNotice(Id3v2DiffersLabel(), U"※ ID3v2 differs", U"ID3v2: " + values + differLine);
 }
 
 void MainWindowModel::TakeId3v2Texts(const std::filesystem::path& file, bool blockAdded) {
-  if (!State.Signature.starts_with("ID3")) return ShowNotice(Label15, {}, {});
+  if (!State.Signature.starts_with("ID3")) return ShowNotice(Id3v2DiffersLabel(), {}, {});
   std::error_code ec;
   const id3v2::Id3v2Reading reading = id3v2::ReadId3v2(file, ec, &services_.codec);
-  if (ec) return ShowNotice(Label15, {}, {});
+  if (ec) return ShowNotice(Id3v2DiffersLabel(), {}, {});
   if (reading.state == id3v2::Id3v2State::Readable) {
     const id3v2::Id3v2Texts& v2 = reading.texts;
     struct Box {
@@ -98,11 +99,11 @@ void MainWindowModel::TakeId3v2Texts(const std::filesystem::path& file, bool blo
     };
     tag::FieldTexts& was = State.LoadedTexts;
     using edit::Field;
-    const Box fields[] = {{Text2, Check8, v2.Title, was.title, Field::Title},
-                          {Text3, Check3, v2.Artist, was.artist, Field::Artist},
-                          {Text4, Check4, v2.Album, was.album, Field::Album},
-                          {Text5, Check5, v2.Year, was.year, Field::Year},
-                          {Text6, Check9, v2.Comment, was.comment, Field::Comment}};
+    const Box fields[] = {{TitleBox(), TitleHold(), v2.Title, was.title, Field::Title},
+                          {ArtistBox(), ArtistHold(), v2.Artist, was.artist, Field::Artist},
+                          {AlbumBox(), AlbumHold(), v2.Album, was.album, Field::Album},
+                          {YearBox(), YearHold(), v2.Year, was.year, Field::Year},
+                          {CommentBox(), CommentHold(), v2.Comment, was.comment, Field::Comment}};
     const platform::Codec& codec = services_.codec;
     for (const Box& f : fields) {
       if (blockAdded) {
@@ -116,9 +117,9 @@ void MainWindowModel::TakeId3v2Texts(const std::filesystem::path& file, bool blo
       f.loaded = f.frame;
       if (f.hold.Value() == 0) f.box.SetText(f.frame);
     }
-    if (blockAdded && Check13.Value() == 0 && !v2.Genre.empty()) {
+    if (blockAdded && GenreHold().Value() == 0 && !v2.Genre.empty()) {
       // Only a genre the genre files name can go into the block.
-      if (tag::GenreByteOf(State.Genres, v2.Genre)) Combo1.SetText(v2.Genre);
+      if (tag::GenreByteOf(State.Genres, v2.Genre)) GenreBox().SetText(v2.Genre);
     }
   }
   ShowId3v2Marker(reading);
@@ -130,13 +131,15 @@ std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& 
   if (AlsoWriteId3v2.Value() == 0) {
     const std::error_code ec = tag::WriteBlockAtEnd(file, block, State.FileLength, loaded);
     if (!ec) {
-      State.LoadedTexts = {Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text()};
+      State.LoadedTexts = {TitleBox().Text(), ArtistBox().Text(), AlbumBox().Text(), YearBox().Text(),
+                           CommentBox().Text()};
       State.LoadedGenreByte = State.GenreByte;
     }
     return ec;
   }
   // Only what the user changed since loading goes into the tag; the rest keeps its bytes.
-  const tag::FieldTexts now{Text2.Text(), Text3.Text(), Text4.Text(), Text5.Text(), Text6.Text()};
+  const tag::FieldTexts now{TitleBox().Text(), ArtistBox().Text(), AlbumBox().Text(), YearBox().Text(),
+                            CommentBox().Text()};
   const tag::FieldTexts& was = State.LoadedTexts;
   const id3v2::Id3v2Edit v2 =
       edit::Id3v2EditFor(services_.codec, State.Genres, now, State.GenreByte,

@@ -15,16 +15,16 @@ void MainWindowModel::KeyDown(std::string_view control, int keyCode, int shift) 
 
   if (control == "Combo1") {
     if (keyCode == keys::Enter) EnterInField(control);
-    else if (ctrl && keyCode == keys::H) Check13.Toggle();
+    else if (ctrl && keyCode == keys::H) GenreHold().Toggle();
     return;
   }
 
   CheckBox* hold = nullptr;
-  if (control == "Text2") hold = &Check8;
-  else if (control == "Text3") hold = &Check3;
-  else if (control == "Text4") hold = &Check4;
-  else if (control == "Text5") hold = &Check5;
-  else if (control == "Text6") hold = &Check9;
+  if (control == "Text2") hold = &TitleHold();
+  else if (control == "Text3") hold = &ArtistHold();
+  else if (control == "Text4") hold = &AlbumHold();
+  else if (control == "Text5") hold = &YearHold();
+  else if (control == "Text6") hold = &CommentHold();
   else if (control != "Text8") return;
 
   if (keyCode == keys::Escape) {
@@ -41,9 +41,9 @@ void MainWindowModel::KeyDown(std::string_view control, int keyCode, int shift) 
     case keys::H:
       if (hold) hold->Toggle();
       break;
-    case keys::U: Check6.Toggle(); break;
-    case keys::M: Check14.Toggle(); break;
-    case keys::S: Check12.Toggle(); break;
+    case keys::U: UseTitleFile().Toggle(); break;
+    case keys::M: MoveToFolder().Toggle(); break;
+    case keys::S: StartFromNumber().Toggle(); break;
     case keys::D1:
     case keys::D1 + 1:
     case keys::D1 + 2:

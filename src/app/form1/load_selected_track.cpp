@@ -17,15 +17,15 @@ void Cannot(MainWindowModel& m, std::u32string_view what, const std::u32string& 
        platform::Buttons::Ok, platform::Icon::Critical, U""});
 }
 
-/// Text8 for the track at `index`: its place in the list, or one on from
+/// NumberBox() for the track at `index`: its place in the list, or one on from
 /// the number shown.
 void ShowTrackNumber(MainWindowModel& m, int index) {
-  if (m.Check12.Value() == 0) {
-    m.Text8.SetText(naming::TrackNumberAt(index));
-  } else if (auto next = naming::NextTrackNumber(m.Text8.Text())) {
-    m.Text8.SetText(std::move(*next));
+  if (m.StartFromNumber().Value() == 0) {
+    m.NumberBox().SetText(naming::TrackNumberAt(index));
+  } else if (auto next = naming::NextTrackNumber(m.NumberBox().Text())) {
+    m.NumberBox().SetText(std::move(*next));
   }
-  // Otherwise Text8 is no number to go on from and stays as typed.
+  // Otherwise NumberBox() is no number to go on from and stays as typed.
 }
 
 /// Length, first bytes and kind, taken again after a block is appended.
@@ -33,7 +33,7 @@ void TakeEnds(MainWindowModel& m, const tag::TrackEnd& end) {
   m.State.Loaded = end.loaded;
   m.State.FileLength = end.length;
   m.State.Signature = end.signature;
-  m.Label14.SetCaption(end.signature == "RIFF" ? U"これはRIFFだね。" : U"これはID3だね。");
+  m.TagKindLabel().SetCaption(end.signature == "RIFF" ? U"これはRIFFだね。" : U"これはID3だね。");
 }
 
 /// "Add TAG?" for a file without a tag block; after Yes the block is
@@ -66,45 +66,45 @@ void ShowBlock(MainWindowModel& m, const std::string& block) {
   m.State.LoadedTexts = tag::ShownTexts(codec, read);
   tag::TagBlock& current = m.State.CurrentTag;
   current.Identifier = std::move(read.Identifier);
-  if (m.Check8.Value() == 0) current.Title = std::move(read.Title);
-  if (m.Check3.Value() == 0) current.Artist = std::move(read.Artist);
-  if (m.Check4.Value() == 0) current.Album = std::move(read.Album);
-  if (m.Check5.Value() == 0) current.Year = std::move(read.Year);
-  if (m.Check9.Value() == 0) current.Comment = std::move(read.Comment);
+  if (m.TitleHold().Value() == 0) current.Title = std::move(read.Title);
+  if (m.ArtistHold().Value() == 0) current.Artist = std::move(read.Artist);
+  if (m.AlbumHold().Value() == 0) current.Album = std::move(read.Album);
+  if (m.YearHold().Value() == 0) current.Year = std::move(read.Year);
+  if (m.CommentHold().Value() == 0) current.Comment = std::move(read.Comment);
   m.State.GenreByte = static_cast<std::uint8_t>(block[tag::kGenreOffset]);
   m.State.LoadedGenreByte = m.State.GenreByte;
   m.State.TrackNumber = tag::TrackNumberOf(block);
   // Shown beside the comment whose last bytes hold it, moving no control.
-  m.Text6.SetToolTip(m.State.TrackNumber == 0
-                         ? std::u32string()
-                         : U"ID3v1.1 track " + platform::FromUtf8(std::to_string(m.State.TrackNumber)));
+  m.CommentBox().SetToolTip(m.State.TrackNumber == 0
+                                ? std::u32string()
+                                : U"ID3v1.1 track " + platform::FromUtf8(std::to_string(m.State.TrackNumber)));
   // A held comment stays, but its limit is this tag's.
   m.ShowCommentLength();
 
-  if (m.Check13.Value() == 0) m.ShowGenreName();
+  if (m.GenreHold().Value() == 0) m.ShowGenreName();
 
   tag::FieldTexts shown = tag::ShownTexts(codec, current);
-  m.Text2.SetText(std::move(shown.title));
-  m.Text3.SetText(std::move(shown.artist));
-  m.Text4.SetText(std::move(shown.album));
-  m.Text5.SetText(std::move(shown.year));
-  m.Text6.SetText(std::move(shown.comment));
+  m.TitleBox().SetText(std::move(shown.title));
+  m.ArtistBox().SetText(std::move(shown.artist));
+  m.AlbumBox().SetText(std::move(shown.album));
+  m.YearBox().SetText(std::move(shown.year));
+  m.CommentBox().SetText(std::move(shown.comment));
 }
 
 }  // namespace
 
 void MainWindowModel::LoadSelectedTrack() {
-  const int index = List1.ListIndex();
+  const int index = TrackList().ListIndex();
   if (index < 0) return;
-  const std::u32string path = List1.List(index);
+  const std::u32string path = TrackList().List(index);
   ShowId3v2Notice({});
   ShowTrackNumber(*this, index);
-  Text1.SetText(naming::FileNamePart(path));
+  NameBox().SetText(naming::FileNamePart(path));
 
   const std::filesystem::path file = platform::ToPath(path);
   State.Loaded.reset();
   State.TrackNumber = 0;
-  Text6.SetToolTip({});
+  CommentBox().SetToolTip({});
   ShowCommentLength();
   std::error_code ec;
   tag::TrackEnd end = tag::ReadTrackEnd(file, ec);

@@ -101,6 +101,75 @@ class MainWindowModel : private ImportHost {
   /// may not hold becomes its full-width form in the new name; the tag keeps it.
   CheckBox FullWidthNames;
 
+  // The controls by role. The members above keep the window's own control
+  // names, which the window definition, the tests and the settings use.
+  ListBox& TrackList() { return List1; }
+  const ListBox& TrackList() const { return List1; }
+  EditBox& NameBox() { return Text1; }
+  const EditBox& NameBox() const { return Text1; }
+  EditBox& TitleBox() { return Text2; }
+  const EditBox& TitleBox() const { return Text2; }
+  EditBox& ArtistBox() { return Text3; }
+  const EditBox& ArtistBox() const { return Text3; }
+  EditBox& AlbumBox() { return Text4; }
+  const EditBox& AlbumBox() const { return Text4; }
+  EditBox& YearBox() { return Text5; }
+  const EditBox& YearBox() const { return Text5; }
+  EditBox& CommentBox() { return Text6; }
+  const EditBox& CommentBox() const { return Text6; }
+  EditBox& PrefixBox() { return Text7; }
+  const EditBox& PrefixBox() const { return Text7; }
+  EditBox& NumberBox() { return Text8; }
+  const EditBox& NumberBox() const { return Text8; }
+  EditBox& SuffixBox() { return Text9; }
+  const EditBox& SuffixBox() const { return Text9; }
+  CheckBox& TitleHold() { return Check8; }
+  const CheckBox& TitleHold() const { return Check8; }
+  CheckBox& ArtistHold() { return Check3; }
+  const CheckBox& ArtistHold() const { return Check3; }
+  CheckBox& AlbumHold() { return Check4; }
+  const CheckBox& AlbumHold() const { return Check4; }
+  CheckBox& YearHold() { return Check5; }
+  const CheckBox& YearHold() const { return Check5; }
+  CheckBox& CommentHold() { return Check9; }
+  const CheckBox& CommentHold() const { return Check9; }
+  CheckBox& GenreHold() { return Check13; }
+  const CheckBox& GenreHold() const { return Check13; }
+  CheckBox& TitleNameOption() { return Check2; }
+  const CheckBox& TitleNameOption() const { return Check2; }
+  CheckBox& ArtistTitleNameOption() { return Check7; }
+  const CheckBox& ArtistTitleNameOption() const { return Check7; }
+  CheckBox& AlbumNumberTitleNameOption() { return Check11; }
+  const CheckBox& AlbumNumberTitleNameOption() const { return Check11; }
+  CheckBox& NumberTitleNameOption() { return Check1; }
+  const CheckBox& NumberTitleNameOption() const { return Check1; }
+  CheckBox& OwnNameOption() { return Check15; }
+  const CheckBox& OwnNameOption() const { return Check15; }
+  CheckBox& UseTitleFile() { return Check6; }
+  const CheckBox& UseTitleFile() const { return Check6; }
+  CheckBox& MoveToFolder() { return Check14; }
+  const CheckBox& MoveToFolder() const { return Check14; }
+  CheckBox& StartFromNumber() { return Check12; }
+  const CheckBox& StartFromNumber() const { return Check12; }
+  ComboBox& GenreBox() { return Combo1; }
+  const ComboBox& GenreBox() const { return Combo1; }
+  ComboBox& DestinationBox() { return Combo2; }
+  const ComboBox& DestinationBox() const { return Combo2; }
+  Label& TitleIndicator() { return Label7; }
+  const Label& TitleIndicator() const { return Label7; }
+  Label& ArtistIndicator() { return Label8; }
+  const Label& ArtistIndicator() const { return Label8; }
+  Label& AlbumIndicator() { return Label9; }
+  const Label& AlbumIndicator() const { return Label9; }
+  Label& YearIndicator() { return Label12; }
+  const Label& YearIndicator() const { return Label12; }
+  Label& CommentIndicator() { return Label10; }
+  const Label& CommentIndicator() const { return Label10; }
+  Label& TagKindLabel() { return Label14; }
+  const Label& TagKindLabel() const { return Label14; }
+  Label& Id3v2DiffersLabel() { return Label15; }
+  const Label& Id3v2DiffersLabel() const { return Label15; }
+
   using ControlRef = std::variant<std::monostate, ListBox*, EditBox*, CheckBox*, ComboBox*, Label*>;
   /// The control of that name; monostate for buttons, lines and unknown names.
   ControlRef Find(std::string_view name);

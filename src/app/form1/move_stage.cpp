@@ -57,11 +57,11 @@ TrackFile& FileControlOf(app::MainWindowModel& m) {
 }
 
 bool MoveSelectedTrack(app::MainWindowModel& m) {
-  if (m.Check14.Value() != 1) return true;
+  if (m.MoveToFolder().Value() != 1) return true;
   platform::Prompts& prompts = m.services().prompts;
-  const int index = m.List1.ListIndex();
-  const std::u32string current = m.List1.List(index);
-  const std::u32string destination = m.Combo2.Text();
+  const int index = m.TrackList().ListIndex();
+  const std::u32string current = m.TrackList().List(index);
+  const std::u32string destination = m.DestinationBox().Text();
   if (destination.empty()) {
     Tell(prompts, U"No destination folder is given, so " + current + U" was not moved.");
     return false;
@@ -87,7 +87,7 @@ bool MoveSelectedTrack(app::MainWindowModel& m) {
     return false;
   }
   switch (result.outcome) {
-    case MoveResult::Outcome::Moved: m.List1.SetList(index, result.destination); return true;
+    case MoveResult::Outcome::Moved: m.TrackList().SetList(index, result.destination); return true;
     case MoveResult::Outcome::TargetExists: return false;
     case MoveResult::Outcome::Failed: break;
   }
@@ -98,7 +98,7 @@ bool MoveSelectedTrack(app::MainWindowModel& m) {
 
 void MainWindowModel::ClickTo() {
   std::u32string folder = BrowseForFolder(services_.prompts, kDestinationTitle);
-  if (!folder.empty()) Combo2.SetText(std::move(folder));
+  if (!folder.empty()) DestinationBox().SetText(std::move(folder));
 }
 
 }  // namespace quillmar::app

@@ -24,16 +24,16 @@ void MainWindowModel::ShowLength(const EditBox& box, Label& indicator, std::int3
   // captions stay what they always were.
   indicator.SetCaption(std::u32string(bytes <= limit ? U"ok" : U"over!!") + (missing.empty() ? U"" : U"?"));
   std::u32string tip = Number(bytes) + U" / " + Number(limit) + U" bytes";
-  if (&indicator == &Label10 && limit < static_cast<std::int32_t>(tag::kCommentField.width))
+  if (&indicator == &CommentIndicator() && limit < static_cast<std::int32_t>(tag::kCommentField.width))
     tip += U"\n" + Number(limit) + U" bytes: this tag holds track number " + Number(State.TrackNumber);
   // With the ID3v2 tag written too, an over-long text is cut in the ID3v1 copy only.
-  if (bytes > limit && &indicator != &Label12 && AlsoWriteId3v2.Value() != 0)
+  if (bytes > limit && &indicator != &YearIndicator() && AlsoWriteId3v2.Value() != 0)
     tip += U"\nThe ID3v1 copy will be cut to " + Number(limit) + U" bytes; the ID3v2 tag gets the whole text.";
   if (!missing.empty()) tip += U"\n" + NoFormNote(missing);
   indicator.SetToolTip(std::move(tip));
 }
 
-void MainWindowModel::ShowCommentLength() { ShowLength(Text6, Label10, CommentLimit()); }
+void MainWindowModel::ShowCommentLength() { ShowLength(CommentBox(), CommentIndicator(), CommentLimit()); }
 
 void MainWindowModel::WireReactions() {
   struct Box {
@@ -43,10 +43,10 @@ void MainWindowModel::WireReactions() {
   };
   using edit::Field;
   auto limit = [](Field f) { return edit::LimitOf(f, 0); };
-  const Box texts[] = {{Text2, Label7, limit(Field::Title)},
-                       {Text3, Label8, limit(Field::Artist)},
-                       {Text4, Label9, limit(Field::Album)}};
-  const Box year{Text5, Label12, limit(Field::Year)};
+  const Box texts[] = {{TitleBox(), TitleIndicator(), limit(Field::Title)},
+                       {ArtistBox(), ArtistIndicator(), limit(Field::Artist)},
+                       {AlbumBox(), AlbumIndicator(), limit(Field::Album)}};
+  const Box year{YearBox(), YearIndicator(), limit(Field::Year)};
   for (const Box& f : {texts[0], texts[1], texts[2], year}) {
     EditBox& box = f.box;
     Label& indicator = f.indicator;
@@ -55,7 +55,7 @@ void MainWindowModel::WireReactions() {
     ShowLength(box, indicator, limit);
   }
   // The comment's limit follows the loaded tag's track number.
-  Text6.OnTextChanged = [this] { ShowCommentLength(); };
+  CommentBox().OnTextChanged = [this] { ShowCommentLength(); };
   ShowCommentLength();
   AlsoWriteId3v2.OnValueChanged = [this, texts] {
     for (const Box& f : texts) ShowLength(f.box, f.indicator, f.limit);
@@ -71,15 +71,15 @@ void MainWindowModel::WireReactions() {
     };
   }
 
-  Check6.OnValueChanged = [this] {
-    if (Check6.Value() == 1) Form2().Show();
+  UseTitleFile().OnValueChanged = [this] {
+    if (UseTitleFile().Value() == 1) Form2().Show();
     else if (Form2Exists()) Form2().Hide();
   };
 
-  List1.OnSelected = [this] { LoadSelectedTrack(); };
+  TrackList().OnSelected = [this] { LoadSelectedTrack(); };
 
   // The genre box's list is fixed in the window's definition.
-  for (auto& name : tag::GenreBoxNames()) Combo1.AddItem(std::move(name));
+  for (auto& name : tag::GenreBoxNames()) GenreBox().AddItem(std::move(name));
 }
 
 }  // namespace quillmar::app

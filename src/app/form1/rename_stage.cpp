@@ -38,8 +38,8 @@ naming::NameParts NewNameParts(const app::MainWindowModel& m, naming::NameParts 
 }
 
 naming::NameParts NewNameParts(const app::MainWindowModel& m) {
-  return NewNameParts(m, {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text7.Text(), m.Text8.Text(),
-                          m.Text9.Text(), m.Text1.Text()});
+  return NewNameParts(m, {m.TitleBox().Text(), m.ArtistBox().Text(), m.AlbumBox().Text(), m.PrefixBox().Text(),
+                          m.NumberBox().Text(), m.SuffixBox().Text(), m.NameBox().Text()});
 }
 
 bool RenameSelectedTrack(app::MainWindowModel& m) { return RenameSelectedTrack(m, NewNameParts(m)); }
@@ -48,13 +48,13 @@ bool RenameSelectedTrack(app::MainWindowModel& m, const naming::NameParts& parts
   const int option = ChosenNamingOption(m);
   if (option == 0) return true;
   platform::Prompts& prompts = m.services().prompts;
-  const int index = m.List1.ListIndex();
-  const std::u32string current = m.List1.List(index);
+  const int index = m.TrackList().ListIndex();
+  const std::u32string current = m.TrackList().List(index);
   const std::u32string name = NewFileName(option, parts);
   if (naming::IsOneName(name)) m.NoteEnterTarget(naming::InSameFolder(current, name));
   const RenameOutcome outcome = RenameInFolder(m.services().files, current, name);
   switch (outcome.kind) {
-    case RenameOutcome::Kind::Renamed: m.List1.SetList(index, outcome.target); return true;
+    case RenameOutcome::Kind::Renamed: m.TrackList().SetList(index, outcome.target); return true;
     case RenameOutcome::Kind::NotAName: prompts.MsgBox(ForbiddenCharsMessage()); return false;
     case RenameOutcome::Kind::Collision: ShowCollision(prompts); return false;
     case RenameOutcome::Kind::Failed: break;
@@ -66,21 +66,21 @@ bool RenameSelectedTrack(app::MainWindowModel& m, const naming::NameParts& parts
 }
 
 void SelectNextTrack(app::MainWindowModel& m) {
-  const int count = m.List1.ListCount();
+  const int count = m.TrackList().ListCount();
   if (count == 0) return;
-  const int index = m.List1.ListIndex();
+  const int index = m.TrackList().ListIndex();
   const int next = index + 1 >= count ? 0 : index + 1;
-  m.List1.SetListIndex(next);
-  m.Text1.SetText(naming::FileNamePart(m.List1.List(next)));
-  if (m.Check6.Value() != 1) return;
+  m.TrackList().SetListIndex(next);
+  m.NameBox().SetText(naming::FileNamePart(m.TrackList().List(next)));
+  if (m.UseTitleFile().Value() != 1) return;
   app::ImportWindowModel& form2 = m.Form2();
   // Fewer titles than tracks: the title box keeps what the track showed.
   if (next < form2.TitleCount()) {
     form2.SetSelectedIndex(next);
-    m.Text2.SetText(form2.Title(next));
+    m.TitleBox().SetText(form2.Title(next));
   }
-  m.Text3.SetText(form2.Artist());
-  m.Text4.SetText(form2.Album());
+  m.ArtistBox().SetText(form2.Artist());
+  m.AlbumBox().SetText(form2.Album());
 }
 
 }  // namespace quillmar::app

@@ -45,7 +45,7 @@ void MainWindowModel::Startup(std::vector<std::u32string> arguments) {
 
   SetVisible(false);
 
-  List1.SetHorizontalExtent(480);
+  TrackList().SetHorizontalExtent(480);
   Form2().List1.SetHorizontalExtent(480);
 
   State.FileControl = std::make_unique<naming::TrackFile>(services_.files);
@@ -57,16 +57,27 @@ void MainWindowModel::Startup(std::vector<std::u32string> arguments) {
   // A relative destination is taken from the folder of the Move2.txt that
   // names it, never the working folder.
   for (auto& folder : folders) folder = platform::AbsoluteFrom(folder, move2.parent_path());
-  for (const auto& folder : folders) Combo2.AddItem(folder);
-  Combo2.SetText(folders.empty() ? std::u32string() : folders.front());
+  for (const auto& folder : folders) DestinationBox().AddItem(folder);
+  DestinationBox().SetText(folders.empty() ? std::u32string() : folders.front());
 
   // Each tick runs its reaction at once: the options clear each other and
   // position 12 shows the import window.
   const std::string config = ReadSetting(setting("config.txt"), 1).value_or(std::string(settings::kDefaultConfig));
   const settings::ConfigTicks ticks = settings::ParseConfig(codec, config);
-  CheckBox* const boxes[settings::kConfigPositions] = {&Check8,  &Check3, &Check4,  &Check5,  &Check9,
-                                                       &Check13, &Check2, &Check7,  &Check11, &Check1,
-                                                       &Check15, &Check6, &Check14, &Check12};
+  CheckBox* const boxes[settings::kConfigPositions] = {&TitleHold(),
+                                                       &ArtistHold(),
+                                                       &AlbumHold(),
+                                                       &YearHold(),
+                                                       &CommentHold(),
+                                                       &GenreHold(),
+                                                       &TitleNameOption(),
+                                                       &ArtistTitleNameOption(),
+                                                       &AlbumNumberTitleNameOption(),
+                                                       &NumberTitleNameOption(),
+                                                       &OwnNameOption(),
+                                                       &UseTitleFile(),
+                                                       &MoveToFolder(),
+                                                       &StartFromNumber()};
   for (std::size_t i = 0; i < settings::kConfigPositions; ++i)
     if (ticks[i]) boxes[i]->SetValue(1);
   if (settings::ParseConfigAlsoWriteId3v2(codec, config)) AlsoWriteId3v2.SetValue(1);
@@ -78,8 +89,8 @@ void MainWindowModel::Startup(std::vector<std::u32string> arguments) {
   paths.erase(std::remove_if(paths.begin(), paths.end(), [](const std::u32string& p) { return p.empty(); }),
               paths.end());
   platform::MakeAbsoluteNow(paths);
-  List1.AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
-  if (List1.ListCount() > 0) List1.SetListIndex(0);
+  TrackList().AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
+  if (TrackList().ListCount() > 0) TrackList().SetListIndex(0);
 
   SetVisible(true);
 }

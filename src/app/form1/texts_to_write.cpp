@@ -8,7 +8,7 @@ namespace quillmar::app {
 
 edit::EnterRequest EnterRequestOf(const MainWindowModel& m) {
   edit::EnterRequest r;
-  r.texts = {m.Text2.Text(), m.Text3.Text(), m.Text4.Text(), m.Text5.Text(), m.Text6.Text()};
+  r.texts = {m.TitleBox().Text(), m.ArtistBox().Text(), m.AlbumBox().Text(), m.YearBox().Text(), m.CommentBox().Text()};
   r.genre = m.State.GenreByte;
   r.trackNumber = m.State.TrackNumber;
   // With the ID3v2 tag written too, that tag carries the whole text and the ID3v1 copy is cut.
@@ -19,11 +19,11 @@ edit::EnterRequest EnterRequestOf(const MainWindowModel& m) {
 std::optional<tag::FieldTexts> TextsToWrite(MainWindowModel& m, const edit::EnterRequest& request,
                                             const std::vector<edit::NoForm>& noForm) {
   if (noForm.empty()) return request.texts;
-  EditBox* const boxes[] = {&m.Text2, &m.Text3, &m.Text4, &m.Text5, &m.Text6};
+  EditBox* const boxes[] = {&m.TitleBox(), &m.ArtistBox(), &m.AlbumBox(), &m.YearBox(), &m.CommentBox()};
   std::u32string lines;
   for (const edit::NoForm& f : noForm)
     lines += platform::FromUtf8(edit::FieldName(f.field)) + U": " + tag::ListChars(f.chars) + U"\r\n";
-  const std::u32string file = m.List1.ListIndex() >= 0 ? m.List1.List(m.List1.ListIndex()) : U"";
+  const std::u32string file = m.TrackList().ListIndex() >= 0 ? m.TrackList().List(m.TrackList().ListIndex()) : U"";
   const auto answer = m.services().prompts.MsgBox(
       {U"The tag of " + file + U":\r\n" + lines +
            U"These characters have no code page 932 form.\r\nWrite them as \"?\"? (No: nothing is written or renamed.)",

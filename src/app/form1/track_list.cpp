@@ -10,18 +10,18 @@ namespace quillmar::app {
 
 void MainWindowModel::Drop(std::vector<std::u32string> paths) {
   // Hidden while the entries go in, so that the list is redrawn once.
-  List1.SetVisible(false);
+  TrackList().SetVisible(false);
   platform::MakeAbsoluteNow(paths);
-  List1.AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
-  if (List1.ListCount() > 0) List1.SetListIndex(0);
-  List1.SetVisible(true);
+  TrackList().AddItems(ExpandFolders(std::move(paths), services_.files, std::cerr));
+  if (TrackList().ListCount() > 0) TrackList().SetListIndex(0);
+  TrackList().SetVisible(true);
 }
 
 void MainWindowModel::ClickAddFile() {
   // The program's current folder stands for the drive the original opened on.
   std::u32string path =
       modCmOpen::ShowOpenFileDialog(services_.prompts, platform::Window::Main, modCmOpen::kMp3Filter, CurrentFolder());
-  if (!path.empty()) List1.AddItem(platform::AbsoluteNow(path));
+  if (!path.empty()) TrackList().AddItem(platform::AbsoluteNow(path));
 }
 
 void MainWindowModel::ClickAddFolder() {
@@ -37,35 +37,35 @@ void MainWindowModel::ClickAddFolder() {
                               platform::Buttons::Ok, platform::Icon::Critical, U""});
     return;
   }
-  List1.AddItems(FolderEntries(folder, names));
+  TrackList().AddItems(FolderEntries(folder, names));
 }
 
-void MainWindowModel::ClickListClear() { List1.Clear(); }
+void MainWindowModel::ClickListClear() { TrackList().Clear(); }
 
 void MainWindowModel::RemoveSelectedEntry() {
-  const int i = List1.ListIndex();
+  const int i = TrackList().ListIndex();
   if (i < 0) return;
-  List1.RemoveItem(i);
-  if (List1.ListCount() == 0) return;
-  List1.SetListIndex(i == List1.ListCount() ? i - 1 : i);
+  TrackList().RemoveItem(i);
+  if (TrackList().ListCount() == 0) return;
+  TrackList().SetListIndex(i == TrackList().ListCount() ? i - 1 : i);
 }
 
 void MainWindowModel::MoveEntryUp() {
-  const int i = List1.ListIndex();
+  const int i = TrackList().ListIndex();
   if (i <= 0) return;
-  std::u32string entry = List1.List(i);
-  List1.InsertItem(i - 1, std::move(entry));
-  List1.RemoveItem(i + 1);
-  List1.SetListIndex(i);
+  std::u32string entry = TrackList().List(i);
+  TrackList().InsertItem(i - 1, std::move(entry));
+  TrackList().RemoveItem(i + 1);
+  TrackList().SetListIndex(i);
 }
 
 void MainWindowModel::MoveEntryDown() {
-  const int i = List1.ListIndex();
-  if (i < 0 || i >= List1.ListCount() - 1) return;
-  std::u32string entry = List1.List(i);
-  List1.InsertItem(i + 2, std::move(entry));
-  List1.RemoveItem(i);
-  List1.SetListIndex(i);
+  const int i = TrackList().ListIndex();
+  if (i < 0 || i >= TrackList().ListCount() - 1) return;
+  std::u32string entry = TrackList().List(i);
+  TrackList().InsertItem(i + 2, std::move(entry));
+  TrackList().RemoveItem(i);
+  TrackList().SetListIndex(i);
 }
 
 }  // namespace quillmar::app

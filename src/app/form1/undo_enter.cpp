@@ -64,8 +64,8 @@ EnterRecord FromStep(const state::UndoStep& s, bool earlier) {
 
 EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::string& block) : model_(model) {
   record_.listIndex = index;
-  record_.before = model.List1.List(index);
-  record_.number = model.Text8.Text();
+  record_.before = model.TrackList().List(index);
+  record_.number = model.NumberBox().Text();
   const std::filesystem::path file = platform::ToPath(record_.before);
   const auto identity = id3v2::IdentityAt(file);
   std::error_code ec;
@@ -89,13 +89,14 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::strin
     // goes elsewhere records its own target.
     std::u32string at = record_.before;
     if (const int option = ChosenNamingOption(model); option != 0) {
-      const std::u32string name =
-          naming::NewFileName(option, {model.Text2.Text(), model.Text3.Text(), model.Text4.Text(), model.Text7.Text(),
-                                       model.Text8.Text(), model.Text9.Text(), model.Text1.Text()});
+      const std::u32string name = naming::NewFileName(
+          option, {model.TitleBox().Text(), model.ArtistBox().Text(), model.AlbumBox().Text(), model.PrefixBox().Text(),
+                   model.NumberBox().Text(), model.SuffixBox().Text(), model.NameBox().Text()});
       if (naming::IsOneName(name)) at = naming::InSameFolder(at, name);
       if (at != record_.before) step.targets.push_back(platform::ToPath(at));
     }
-    if (const std::u32string destination = model.Combo2.Text(); model.Check14.Value() == 1 && !destination.empty())
+    if (const std::u32string destination = model.DestinationBox().Text();
+        model.MoveToFolder().Value() == 1 && !destination.empty())
       step.targets.push_back(platform::ToPath(destination + (destination.back() == naming::kSeparator ? U"" : U"/") +
                                               naming::FileNamePart(at)));
     model.enterTargets_ = step.targets;
@@ -157,8 +158,8 @@ void MainWindowModel::OpenHistory() {
 }
 
 void EnterRecorder::Record(const std::string& block) {
-  if (!known_ || record_.listIndex >= model_.List1.ListCount()) return;
-  record_.after = model_.List1.List(record_.listIndex);
+  if (!known_ || record_.listIndex >= model_.TrackList().ListCount()) return;
+  record_.after = model_.TrackList().List(record_.listIndex);
   record_.blockAfter = block;
   const auto identity = id3v2::IdentityAt(platform::ToPath(record_.after));
   if (!identity) return;
@@ -193,7 +194,7 @@ ConversionRecorder::ConversionRecorder(MainWindowModel& model, int index, const 
     : model_(model) {
   record_.before = record_.after = path;
   record_.listIndex = index;
-  record_.number = model.Text8.Text();
+  record_.number = model.NumberBox().Text();
   record_.identityBefore = before;
   record_.blockBefore = blockBefore;
   record_.wasRiff = true;  // the step itself is the conversion
@@ -311,18 +312,18 @@ void RecordMoveBack(state::UndoHistory& history, const EnterRecord& step, const 
 /// step's own (re-added when it was removed) is selected and loaded.
 void ShowAtOldPlace(MainWindowModel& m, const EnterRecord& r) {
   int chosen = -1;
-  for (int i = 0; i < m.List1.ListCount(); ++i) {
-    if (m.List1.List(i) != r.after) continue;
-    m.List1.SetList(i, r.before);
+  for (int i = 0; i < m.TrackList().ListCount(); ++i) {
+    if (m.TrackList().List(i) != r.after) continue;
+    m.TrackList().SetList(i, r.before);
     if (chosen < 0 || i == r.listIndex) chosen = i;
   }
   if (chosen < 0) {
-    chosen = std::min(r.listIndex, m.List1.ListCount());
-    m.List1.InsertItem(chosen, r.before);
+    chosen = std::min(r.listIndex, m.TrackList().ListCount());
+    m.TrackList().InsertItem(chosen, r.before);
   }
-  m.List1.SetListIndex(chosen);
+  m.TrackList().SetListIndex(chosen);
   // Loading counted on from the number shown; the track gets its own again.
-  if (m.Check12.Value() == 1) m.Text8.SetText(r.number);
+  if (m.StartFromNumber().Value() == 1) m.NumberBox().SetText(r.number);
 }
 
 }  // namespace
