@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "bench_support.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/posix/posix_files.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/form2/import_window_model.h"
+#include "app/import_window/import_window_model.h"
 #include "import/import_title_file.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/utf8.h"

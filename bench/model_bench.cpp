@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "bench_support.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/posix/posix_files.h"

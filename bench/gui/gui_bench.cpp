@@ -15,7 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "bench_support.h"
 #include "gui/binding.h"
 #include "gui/fonts.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "gui/import_window.h"
 #include "gui/main_window.h"
 #include "gui/qt_prompts.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 
 class QComboBox;
 class QLineEdit;

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/form2/import_window_model.h"
+#include "app/import_window/import_window_model.h"
 #include "gui/form_view.h"
 
 namespace quillmar::gui {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "app/settings_files.h"
 #include "gui/binding.h"
 #include "gui/fonts.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "gui/form_view.h"
 
 class QAction;

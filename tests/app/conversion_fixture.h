@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/utf8.h"
 #include "support/fake_prompts.h"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/form1/conversion.h"
+#include "app/main_window/conversion.h"
 #include "conversion_fixture.h"
 #include "riff_reader.h"
 

@@ -2,7 +2,7 @@
 // than the fields, and "Also write ID3v2" on Enter.
 #include <gtest/gtest.h>
 
-#include "app/form1/enter_history.h"
+#include "app/main_window/enter_history.h"
 #include "id3v2/id3v2_texts.h"
 #include "settings/settings_files.h"
 #include "support/id3v2_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/form2/import_window_model.h"
+#include "app/import_window/import_window_model.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

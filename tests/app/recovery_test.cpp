@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/form1/conversion.h"
+#include "app/main_window/conversion.h"
 #include "conversion_fixture.h"
 #include "riff/journal.h"
 #include "riff_reader.h"

@@ -17,7 +17,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/utf8.h"
 #include "support/fake_prompts.h"

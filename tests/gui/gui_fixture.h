@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "gui/binding.h"
 #include "gui/qt_prompts.h"
 #include "platform/posix/cp932_codec.h"

@@ -15,7 +15,7 @@
 #include <QUrl>
 #include <memory>
 
-#include "app/form2/import_window_model.h"
+#include "app/import_window/import_window_model.h"
 #include "gui/late_icons.h"
 #include "gui/qt_text.h"
 #include "gui_fixture.h"

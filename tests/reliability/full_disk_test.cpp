@@ -6,7 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "app/form1/conversion.h"
+#include "app/main_window/conversion.h"
 #include "platform/utf8.h"
 #include "reliability/reliability_support.h"
 #include "reliability/small_disk_scenario.h"

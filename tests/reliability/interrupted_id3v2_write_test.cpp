@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "id3v2/id3v2_texts.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/utf8.h"

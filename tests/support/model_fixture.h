@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "platform/posix/cp932_codec.h"
 #include "support/fake_prompts.h"
 #include "support/files_fixture.h"

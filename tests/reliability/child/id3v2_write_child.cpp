@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "platform/posix/cp932_codec.h"
 #include "platform/utf8.h"
 #include "stepped_files.h"

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "edit/enter_plan.h"
 #include "edit/id3v2_edit.h"
 #include "id3v2/id3v2_write.h"

@@ -1,10 +1,10 @@
-#include "app/form1/conversion.h"
+#include "app/main_window/conversion.h"
 
 #include <optional>
 
-#include "app/form1/main_window_model.h"
-#include "app/form1/move_stage.h"
-#include "app/form1/undo_enter.h"
+#include "app/main_window/main_window_model.h"
+#include "app/main_window/move_stage.h"
+#include "app/main_window/undo_enter.h"
 #include "edit/enter_plan.h"
 #include "edit/read_only.h"
 #include "naming/track_file.h"

@@ -1,4 +1,4 @@
-#include "app/form1/enter_history.h"
+#include "app/main_window/enter_history.h"
 
 #include <ctime>
 

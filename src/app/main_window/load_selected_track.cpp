@@ -1,5 +1,5 @@
-#include "app/form1/conversion.h"
-#include "app/form1/main_window_model.h"
+#include "app/main_window/conversion.h"
+#include "app/main_window/main_window_model.h"
 #include "naming/path_parts.h"
 #include "naming/track_number.h"
 #include "platform/utf8.h"

@@ -1,7 +1,7 @@
-#include "app/form1/move_stage.h"
+#include "app/main_window/move_stage.h"
 
 #include "app/dialogs.h"
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "naming/ensure_folder.h"
 #include "naming/path_parts.h"
 #include "naming/track_file.h"

@@ -1,4 +1,4 @@
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 
 #include "platform/utf8.h"
 #include "tag/text_rules.h"

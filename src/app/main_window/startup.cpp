@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "app/folder_entries.h"
-#include "app/form1/conversion.h"
-#include "app/form1/main_window_model.h"
+#include "app/main_window/conversion.h"
+#include "app/main_window/main_window_model.h"
 #include "platform/absolute_path.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"

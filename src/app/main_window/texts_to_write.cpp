@@ -1,6 +1,6 @@
-#include "app/form1/texts_to_write.h"
+#include "app/main_window/texts_to_write.h"
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "platform/utf8.h"
 #include "tag/text_rules.h"
 

@@ -1,4 +1,4 @@
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 
 namespace quillmar::app {
 

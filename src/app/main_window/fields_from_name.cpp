@@ -1,5 +1,5 @@
-#include "app/form1/main_window_model.h"
-#include "app/form1/rename_stage.h"
+#include "app/main_window/main_window_model.h"
+#include "app/main_window/rename_stage.h"
 #include "naming/name_fields.h"
 #include "naming/path_parts.h"
 

@@ -1,4 +1,4 @@
-#include "app/form2/import_window_model.h"
+#include "app/import_window/import_window_model.h"
 
 #include "app/dialogs.h"
 #include "import/import_file.h"

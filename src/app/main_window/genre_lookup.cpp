@@ -1,4 +1,4 @@
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "tag/genre_choice.h"
 
 namespace quillmar::app {

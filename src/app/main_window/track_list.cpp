@@ -2,7 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/folder_entries.h"
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "platform/absolute_path.h"
 #include "platform/utf8.h"
 

@@ -1,11 +1,11 @@
-#include "app/form1/undo_enter.h"
+#include "app/main_window/undo_enter.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 
-#include "app/form1/main_window_model.h"
-#include "app/form1/rename_stage.h"
+#include "app/main_window/main_window_model.h"
+#include "app/main_window/rename_stage.h"
 #include "id3v2/id3v2_write.h"
 #include "naming/new_file_name.h"
 #include "naming/path_parts.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/form1/enter_history.h"
+#include "app/main_window/enter_history.h"
 #include "state/undo_history.h"
 
 namespace quillmar::app {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/controls.h"
-#include "app/form1/enter_history.h"
-#include "app/form1/key_codes.h"
-#include "app/form2/import_window_model.h"
+#include "app/main_window/enter_history.h"
+#include "app/main_window/key_codes.h"
+#include "app/import_window/import_window_model.h"
 #include "id3v2/id3v2_texts.h"
 #include "naming/track_file.h"
 #include "platform/codec.h"

@@ -1,7 +1,7 @@
 #include <optional>
 
-#include "app/form1/conversion.h"
-#include "app/form1/main_window_model.h"
+#include "app/main_window/conversion.h"
+#include "app/main_window/main_window_model.h"
 #include "platform/utf8.h"
 #include "tag/tag_file.h"
 

@@ -1,6 +1,6 @@
-#include "app/form1/rename_stage.h"
+#include "app/main_window/rename_stage.h"
 
-#include "app/form1/main_window_model.h"
+#include "app/main_window/main_window_model.h"
 #include "naming/name_texts.h"
 #include "naming/path_parts.h"
 #include "naming/rename_file.h"
