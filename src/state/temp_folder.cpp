@@ -11,11 +11,8 @@
 #include <cstdlib>
 
 namespace quillmar::state {
-namespace {
-
 using platform::LastError;
 
-/// Creates each missing level of `folder` with mode 0700.
 std::error_code MakeFolders(const std::filesystem::path& folder) {
   std::filesystem::path built;
   for (const auto& part : folder) {
@@ -24,8 +21,6 @@ std::error_code MakeFolders(const std::filesystem::path& folder) {
   }
   return {};
 }
-
-}  // namespace
 
 std::filesystem::path PartialCopyOf(const std::filesystem::path& to) {
   std::string name(1, '.');

@@ -24,6 +24,9 @@ struct TempFiles {
 /// $XDG_STATE_HOME/quillmar, or ~/.local/state/quillmar; empty when there is no home.
 std::filesystem::path UserStateFolder();
 
+/// Creates each missing level of `folder` with mode 0700.
+std::error_code MakeFolders(const std::filesystem::path& folder);
+
 /// A folder (not a link) whose owner write bit is set and that this process may write into.
 bool IsWritableFolder(const std::filesystem::path& folder);
 

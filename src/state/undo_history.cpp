@@ -271,15 +271,6 @@ std::error_code WriteAll(int fd, std::string_view bytes) {
   return {};
 }
 
-std::error_code MakeFolders(const std::filesystem::path& folder) {
-  std::filesystem::path built;
-  for (const auto& part : folder) {
-    built /= part;
-    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return LastError();
-  }
-  return {};
-}
-
 void SyncFolder(const std::filesystem::path& folder) {
   platform::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.ok()) (void)::fsync(dir.get());
