@@ -146,6 +146,17 @@ TEST(ChunkWalk, BlockAppendedAfterTheRiffChunkStaysThere) {
   EXPECT_EQ(JoinPieces(file, PlainMp3(r, r.trailingBlock)), kAudio + Block("Song"));
 }
 
+TEST(ChunkWalk, AnInfoListOfExactlySixteenMebibytesIsReadWhole) {
+  const std::string text = std::string(kMaxInfoListSize - 13, 'a');  // and its zero: the list is 16 MiB
+  const std::string file = Riff(C("data", kAudio) + C("LIST", "INFO" + C("INAM", text + '\0')));
+  auto walked = WalkRiffMp3(file);
+  ASSERT_TRUE(std::holds_alternative<RiffMp3>(walked)) << std::get<WalkRefusal>(walked).why;
+  const RiffMp3& r = std::get<RiffMp3>(walked);
+  ASSERT_TRUE(r.info);
+  EXPECT_EQ(r.chunks[*r.info].size, kMaxInfoListSize);
+  EXPECT_EQ(InfoTextBytes(r)[0], text);
+}
+
 struct Refused {
   const char* name;
   std::string file;
@@ -158,6 +169,8 @@ TEST(ChunkWalk, MalformedAndForeignFilesAreRefusedWithTheirReason) {
   std::string longRiff = Riff(data);
   longRiff[4] = static_cast<char>(longRiff[4] + 2);
   std::string shortRiff = Riff(data) + "TAG";
+  // One text that makes the INFO list 2 bytes larger than it may be.
+  const std::string overLimit = std::string(kMaxInfoListSize - 10, 'a');
   const Refused cases[] = {
       {"plain mp3", kAudio + Block("t"), true, "it is not a RIFF MP3"},
       {"id3v2 in front", "ID3\x03\0\0\0\0\0\0"s + kAudio, true, "it is not a RIFF MP3"},
@@ -173,6 +186,11 @@ TEST(ChunkWalk, MalformedAndForeignFilesAreRefusedWithTheirReason) {
       {"unreadable id", Riff("\x01\x02\x03\x04" + Le(0) + data), false, "the chunk at offset 12 has no readable id"},
       {"sub-chunk past its list", Riff(data + C("LIST", "INFOINAM" + Le(50) + "abcd")), false,
        "the chunk \"INAM\" at offset 48 runs past the end"},
+      {"info list over 16 MiB", Riff(data + C("LIST", "INFO" + C("INAM", overLimit))), false,
+       "its INFO list at offset 36 is larger than 16 MiB"},
+      {"info list over 16 MiB after another list",
+       Riff(data + C("LIST", "adtl") + C("LIST", "INFO" + C("INAM", overLimit))), false,
+       "its INFO list at offset 48 is larger than 16 MiB"},
   };
   for (const Refused& c : cases) {
     auto walked = WalkRiffMp3(c.file);
