@@ -12,7 +12,10 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <tuple>
+
+#include <nlohmann/json.hpp>
 
 #include "cli_fixture.h"
 
@@ -23,9 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// A started quillmar-cli, its standard input from `input` and its error
-/// output into `errFile`.
-pid_t Start(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& input, const fs::path& errFile) {
+/// A started quillmar-cli, its standard input from `input`, its error
+/// output into `errFile` and its output into `outFile`.
+pid_t Start(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& input, const fs::path& errFile,
+            const fs::path& outFile = "/dev/null") {
   std::vector<std::string> all{QUILLMAR_CLI_PROGRAM};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -35,7 +39,7 @@ pid_t Start(const std::vector<std::string>& args, const fs::path& cwd, const fs:
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
@@ -58,6 +62,14 @@ class BuiltProgramTest : public CliTest {
     if (pid < 0) return {-1, "cannot start"};
     const int status = Wait(pid);
     return {status, ReadFile(err)};
+  }
+  /// The same, with what it printed.
+  CliRun RunWithOutput(const std::vector<std::string>& args) {
+    const fs::path out = scratch_.path() / "out", err = scratch_.path() / "err";
+    const pid_t pid = Start(args, work(), "/dev/null", err, out);
+    if (pid < 0) return {-1, "", "cannot start"};
+    const int status = Wait(pid);
+    return {status, ReadFile(out), ReadFile(err)};
   }
   TempDir scratch_;
 };
@@ -310,6 +322,64 @@ TEST_F(BuiltProgramTest, ConvertKeepsAttributesAclOwnerAndMode) {
   EXPECT_STREQ(text, "user::rw-,user:nobody:rw-,group::r--,mask::rw-,other::---");
   ::acl_free(text);
   ::acl_free(acl);
+}
+
+TEST_F(BuiltProgramTest, FourSetsStartedAtOnceShareOneHistoryAndEachIsUndoneByteForByte) {
+  std::map<std::string, std::string> before;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string name = "file" + std::to_string(i) + ".mp3";
+    Track(name, Block("Old " + std::to_string(i), "Artist"));
+    before[name] = Disk(name);
+  }
+  // All four started before any is waited for: their records go to one file at once.
+  std::vector<std::pair<pid_t, fs::path>> runs;
+  for (const auto& [name, bytes] : before) {
+    const fs::path err = scratch_.path() / ("err-" + name);
+    runs.emplace_back(Start({"set", "--title", "X", "--", name}, work(), "/dev/null", err), err);
+    ASSERT_GT(runs.back().first, 0) << name;
+  }
+  for (const auto& [pid, err] : runs) {
+    EXPECT_EQ(Wait(pid), 0) << err;
+    EXPECT_EQ(ReadFile(err), "") << err;
+  }
+  const std::string title = "X" + std::string(29, ' ');
+  for (const auto& [name, bytes] : before) ASSERT_EQ(Disk(name).substr(kBody + 3, 30), title) << name;
+
+  const CliRun list = RunWithOutput({"undo", "--list", "--json"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  std::set<std::string> ids, files;
+  std::istringstream lines(list.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto run = nlohmann::json::parse(line);
+    EXPECT_EQ(run.at("command"), "set") << line;
+    ASSERT_EQ(run.at("files").size(), 1u) << line;
+    ids.insert(run.at("run").get<std::string>());
+    files.insert(run.at("files")[0].get<std::string>());
+  }
+  EXPECT_EQ(ids.size(), 4u) << list.out;
+  std::set<std::string> paths;
+  for (const auto& [name, bytes] : before) paths.insert(Path(name));
+  EXPECT_EQ(files, paths);
+  const CliRun text = RunWithOutput({"undo", "--list"});
+  std::size_t shown = 0;
+  std::istringstream textLines(text.out);
+  for (std::string line; std::getline(textLines, line);) shown += line.ends_with("  set  1 file") ? 1 : 0;
+  EXPECT_EQ(shown, 4u) << text.out;
+
+  // Each undo takes back one run whole: one more file as it was each time.
+  for (std::size_t undone = 1; undone <= 4; ++undone) {
+    const auto [status, err] = RunProgram({"undo"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(err, "");
+    std::size_t back = 0;
+    for (const auto& [name, bytes] : before) back += Disk(name) == bytes ? 1 : 0;
+    EXPECT_EQ(back, undone);
+  }
+  for (const auto& [name, bytes] : before) EXPECT_EQ(Disk(name), bytes) << name;
+  const auto [status, err] = RunProgram({"undo"});
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "quillmar-cli undo: no run of the command line is left to undo; nothing was changed.\n");
+  EXPECT_EQ(RunWithOutput({"undo", "--list"}).out, "");
 }
 
 }  // namespace
