@@ -6,10 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ctime>
 #include <sstream>
 #include <utility>
 
 #include "cli_fixture.h"
+#include "platform/utf8.h"
 #include "state/undo_history.h"
 #include "support/model_fixture.h"
 
@@ -205,6 +207,54 @@ TEST_F(CliUndo, WindowStepsAreNotTheCommandLines) {
   EXPECT_EQ(Runs(), std::vector<std::string>{});
   EXPECT_EQ(Run({"undo"}).status, 1);
   EXPECT_NE(ReadFile(f.work() / "w.mp3"), Mp3(kBody, Block("Old")));
+}
+
+/// " (Dec 24)" for today: the day an earlier session's step shows.
+std::u32string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return platform::FromUtf8(std::string(" (") + months[local.tm_mon] + " " + std::to_string(local.tm_mday) + ")");
+}
+
+TEST_F(CliUndo, TheRestartedWindowSkipsACommandLineRunAndLeavesItsFile) {
+  const auto before = Tracks(1);
+  ModelFixture f;
+  ::setenv("XDG_STATE_HOME", stateHome().c_str(), 1);
+  f.Model().Startup({});
+  const std::string windowOld = Mp3(kBody, Block("Old"));
+  f.Model().List1.AddItem(f.AddFile("w.mp3", windowOld));
+  f.Model().List1.SetListIndex(0);
+  f.Model().Text2.SetText(U"New");
+  f.Model().KeyDown("Text2", app::keys::Enter, 0);
+  ASSERT_NE(ReadFile(f.work() / "w.mp3"), windowOld);
+  // The command line's run is the latest step of the shared history.
+  ASSERT_EQ(RunProgram({"set", "--title", "Line", "--", "01.mp3"}, work()), 0);
+  const std::string set = Disk("01.mp3");
+  ASSERT_NE(set, before.at("01.mp3"));
+
+  f.Recreate();
+  f.Model().Startup({});
+  const app::MenuItem& item = f.Model().UndoEnterItem;
+  EXPECT_EQ(item.Caption(), U"Undo Enter: w.mp3" + Today());
+  EXPECT_TRUE(item.Enabled());
+  f.Model().UndoEnter();
+  EXPECT_EQ(ReadFile(f.work() / "w.mp3"), windowOld);
+  EXPECT_EQ(Disk("01.mp3"), set);
+  EXPECT_EQ(item.Caption(), U"Undo Enter");
+  EXPECT_FALSE(item.Enabled());
+  // Nothing of the window's is left: the command line's step stays untouched.
+  f.Model().UndoEnter();
+  EXPECT_EQ(Disk("01.mp3"), set);
+  EXPECT_EQ(item.Caption(), U"Undo Enter");
+  EXPECT_FALSE(item.Enabled());
+  EXPECT_TRUE(f.prompts().Finished());
+
+  EXPECT_EQ(Runs().size(), 1u);
+  EXPECT_EQ(RunProgram({"undo"}, work()), 0);
+  ExpectAsBefore(before);
 }
 
 // --- conversions and RIFF rewrites: the file rebuilt, put back whole ---
