@@ -20,6 +20,29 @@ namespace {
 
 const std::string kUnchanged = "; the file was not changed.";
 
+/// A read-only track made writable when --yes allows it: whether the
+/// attribute was cleared (and must come back on failure); nothing after a
+/// message when the conversion cannot go on.
+std::optional<bool> MadeWritable(Context& ctx, const std::string& given, naming::TrackFile& control, bool yes,
+                                 const std::string& file, std::optional<platform::LoadedFile>& loaded) {
+  try {
+    if (!control.ReadOnly()) return false;
+    if (!yes) {
+      ctx.Fail(given, "it is read-only (--yes makes it writable)" + kUnchanged);
+      return std::nullopt;
+    }
+    if (auto ec = control.SetReadOnly(false)) {
+      ctx.Fail(given, "cannot make it writable (" + ec.message() + ")" + kUnchanged);
+      return std::nullopt;
+    }
+    tag::TakeOwnChange(file, loaded);
+    return true;
+  } catch (const naming::FileNotFound&) {
+    ctx.Fail(given, "cannot open it" + kUnchanged);
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
@@ -50,24 +73,9 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
 
     naming::TrackFile control(ctx.files);
     control.SetFileName(track.Path());
-    bool cleared = false;
-    try {
-      if (control.ReadOnly()) {
-        if (!yes) {
-          ctx.Fail(given, "it is read-only (--yes makes it writable)" + kUnchanged);
-          return false;
-        }
-        if (auto ec = control.SetReadOnly(false)) {
-          ctx.Fail(given, "cannot make it writable (" + ec.message() + ")" + kUnchanged);
-          return false;
-        }
-        cleared = true;
-        tag::TakeOwnChange(track.file, loaded);
-      }
-    } catch (const naming::FileNotFound&) {
-      ctx.Fail(given, "cannot open it" + kUnchanged);
-      return false;
-    }
+    const std::optional<bool> writable = MadeWritable(ctx, given, control, yes, track.file, loaded);
+    if (!writable) return false;
+    const bool cleared = *writable;
 
     // The ID3v1 block of the IID3 chunk: the shown texts as Enter writes them,
     // cut to their widths.
@@ -115,24 +123,9 @@ int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes) 
     }
     naming::TrackFile control(ctx.files);
     control.SetFileName(track.Path());
-    bool cleared = false;
-    try {
-      if (control.ReadOnly()) {
-        if (!yes) {
-          ctx.Fail(given, "it is read-only (--yes makes it writable)" + kUnchanged);
-          return false;
-        }
-        if (auto ec = control.SetReadOnly(false)) {
-          ctx.Fail(given, "cannot make it writable (" + ec.message() + ")" + kUnchanged);
-          return false;
-        }
-        cleared = true;
-        tag::TakeOwnChange(track.file, loaded);
-      }
-    } catch (const naming::FileNotFound&) {
-      ctx.Fail(given, "cannot open it" + kUnchanged);
-      return false;
-    }
+    const std::optional<bool> writable = MadeWritable(ctx, given, control, yes, track.file, loaded);
+    if (!writable) return false;
+    const bool cleared = *writable;
     auto fromInfo = [&](const std::array<std::optional<std::string>, 6>& texts) {
       const std::u32string genre = texts[4] ? ctx.codec.Decode(*texts[4]) : std::u32string();
       return riff::BlockFromInfo(ctx.codec, texts,
