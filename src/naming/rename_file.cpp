@@ -33,28 +33,30 @@ RenamePlan PlanRename(const std::u32string& current, const std::u32string& name)
 
 RenameOutcome RenameInFolder(platform::Files& files, const std::u32string& current, const std::u32string& name) {
   RenameOutcome out;
-  const RenamePlan plan = PlanRename(current, name);
-  out.target = plan.target;
-  switch (plan.kind) {
-    case RenamePlan::Kind::NotAName: out.kind = RenameOutcome::Kind::NotAName; return out;
-    case RenamePlan::Kind::Unchanged: out.kind = RenameOutcome::Kind::Renamed; return out;
-    case RenamePlan::Kind::Taken: out.kind = RenameOutcome::Kind::Collision; return out;
-    // The rename itself gives the reason, after its tries.
-    case RenamePlan::Kind::LookFailed:
-    case RenamePlan::Kind::Free: break;
+  if (!IsOneName(name)) {
+    out.kind = RenameOutcome::Kind::NotAName;
+    return out;
+  }
+  out.target = InSameFolder(current, name);
+  if (out.target == current) {
+    out.kind = RenameOutcome::Kind::Renamed;
+    return out;
   }
   const std::filesystem::path from = platform::ToPath(current);
   const std::filesystem::path to = platform::ToPath(out.target);
-  // The rename never replaces either: a name taken since the look fails it
-  // at once, with nothing changed.
+  // The rename never replaces: a taken name fails it at once, with nothing
+  // changed, so it needs no look first. Another failure looks whether the
+  // name is taken before it tries again.
   for (int attempt = 1;; ++attempt) {
     out.error = files.RenameNoReplace(from, to);
     if (!out.error) {
       out.kind = RenameOutcome::Kind::Renamed;
       return out;
     }
-    if (out.error == std::errc::file_exists) {
+    if (out.error == std::errc::file_exists ||
+        (attempt == 1 && PlanRename(current, name).kind == RenamePlan::Kind::Taken)) {
       out.kind = RenameOutcome::Kind::Collision;
+      out.error.clear();
       return out;
     }
     if (attempt == kRenameTries) break;

@@ -22,14 +22,17 @@ platform::FileIdentity CurrentIdentity(const std::filesystem::path& path, bool t
   return platform::FdIdentity(fd.get(), ec);
 }
 
-std::error_code CheckStillLoaded(const std::filesystem::path& path, const std::optional<platform::LoadedFile>& loaded) {
+std::error_code CheckStillLoaded(const std::filesystem::path& path, const std::optional<platform::LoadedFile>& loaded,
+                                 platform::FileIdentity* now) {
+  if (now) *now = {};
   if (!loaded) return platform::NotExpectedFile();
   std::error_code ec;
-  const auto now = CurrentIdentity(path, loaded->throughLink, ec);
+  const auto seen = CurrentIdentity(path, loaded->throughLink, ec);
   // Gone or a folder: the write's own checks name that.
   if (ec == std::errc::too_many_symbolic_link_levels) return platform::NotExpectedFile();
   if (ec) return {};
-  if (!platform::SameFile(now, loaded->identity)) return platform::NotExpectedFile();
+  if (now) *now = seen;
+  if (!platform::SameFile(seen, loaded->identity)) return platform::NotExpectedFile();
   return {};
 }
 

@@ -19,8 +19,10 @@ platform::FileIdentity CurrentIdentity(const std::filesystem::path& path, bool t
 /// platform::NotExpectedFile() when `path` names another inode than the one
 /// `loaded` describes, a link that was not there, or nothing was loaded;
 /// nothing otherwise (a file that is gone, a folder or a change of content
-/// is left to the write's own checks, which name it).
-std::error_code CheckStillLoaded(const std::filesystem::path& path, const std::optional<platform::LoadedFile>& loaded);
+/// is left to the write's own checks, which name it). With `now`, the
+/// identity looked at goes there when the look succeeded (all zero otherwise).
+std::error_code CheckStillLoaded(const std::filesystem::path& path, const std::optional<platform::LoadedFile>& loaded,
+                                 platform::FileIdentity* now = nullptr);
 
 /// After the program's own change of the loaded file (its mode, say): the
 /// identity it has now, when it is still the same inode of the same length.

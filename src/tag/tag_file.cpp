@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/attributes.h"
 #include "platform/replace_file.h"
 #include "tag/tag_block.h"
 
@@ -77,6 +78,7 @@ TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec) {
   }
   end.length = st.st_size;
   end.loaded.identity = platform::StatIdentity(st);
+  end.attributes = platform::AttributesOf(st, path.native());
   const std::size_t sig = static_cast<std::size_t>(std::min<std::int64_t>(4, end.length));
   if (sig > 0 && !ReadAt(f.get(), end.signature, sig, 0)) {
     ec = std::make_error_code(std::errc::io_error);
@@ -104,10 +106,8 @@ std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_v
   std::string old;
   if (!ReadAt(f.get(), old, 3, length - kBlockSize)) return LastError();
   if (old != "TAG") return TagFileError::NoTagBlock;
-  if (expected) {
-    std::error_code ec;
-    if (platform::FdIdentity(f.get(), ec) != expected->identity || ec) return platform::NotExpectedFile();
-  }
+  // The status read above is the open file's: nothing but a read came between.
+  if (expected && platform::StatIdentity(st) != expected->identity) return platform::NotExpectedFile();
   // One positioned write: the file holds the old block or the new one.
   ssize_t w = ::pwrite(f.get(), block.data(), static_cast<size_t>(kBlockSize), static_cast<off_t>(length - kBlockSize));
   if (w < 0) return LastError();

@@ -26,7 +26,8 @@ struct TrackEnd {
   std::int64_t length = 0;
   std::string signature;
   std::string block;
-  platform::LoadedFile loaded;  // the file read, and whether its path was a link
+  platform::LoadedFile loaded;   // the file read, and whether its path was a link
+  std::uint32_t attributes = 0;  // platform::attr, as the file had them when read
 };
 
 /// Reads a track's ends in one open; sets `ec` (NotRegularFile for a folder).

@@ -464,6 +464,31 @@ TEST_F(UndoEnter, NameCollisionRecordsTheTagAloneAndAFailedWriteNothing) {
   EXPECT_EQ(ReadFile(work("Blue.mp3")), "someone else");
 }
 
+// A track that stays selected after an Enter (its new name is taken) is no
+// longer the file it was loaded as: the next Enter's step starts from what
+// the first one wrote, and each undo gives back its own bytes.
+TEST_F(UndoEnter, TwoEntersOnATrackThatStaysSelectedAreUndoneOneByOne) {
+  const fs::path a = AddTrack(work("a.mp3"));
+  WriteFile(work("Taken.mp3"), "someone else");
+  m().Check2.SetValue(1);
+  const platform::Message taken{U"もうその名前あるジャン。\r\n名前の変更はしないよ？", Buttons::Ok, Icon::None,
+                                U"そのファイルはもう存在してるよ。"};
+  prompts().ExpectMsgBox(taken);
+  EnterTitle(0, U"Taken");
+  const std::string first = ReadFile(a);
+  ASSERT_EQ(first.substr(kBody + 3, 5), "Taken");
+  prompts().ExpectMsgBox(taken);
+  m().Text3.SetText(U"Other");
+  m().KeyDown("Text2", app::keys::Enter, 0);
+  ASSERT_EQ(ReadFile(a).substr(kBody + 33, 5), "Other");
+
+  Undo();
+  EXPECT_EQ(ReadFile(a), first);
+  Undo();
+  ExpectBack(a, 0);
+  EXPECT_EQ(ReadFile(work("Taken.mp3")), "someone else");
+}
+
 // --- the entry: found, re-added, numbered, and the import window untouched ---
 
 struct Gone {

@@ -74,14 +74,16 @@ OverAnswer AskOverLimit(MainWindowModel& m, const edit::EnterQuestions& question
 
 /// "Change attribute?" for a read-only track: whether the attribute was
 /// cleared for this write; nothing after a No or a message.
-std::optional<bool> AskReadOnly(MainWindowModel& m, naming::TrackFile& control, const std::u32string& path) {
+std::optional<bool> AskReadOnly(MainWindowModel& m, naming::TrackFile& control, const std::u32string& path,
+                                const tag::TrackEnd* seen) {
   platform::Prompts& prompts = m.services().prompts;
   const std::filesystem::path file = platform::ToPath(path);
   auto tell = [&](std::u32string text) {
     prompts.MsgBox({std::move(text), platform::Buttons::Ok, platform::Icon::Critical, U""});
   };
   try {
-    if (!control.ReadOnly()) return false;
+    const bool readOnly = seen ? (seen->attributes & platform::attr::ReadOnly) != 0 : control.ReadOnly();
+    if (!readOnly) return false;
     const auto answer =
         prompts.MsgBox({U"Change attribute?", platform::Buttons::YesNo, platform::Icon::Critical, U"Read Only!!"});
     if (answer != platform::Answer::Yes) return std::nullopt;
@@ -127,6 +129,9 @@ struct Target {
   std::filesystem::path file;
   naming::TrackFile* control = nullptr;  // its file name set to the track
   bool clearedReadOnly = false;          // "Change attribute?" cleared it for this write
+  // What the load read, when the file is still as it was then (to its
+  // change time): the Enter need not read it again.
+  std::optional<tag::TrackEnd> seen;
 };
 
 /// The selected track, when it is still the file that was loaded and may be
@@ -141,18 +146,24 @@ std::optional<Target> TargetOf(MainWindowModel& m, bool conversion) {
   t.path = m.TrackList().List(t.index);
   t.file = platform::ToPath(t.path);
   // Nothing is written into, renamed or converted but the file that was loaded.
-  if (tag::CheckStillLoaded(t.file, m.State.Loaded)) {
+  platform::FileIdentity now;
+  if (tag::CheckStillLoaded(t.file, m.State.Loaded, &now)) {
     Tell(m, tag::ChangedOnDiskMessage(t.path));
     return std::nullopt;
   }
+  if (const auto& end = m.State.LoadedEnd;
+      end && !end->loaded.throughLink && now != platform::FileIdentity{} && end->loaded.identity == now)
+    t.seen = *end;
 
   if (conversion && !CanConvertSelectedTrack(m)) return std::nullopt;
 
   t.control = &FileControlOf(m);
   t.control->SetFileName(t.path);
-  const std::optional<bool> cleared = AskReadOnly(m, *t.control, t.path);
+  const std::optional<bool> cleared = AskReadOnly(m, *t.control, t.path, t.seen ? &*t.seen : nullptr);
   if (!cleared) return std::nullopt;
   t.clearedReadOnly = *cleared;
+  // Its mode changed: the file is no longer as it was loaded.
+  if (t.clearedReadOnly) t.seen.reset();
   return t;
 }
 
@@ -174,7 +185,7 @@ void CommitConversion(MainWindowModel& m, const Target& t, const std::string& bl
 /// tag; nothing after a message, a cleared read-only attribute back.
 std::optional<RiffEnter> WriteTags(MainWindowModel& m, const Target& t, const std::string& block,
                                    riff::Envelope& riffUndo) {
-  const RiffEnter riffEnter = WriteRiffTexts(m, t.file, t.path, block, riffUndo);
+  const RiffEnter riffEnter = WriteRiffTexts(m, t.file, t.path, block, riffUndo, t.seen ? &t.seen->signature : nullptr);
   if (riffEnter == RiffEnter::Failed) {
     if (t.clearedReadOnly) edit::RestoreReadOnly(*t.control);
     return std::nullopt;
@@ -236,7 +247,7 @@ void MainWindowModel::ApplyTrack() {
 
   if (*conversion) return CommitConversion(*this, *target, block);
 
-  EnterRecorder step(*this, target->index, block);
+  EnterRecorder step(*this, target->index, block, target->seen ? &*target->seen : nullptr);
   riff::Envelope riffUndo;
   const std::optional<RiffEnter> riffEnter = WriteTags(*this, *target, block, riffUndo);
   if (!riffEnter) return;

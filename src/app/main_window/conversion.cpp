@@ -90,10 +90,10 @@ bool ConvertSelectedTrack(app::MainWindowModel& model, const std::string& id3Blo
 }
 
 RiffEnter WriteRiffTexts(app::MainWindowModel& model, const std::filesystem::path& file, const std::u32string& path,
-                         const std::string& block, riff::Envelope& undo) {
+                         const std::string& block, riff::Envelope& undo, const std::string* signature) {
   auto& prompts = model.services().prompts;
   std::error_code ec;
-  if (riff::ReadBytes(file, 0, 4, ec) != "RIFF" || ec) return RiffEnter::NotRiff;
+  if (signature ? *signature != "RIFF" : riff::ReadBytes(file, 0, 4, ec) != "RIFF" || ec) return RiffEnter::NotRiff;
   auto& loaded = model.State.Loaded;
   if (!loaded) return RiffEnter::NotRiff;
   riff::ReplaceContext ctx{model.services().files, &HeldStateFolder(model), &platform::CloseOffThread};

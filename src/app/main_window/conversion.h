@@ -29,9 +29,10 @@ enum class RiffEnter {
 
 /// Enter on the selected track at `file`: when it is a RIFF MP3, its INFO
 /// text sub-chunks get the edit boxes' texts whole and its IID3 chunk
-/// `block`. `undo` receives how to put a rebuilt file back.
+/// `block`. `undo` receives how to put a rebuilt file back. With
+/// `signature`, the file's first bytes are known and not read again.
 RiffEnter WriteRiffTexts(app::MainWindowModel& model, const std::filesystem::path& file, const std::u32string& path,
-                         const std::string& block, riff::Envelope& undo);
+                         const std::string& block, riff::Envelope& undo, const std::string* signature = nullptr);
 
 /// "RIFF→ID3" of the selected track: true when its path holds the plain MP3
 /// now; false after a message, the file unchanged.

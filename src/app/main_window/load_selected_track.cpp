@@ -31,6 +31,7 @@ void ShowTrackNumber(MainWindowModel& m, int index) {
 /// Length, first bytes and kind, taken again after a block is appended.
 void TakeEnds(MainWindowModel& m, const tag::TrackEnd& end) {
   m.State.Loaded = end.loaded;
+  m.State.LoadedEnd = end;
   m.State.FileLength = end.length;
   m.State.Signature = end.signature;
   m.TagKindLabel().SetCaption(end.signature == "RIFF" ? U"これはRIFFだね。" : U"これはID3だね。");
@@ -103,6 +104,7 @@ void MainWindowModel::LoadSelectedTrack() {
 
   const std::filesystem::path file = platform::ToPath(path);
   State.Loaded.reset();
+  State.LoadedEnd.reset();
   State.TrackNumber = 0;
   CommentBox().SetToolTip({});
   ShowCommentLength();

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/controls.h"
+#include "app/import_window/import_window_model.h"
 #include "app/main_window/enter_history.h"
 #include "app/main_window/key_codes.h"
-#include "app/import_window/import_window_model.h"
 #include "id3v2/id3v2_texts.h"
 #include "naming/track_file.h"
 #include "platform/codec.h"
@@ -26,6 +26,7 @@
 #include "tag/field_texts.h"
 #include "tag/genre_table.h"
 #include "tag/tag_block.h"
+#include "tag/tag_file.h"
 
 namespace quillmar::id3v2 {
 struct PutBackResult;
@@ -51,6 +52,9 @@ struct TrackState {
 
   // The selected track as it was loaded: nothing is written into a file that is not it.
   std::optional<platform::LoadedFile> Loaded;
+  // Its ends and attributes as that read found them, with the identity they
+  // belong to: an Enter on a file whose identity is still that one has them.
+  std::optional<tag::TrackEnd> LoadedEnd;
   std::uint8_t TrackNumber = 0;  // the loaded block's ID3v1.1 track number; 0 for none
   // What the five fields and the genre show for the file as it was loaded
   // (or last written): Enter writes into the ID3v2 tag only what differs.

@@ -62,14 +62,22 @@ EnterRecord FromStep(const state::UndoStep& s, bool earlier) {
   return r;
 }
 
-EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::string& block) : model_(model) {
+EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::string& block, const tag::TrackEnd* seen)
+    : model_(model) {
   record_.listIndex = index;
   record_.before = model.TrackList().List(index);
   record_.number = model.NumberBox().Text();
   const std::filesystem::path file = platform::ToPath(record_.before);
-  const auto identity = id3v2::IdentityAt(file);
+  std::optional<platform::FileIdentity> identity;
   std::error_code ec;
-  tag::TrackEnd end = tag::ReadTrackEnd(file, ec);
+  tag::TrackEnd end;
+  if (seen) {
+    identity = seen->loaded.identity;
+    end = *seen;
+  } else {
+    identity = id3v2::IdentityAt(file);
+    end = tag::ReadTrackEnd(file, ec);
+  }
   if (!identity || ec || end.block.size() != static_cast<std::size_t>(tag::kBlockSize)) return;
   record_.identityBefore = *identity;
   record_.blockBefore = std::move(end.block);

@@ -4,6 +4,7 @@
 
 #include "app/main_window/enter_history.h"
 #include "state/undo_history.h"
+#include "tag/tag_file.h"
 
 namespace quillmar::app {
 
@@ -14,8 +15,9 @@ class MainWindowModel;
 class EnterRecorder {
  public:
   /// `block` is what the Enter is about to write: the step goes into the
-  /// history before anything changes.
-  EnterRecorder(MainWindowModel& model, int index, const std::string& block);
+  /// history before anything changes. `seen`, when given, is the file's
+  /// ends and identity as they are now, and nothing is read again.
+  EnterRecorder(MainWindowModel& model, int index, const std::string& block, const tag::TrackEnd* seen = nullptr);
   /// A step that was not recorded as done is gone from the history.
   ~EnterRecorder();
   EnterRecorder(const EnterRecorder&) = delete;
