@@ -63,7 +63,8 @@ std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use, 
   }
   t.file = ctx.Absolute(given);
   std::error_code ec;
-  t.open.emplace(t.file, use == Use::Write, use != Use::Write, ec);
+  // The first bytes too: they tell a RIFF MP3 without opening the file again.
+  t.open.emplace(t.file, use == Use::Write, true, ec);
   if (ec) {
     ctx.Fail(given, "cannot read it (" + Why(ec) + ")" + unchanged);
     return std::nullopt;
@@ -274,8 +275,11 @@ edit::EnterRequest RequestOf(const Track& track, const TagEdit& edit) {
   return request;
 }
 
-/// A RIFF MP3 by its first 12 bytes.
-bool IsRiffMp3(const std::string& file) {
+/// A RIFF MP3 by its first 12 bytes, the four read with its tag first: a
+/// file that is no RIFF at all is not opened again.
+bool IsRiffMp3(const Track& track) {
+  if (track.End().signature != "RIFF") return false;
+  const std::string& file = track.file;
   std::error_code how;
   const std::string head = riff::ReadBytes(file, 0, 12, how);
   return !how && head.size() == 12 && head.starts_with("RIFF") && head.substr(8) == "RMP3";
@@ -310,7 +314,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
   if (!TakesTag(ctx, track, edit)) return false;
 
   // A RIFF MP3's INFO chunks take a text of any length; its block gets it cut.
-  const bool riffMp3 = IsRiffMp3(track.file);
+  const bool riffMp3 = IsRiffMp3(track);
   const edit::EnterQuestions questions = edit::AskedBy(ctx.codec, RequestOf(track, edit));
   if (!Answered(ctx, track, edit, questions, riffMp3)) return false;
 
