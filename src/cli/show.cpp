@@ -43,6 +43,12 @@ struct Id3v2Shown {
 Id3v2Shown ReadId3v2Of(Context& ctx, const Track& t) {
   Id3v2Shown shown;
   if (!t.End().signature.starts_with("ID3")) return shown;
+  if (std::string why; !id3v2::Id3v2EngineReady(why)) {
+    // Said once a run; each such file shows its ID3v2 tag as unreadable.
+    static bool told = false;
+    if (!told) ctx.err << "quillmar-cli show: " << why << "; ID3v2 tags cannot be read.\n";
+    told = true;
+  }
   std::error_code ec;
   shown.reading = id3v2::ReadId3v2(t.file, ec, &ctx.codec);
   if (ec) shown.reading = {};

@@ -33,6 +33,10 @@ std::string Why(const std::error_code& ec) { return ec.message(); }
 /// block again by one replace of the file, as Enter writes it.
 bool WriteId3v2(Context& ctx, Track& track, const TagEdit& edit, const std::string& block, std::uint8_t genre) {
   if (track.open) track.open.reset();
+  if (std::string why; !id3v2::Id3v2EngineReady(why)) {
+    ctx.Fail(track.given, "its ID3v1 tag was written, its ID3v2 tag was not (" + why + ").");
+    return false;
+  }
   std::array<bool, 6> changed = edit.id3v2Changed;
   changed[5] = changed[5] && genre != track.genre;
   const id3v2::Id3v2Edit v2 = edit::Id3v2EditFor(ctx.codec, ctx.Genres(), edit.texts, genre, changed);

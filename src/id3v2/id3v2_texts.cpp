@@ -25,6 +25,7 @@ class Id3v2RenderCategoryImpl : public std::error_category {
       case Id3v2RenderError::OldVersion: return "it is an ID3v2.2 tag, which is not written";
       case Id3v2RenderError::Layout: return "it is unsynchronised or has an extended header or a footer";
       case Id3v2RenderError::Link: return "the track is a symbolic link, which is never replaced";
+      case Id3v2RenderError::NoEngine: return "the ID3v2 module cannot be loaded";
     }
     return "unknown error";
   }

@@ -69,6 +69,7 @@ enum class Id3v2RenderError {
   OldVersion,      // ID3v2.2: no longer written
   Layout,          // unsynchronised, an extended header or a footer: not rewritten
   Link,            // the track is a symbolic link, which is never replaced
+  NoEngine,        // the command line could not load its ID3v2 module
 };
 const std::error_category& Id3v2RenderCategory();
 std::error_code make_error_code(Id3v2RenderError e);
@@ -102,6 +103,11 @@ struct Id3v2Edit {
 /// holds it in (TYER or TDRC), else TYER in 2.3 and TDRC in 2.4. A text the
 /// frame already holds leaves it as it is.
 std::string RenderId3v2(std::string_view tag, const Id3v2Edit& edit, std::error_code& ec);
+
+/// Whether ParseId3v2, RenderId3v2 and NewId3v2 can work: the command line
+/// loads them as a module of its own when first asked, and `why` then says
+/// what failed (naming the module). Always true where TagLib is linked in.
+bool Id3v2EngineReady(std::string& why);
 
 /// A new ID3v2.3 tag holding the non-empty `texts` (ASCII as Latin-1, other
 /// texts as UTF-16 with a byte order mark), followed by padding; empty when

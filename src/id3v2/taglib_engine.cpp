@@ -479,4 +479,9 @@ std::string NewId3v2(const Id3v2Texts& texts) {
   return std::string("ID3\x03\x00\x00", 6) + SyncSafeBytes(static_cast<std::uint32_t>(body.size())) + body;
 }
 
+bool Id3v2EngineReady(std::string& why) {
+  why.clear();
+  return true;
+}
+
 }  // namespace quillmar::id3v2

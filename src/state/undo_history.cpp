@@ -403,7 +403,9 @@ std::uint64_t UndoHistory::NewId() {
   static std::mt19937_64 generator = [] {
     std::random_device device;
     const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    std::seed_seq seed{device(), device(), device(), static_cast<unsigned>(now), static_cast<unsigned>(::getpid())};
+    // One 64-bit seed: a seed sequence costs more than the rest of a one-file run.
+    const std::uint64_t seed =
+        (static_cast<std::uint64_t>(device()) << 32 | device()) ^ now ^ (static_cast<std::uint64_t>(::getpid()) << 48);
     return std::mt19937_64(seed);
   }();
   std::uint64_t id = 0;

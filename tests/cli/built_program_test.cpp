@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_fixture.h"
+#include "support/id3v2_fixture.h"
 
 extern char** environ;
 
@@ -380,6 +381,76 @@ TEST_F(BuiltProgramTest, FourSetsStartedAtOnceShareOneHistoryAndEachIsUndoneByte
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "quillmar-cli undo: no run of the command line is left to undo; nothing was changed.\n");
   EXPECT_EQ(RunWithOutput({"undo", "--list"}).out, "");
+}
+
+// The built program reaches TagLib through the module it loads when a run
+// first meets an ID3v2 tag: it reads and writes the same bytes as the code
+// the tests link, Shift-JIS frames and a new tag included.
+TEST_F(BuiltProgramTest, Id3v2TagsGoThroughItsModuleByteForByteAsInProcess) {
+  const std::string sjis =
+      RawTag(3, {RawFrame(3, "TIT2", Latin1Body(codec_.Encode(U"夜明け"))), RawFrame(3, "TCON", Latin1Body("(13)"))});
+  for (const char* name : {"built.mp3", "here.mp3"}) WriteFile(work() / name, sjis + Mp3(kBody, Block("old")));
+  for (const char* name : {"built-new.mp3", "here-new.mp3"}) Track(name, Block("old"));
+
+  const CliRun shownBuilt = RunWithOutput({"show", "--json", "built.mp3"});
+  const CliRun shownHere = Run({"show", "--json", "here.mp3"});
+  EXPECT_EQ(shownBuilt.status, 0) << shownBuilt.err;
+  EXPECT_EQ(shownBuilt.err, "");
+  EXPECT_NE(shownBuilt.out.find(R"("title":{"text":"夜明け","encoding":"shift-jis-in-latin1"})"), std::string::npos)
+      << shownBuilt.out;
+  std::string expected = shownHere.out;
+  for (std::size_t at; (at = expected.find("here.mp3")) != std::string::npos;) expected.replace(at, 8, "built.mp3");
+  EXPECT_EQ(shownBuilt.out, expected);
+
+  const std::vector<std::string> set = {"set", "--title", "朝", "--artist", "由紀", "--id3v2", "--"};
+  auto with = [&](const char* name) {
+    std::vector<std::string> args = set;
+    args.emplace_back(name);
+    return args;
+  };
+  EXPECT_EQ(RunProgram(with("built.mp3")), std::make_pair(0, std::string()));
+  EXPECT_EQ(RunProgram(with("built-new.mp3")), std::make_pair(0, std::string()));
+  EXPECT_EQ(Run(with("here.mp3")).status, 0);
+  EXPECT_EQ(Run(with("here-new.mp3")).status, 0);
+  EXPECT_EQ(Disk("built.mp3"), Disk("here.mp3"));
+  EXPECT_EQ(Disk("built-new.mp3"), Disk("here-new.mp3"));
+  EXPECT_EQ(FrameIds(Disk("built-new.mp3")), (std::vector<std::string>{"TIT2", "TPE1"}));
+}
+
+// A program whose module is missing says so and changes no ID3v2 tag; a run
+// that meets no ID3v2 tag never needs it.
+TEST_F(BuiltProgramTest, WithoutItsModuleItSaysSoAndLeavesTheId3v2TagAsItWas) {
+  const fs::path alone = scratch_.path() / "alone";
+  fs::create_directory(alone);
+  const fs::path built = fs::path(QUILLMAR_CLI_PROGRAM).parent_path();
+  for (const char* name : {"quillmar-cli", "genrestr.txt", "genrenum.txt"}) fs::copy(built / name, alone / name);
+  const std::string front =
+      RawTag(3, {RawFrame(3, "TIT2", Latin1Body("Dawn")), RawFrame(3, "TCON", Latin1Body("(13)"))});
+  WriteFile(work() / "tagged.mp3", front + Mp3(kBody, Block("old")));
+  Track("plain.mp3", Block("old"));
+  auto run = [&](const std::string& args) {
+    const fs::path out = scratch_.path() / "out", err = scratch_.path() / "err";
+    const std::string command = "cd '" + work().string() + "' && '" + (alone / "quillmar-cli").string() + "' " + args +
+                                " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    return CliRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+  };
+  const std::string why = "the ID3v2 module cannot be loaded: " + (alone / "quillmar-id3v2.so").string() +
+                          ": cannot open shared object file: No such file or directory";
+
+  const CliRun setV2 = run("set --title New --id3v2 -- tagged.mp3");
+  EXPECT_EQ(setV2.status, 1);
+  EXPECT_EQ(setV2.err, "quillmar-cli: tagged.mp3: its ID3v1 tag was written, its ID3v2 tag was not (" + why + ").\n");
+  EXPECT_EQ(Disk("tagged.mp3"), front + Mp3(kBody, Block("New")));
+
+  const CliRun shown = run("show -- tagged.mp3");
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.err, "quillmar-cli show: " + why + "; ID3v2 tags cannot be read.\n");
+  EXPECT_NE(shown.out.find("  id3v2:   unreadable\n"), std::string::npos) << shown.out;
+
+  const CliRun plain = run("set --title Plain -- plain.mp3");
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(Disk("plain.mp3"), Mp3(kBody, Block("Plain")));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ set(want "/usr/
 /usr/lib/quillmar/genrestr.txt
 /usr/lib/quillmar/quillmar
 /usr/lib/quillmar/quillmar-cli
+/usr/lib/quillmar/quillmar-id3v2.so
 /usr/share/
 /usr/share/applications/
 /usr/share/applications/quillmar.desktop
