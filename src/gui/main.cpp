@@ -62,6 +62,8 @@ bool HasDisplay() {
 int main(int argc, char** argv) {
   using namespace quillmar;
   std::vector<std::u32string> paths;
+  // Exactly one place per argument: the list keeps this vector.
+  paths.reserve(static_cast<std::size_t>(argc > 1 ? argc - 1 : 0));
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];

@@ -1,5 +1,6 @@
 #include "gui/track_list.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -10,16 +11,49 @@
 #include "gui/qt_text.h"
 
 namespace quillmar::gui {
-namespace {
 
-QStringList Texts(const app::ListBox& box, int first, int count) {
-  QStringList texts;
-  texts.reserve(count);
-  for (int i = first; i < first + count; ++i) texts << ToQString(box.List(i));
-  return texts;
+QVariant TrackList::Entry::data(int role) const {
+  if (role == Qt::DisplayRole || role == Qt::EditRole) {
+    if (const auto* list = static_cast<const TrackList*>(listWidget())) return list->EntryText(row_);
+  }
+  return QListWidgetItem::data(role);
 }
 
-}  // namespace
+QString TrackList::EntryText(int row) const {
+  if (!box_ || row < 0 || row >= box_->ListCount()) return QString();
+  return ToQString(box_->List(row));
+}
+
+void TrackList::Renumber(int first, int shift) {
+  for (int j = first; j < count(); ++j) static_cast<Entry*>(item(j))->row_ = j + shift;
+}
+
+void TrackList::AddEntries(int first, int n) {
+  if (n <= 0) return;
+  {
+    // One notice for all the rows, as insertItems gives: item by item the
+    // views would hear of each row on its own.
+    const QSignalBlocker quiet(model());
+    for (int i = first; i < first + n; ++i) insertItem(i, new Entry(i));
+  }
+  const int last = first + n - 1;
+  rowsInserted(QModelIndex(), first, last);
+#if QT_CONFIG(accessibility)
+  if (QAccessible::isActive()) {
+    QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::RowsInserted);
+    event.setFirstRow(first);
+    event.setLastRow(last);
+    QAccessible::updateAccessibility(&event);
+  }
+#endif
+  if (sizeAdjustPolicy() != QAbstractScrollArea::AdjustIgnored) updateGeometry();
+}
+
+void TrackList::InsertEntries(int first, int n) {
+  // The items after them now show the entries further on.
+  Renumber(first, n);
+  for (int i = first; i < first + n; ++i) insertItem(i, new Entry(i));
+}
 
 QSize TrackList::ExtentDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -84,7 +118,7 @@ bool TrackList::viewportEvent(QEvent* event) {
 void TrackList::Reload() {
   const QSignalBlocker block(this);
   clear();
-  addItems(Texts(*box_, 0, box_->ListCount()));
+  AddEntries(0, box_->ListCount());
   SyncSelection();
 }
 
@@ -95,17 +129,23 @@ void TrackList::Apply(const app::ListBox::Event& e) {
     switch (e.change) {
       case Change::Reset:
         clear();
-        addItems(Texts(*box_, 0, box_->ListCount()));
+        AddEntries(0, box_->ListCount());
         break;
       case Change::Inserted:
-        if (e.index == count()) addItems(Texts(*box_, e.index, e.count));
-        else insertItems(e.index, Texts(*box_, e.index, e.count));
+        if (e.index == count()) AddEntries(e.index, e.count);
+        else InsertEntries(e.index, e.count);
         break;
       case Change::Removed:
+        // The entries are gone from the model already: the removed items
+        // show nothing, the ones after them the entries they moved to.
+        for (int i = e.index; i < e.index + e.count; ++i) static_cast<Entry*>(item(i))->row_ = -1;
+        Renumber(e.index + e.count, -e.count);
         for (int i = 0; i < e.count; ++i) delete takeItem(e.index);
         break;
       case Change::EntryChanged:
-        for (int i = e.index; i < e.index + e.count; ++i) item(i)->setText(ToQString(box_->List(i)));
+        // What setText would tell the views, the text being the model's.
+        emit model()->dataChanged(model()->index(e.index, 0), model()->index(e.index + e.count - 1, 0),
+                                  {Qt::DisplayRole, Qt::EditRole});
         break;
       case Change::Selection: break;
       case Change::Visibility:
