@@ -137,6 +137,8 @@ class In {
     const std::uint32_t n = U32();
     return std::string(Take(n));
   }
+  /// Past a text, as Text reads it, without making it.
+  void SkipText() { (void)Take(U32()); }
   platform::FileIdentity Identity() {
     platform::FileIdentity id;
     id.device = U64();
@@ -247,18 +249,28 @@ std::string GoneRecord(std::uint64_t id) {
   return o.Finish();
 }
 
-/// The whole file at `fd` from `from` on.
+/// The whole file at `fd` from `from` on, read straight into `out`.
 std::error_code ReadFrom(int fd, std::uint64_t from, std::string& out) {
   out.clear();
-  char buffer[1 << 16];
-  for (std::uint64_t at = from;;) {
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
+  struct stat st {};
+  // Room for what the file holds now, and a little for what is appended meanwhile.
+  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > from)
+    out.resize(static_cast<std::size_t>(static_cast<std::uint64_t>(st.st_size) - from) + (1 << 16));
+  else out.resize(1 << 16);
+  std::size_t done = 0;
+  for (;;) {
+    if (done == out.size()) out.resize(out.size() * 2);
+    const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(from + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return LastError();
-    if (n == 0) return {};
-    out.append(buffer, static_cast<std::size_t>(n));
-    at += static_cast<std::uint64_t>(n);
+    if (n < 0) {
+      out.clear();
+      return LastError();
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
   }
+  out.resize(done);
+  return {};
 }
 
 std::error_code WriteAll(int fd, std::string_view bytes) {
@@ -283,7 +295,16 @@ std::uint64_t InodeAt(const std::filesystem::path& path) {
 
 /// Every record of `data` (the file's bytes after its header), in order.
 struct Parsed {
-  std::vector<UndoStep> steps;  // in the order they began, gone ones included
+  /// Every step, in the order they began, gone ones included: what the
+  /// bounds are judged on.
+  struct Entry {
+    std::uint64_t id = 0;
+    std::uint64_t bytes = 0;   // what its records take in the file
+    std::size_t step = kNone;  // its place in `steps`, when it was read whole
+  };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<Entry> entries;
+  std::vector<UndoStep> steps;  // the steps read whole, in the order they began
   std::unordered_set<std::uint64_t> gone;
   std::uint64_t damaged = 0;  // bytes that are no record
 };
@@ -296,9 +317,45 @@ Envelope RebuiltIfThere(const In& in) {
   return rest.ok() ? e : Envelope{};
 }
 
-Parsed Parse(std::string_view data) {
+/// A begin record's fields past its origin, read as Parse reads them, without
+/// making them: whether they are all there.
+bool BeginFieldsWhole(In in) {
+  in.SkipText();  // command
+  in.SkipText();  // before
+  (void)in.Identity();
+  in.SkipText();  // block before
+  in.SkipText();  // block after
+  in.SkipText();  // ID3v2 tag before
+  (void)in.U8();
+  (void)in.U32();
+  in.SkipText();  // number
+  return in.ok();
+}
+
+/// Whether a target, rebuild or done record's fields are all there.
+bool LaterFieldsWhole(Kind kind, In in) {
+  if (kind == kTarget) {
+    in.SkipText();
+  } else if (kind == kRebuild) {
+    for (int i = 0; i < 4; ++i) in.SkipText();
+    (void)in.U64();
+  } else {
+    in.SkipText();
+    (void)in.Identity();
+    in.SkipText();
+    in.SkipText();
+  }
+  return in.ok();
+}
+
+/// With `only`, the steps of other origins are judged but not read whole.
+Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullopt) {
   Parsed p;
-  std::unordered_map<std::uint64_t, std::size_t> at;
+  std::unordered_map<std::uint64_t, std::size_t> at;  // id -> entry
+  // About the size of a step's records: room for them all at once.
+  p.entries.reserve(data.size() / 400 + 16);
+  at.reserve(data.size() / 400 + 16);
+  if (!only) p.steps.reserve(data.size() / 400 + 16);
   std::size_t pos = 0;
   while (pos < data.size()) {
     const std::size_t n = RecordAt(data.substr(pos));
@@ -319,6 +376,15 @@ Parsed Parse(std::string_view data) {
       s.run = in.U64();
       s.time = static_cast<std::int64_t>(in.U64());
       s.origin = static_cast<StepOrigin>(in.U8());
+      if (only && s.origin != *only) {
+        if (!BeginFieldsWhole(in) || at.count(s.id)) {
+          p.damaged += n;
+          continue;
+        }
+        at.emplace(s.id, p.entries.size());
+        p.entries.push_back({s.id, n, Parsed::kNone});
+        continue;
+      }
       s.command = in.Text();
       s.before = in.Text();
       s.identityBefore = in.Identity();
@@ -329,12 +395,12 @@ Parsed Parse(std::string_view data) {
       s.listIndex = static_cast<std::int32_t>(in.U32());
       s.number = in.Text();
       s.envelope = RebuiltIfThere(in);
-      s.bytes = n;
       if (!in.ok() || at.count(s.id)) {
         p.damaged += n;
         continue;
       }
-      at.emplace(s.id, p.steps.size());
+      at.emplace(s.id, p.entries.size());
+      p.entries.push_back({s.id, n, p.steps.size()});
       p.steps.push_back(std::move(s));
       continue;
     }
@@ -346,12 +412,17 @@ Parsed Parse(std::string_view data) {
     }
     const auto found = at.find(id);
     if (found == at.end()) continue;  // its beginning was lost, or trimmed away
-    UndoStep& s = p.steps[found->second];
+    Parsed::Entry& entry = p.entries[found->second];
+    if (entry.step == Parsed::kNone) {
+      if (LaterFieldsWhole(kind, in)) entry.bytes += n;
+      continue;
+    }
+    UndoStep& s = p.steps[entry.step];
     if (kind == kTarget) {
       std::string to = in.Text();
       if (in.ok()) {
         s.targets.emplace_back(std::move(to));
-        s.bytes += n;
+        entry.bytes += n;
       }
       continue;
     }
@@ -362,7 +433,7 @@ Parsed Parse(std::string_view data) {
         if (e.tailAfter.size() >= static_cast<std::size_t>(tag::kBlockSize))
           s.blockAfter = e.tailAfter.substr(e.tailAfter.size() - static_cast<std::size_t>(tag::kBlockSize));
         s.envelope = std::move(e);
-        s.bytes += n;
+        entry.bytes += n;
       }
       continue;
     }
@@ -381,9 +452,40 @@ Parsed Parse(std::string_view data) {
     s.id3v2After = std::move(id3v2After);
     s.done = true;
     // Only the latest of its done records is kept when the file is rewritten.
-    s.bytes = s.bytes + n;
+    entry.bytes += n;
   }
+  for (const Parsed::Entry& e : p.entries)
+    if (e.step != Parsed::kNone) p.steps[e.step].bytes = e.bytes;
   return p;
+}
+
+/// The steps the bounds keep, the newest first as they are counted.
+struct Kept {
+  std::vector<std::size_t> kept;  // entries, the oldest first
+  std::size_t goneCount = 0;
+  std::size_t dropped = 0;
+};
+
+Kept WithinBounds(const Parsed& p, const UndoHistory::Bounds& bounds) {
+  Kept k;
+  std::uint64_t bytes = 0;
+  bool full = false;
+  for (std::size_t i = p.entries.size(); i-- > 0;) {
+    const Parsed::Entry& e = p.entries[i];
+    if (p.gone.count(e.id)) {
+      ++k.goneCount;
+      continue;
+    }
+    if (full || k.kept.size() >= bounds.steps || bytes + e.bytes > bounds.bytes) {
+      full = true;
+      ++k.dropped;
+      continue;
+    }
+    bytes += e.bytes;
+    k.kept.push_back(i);
+  }
+  std::reverse(k.kept.begin(), k.kept.end());
+  return k;
 }
 
 }  // namespace
@@ -576,7 +678,7 @@ bool UndoHistory::StillThere(std::uint64_t id) {
   return !gone_.count(id);
 }
 
-UndoHistory::Contents UndoHistory::Load() {
+UndoHistory::Contents UndoHistory::Load(std::optional<StepOrigin> only) {
   Contents c;
   if (folder_.empty()) return c;
   (void)Flush();
@@ -599,29 +701,11 @@ UndoHistory::Contents UndoHistory::Load() {
     return c;
   }
   const bool headerOk = data.starts_with(kHeader);
-  Parsed p = Parse(std::string_view(data).substr(headerOk ? kHeader.size() : 0));
+  const std::string_view records = std::string_view(data).substr(headerOk ? kHeader.size() : 0);
+  Parsed p = Parse(records, only);
   if (!headerOk) p.damaged += std::min(data.size(), kHeader.size());
 
-  // The newest steps first, as many as the bounds take.
-  std::size_t goneCount = 0;
-  std::vector<UndoStep> kept;
-  std::uint64_t bytes = 0;
-  std::size_t dropped = 0;
-  bool full = false;
-  for (auto it = p.steps.rbegin(); it != p.steps.rend(); ++it) {
-    if (p.gone.count(it->id)) {
-      ++goneCount;
-      continue;
-    }
-    if (full || kept.size() >= bounds_.steps || bytes + it->bytes > bounds_.bytes) {
-      full = true;
-      ++dropped;
-      continue;
-    }
-    bytes += it->bytes;
-    kept.push_back(std::move(*it));
-  }
-  std::reverse(kept.begin(), kept.end());
+  Kept k = WithinBounds(p, bounds_);
   for (const std::uint64_t id : p.gone) gone_.insert(id);
   scannedInode_ = InodeAt(file);
   scanned_ = data.size();
@@ -632,9 +716,22 @@ UndoHistory::Contents UndoHistory::Load() {
                "was kept as " +
                (file.string() + ".damaged") + ".";
   // Rewritten only under the lock; when that fails it is read the same way next time.
-  if (lock.held() && (p.damaged > 0 || dropped > 0 || goneCount > bounds_.steps || data.size() > bounds_.bytes))
-    (void)Rewrite(kept, p.damaged > 0, data);
-  c.steps = std::move(kept);
+  const bool rewrite =
+      lock.held() && (p.damaged > 0 || k.dropped > 0 || k.goneCount > bounds_.steps || data.size() > bounds_.bytes);
+  // A rewrite keeps every origin's steps: they are all read whole for it,
+  // and judged again the same way.
+  if (rewrite && only) {
+    p = Parse(records);
+    if (!headerOk) p.damaged += std::min(data.size(), kHeader.size());
+    k = WithinBounds(p, bounds_);
+  }
+  std::vector<UndoStep> steps;
+  steps.reserve(k.kept.size());
+  for (const std::size_t e : k.kept)
+    if (const std::size_t step = p.entries[e].step; step != Parsed::kNone) steps.push_back(std::move(p.steps[step]));
+  if (rewrite) (void)Rewrite(steps, p.damaged > 0, data);
+  if (only) std::erase_if(steps, [&](const UndoStep& s) { return s.origin != *only; });
+  c.steps = std::move(steps);
   return c;
 }
 

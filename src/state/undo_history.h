@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -100,8 +101,11 @@ class UndoHistory {
     std::string damage;
   };
   /// Reads the whole file; rewrites it when it holds more than its bounds
-  /// keep, gone steps past kMaxSteps, or damage.
-  Contents Load();
+  /// keep, gone steps past kMaxSteps, or damage. With `only`, the steps of
+  /// that origin alone come back; the bounds and the damage are still
+  /// judged on all of them, and the others are not read whole (the window
+  /// starts on a history of the command line's steps at little cost).
+  Contents Load(std::optional<StepOrigin> only = std::nullopt);
 
   /// Held while one undo acts: nobody appends or undoes meanwhile. Nests.
   class Lock {

@@ -260,6 +260,87 @@ TEST(UndoHistoryFile, TheOldestStepsGoFirstPastEitherBound) {
   EXPECT_EQ(all.Load().steps.size(), 2u);
 }
 
+/// Every field a step comes back with, in one line.
+std::string Described(const UndoStep& s) {
+  std::string d = std::to_string(s.id) + "|" + std::to_string(s.run) + "|" + std::to_string(s.time) + "|" +
+                  std::to_string(static_cast<int>(s.origin)) + "|" + s.command + "|" + s.before.string() + "|" +
+                  s.after.string() + "|";
+  for (const auto& t : s.targets) d += t.string() + ",";
+  for (const auto& id : {s.identityBefore, s.identity})
+    d += std::to_string(id.device) + "/" + std::to_string(id.inode) + "/" + std::to_string(id.size) + "/" +
+         std::to_string(id.changeTimeNs) + "|";
+  d += s.blockBefore + s.blockAfter + "|" + s.id3v2Before + "|" + s.id3v2After + "|" + (s.wasRiff ? "R" : "-") +
+       std::to_string(s.listIndex) + s.number + "|" + s.envelope.frontBefore + s.envelope.tailBefore +
+       s.envelope.frontAfter + s.envelope.tailAfter + std::to_string(s.envelope.middle) + "|" + (s.done ? "D" : "-") +
+       std::to_string(s.bytes);
+  return d;
+}
+
+struct OneOrigin {
+  const char* name;
+  UndoHistory::Bounds bounds;
+  bool damage;  // a command-line step's begin record whose fields are cut short, its checksum right
+};
+
+// The window reads only its own steps, but the bounds, the damage and the
+// rewrite are judged on every step, as a whole read judges them.
+TEST(UndoHistoryFile, ALoadOfOneOriginsStepsJudgesTheBoundsAndDamageOnAllOfThem) {
+  const OneOrigin cases[] = {
+      {"within the bounds", {}, false},
+      {"past the step bound", {5, 1u << 20}, false},
+      {"past the byte bound", {100, 3000}, false},
+      {"a damaged step of the command line", {}, true},
+  };
+  for (const OneOrigin& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir whole, window;
+    {
+      UndoHistory h(whole.path());
+      for (int i = 0; i < 9; ++i) {
+        UndoStep s = Step("/m/" + std::to_string(i) + ".mp3", static_cast<char>('b' + i));
+        if (i % 3 == 1) {
+          s.origin = state::StepOrigin::Window;
+          s.command.clear();
+          s.number = "0" + std::to_string(i);
+          s.targets = {"/m/renamed" + std::to_string(i) + ".mp3"};
+        }
+        if (i == 4) s.envelope = {"RIFF....", "tail", "ID3", "end", 4096};
+        ASSERT_FALSE(h.Begin(s));
+        if (i == 7) {
+          ASSERT_FALSE(h.Target(s.id, "/m/moved/7.mp3"));
+        }
+        if (i % 2 == 0) {
+          Finish(s);
+          h.Done(s);
+        }
+        if (i == 2) h.Gone(s.id);
+      }
+    }
+    const auto file = whole.path() / "undo-history";
+    if (c.damage) {
+      std::string cut = Le(UndoHistory::NewId(), 8) + Le(7, 8) + Le(1700000000, 8) + '\x02' + Text("set");
+      WriteFile(file, ReadFile(file) + Record(1, cut));
+    }
+    std::filesystem::copy_file(file, window.path() / "undo-history");
+
+    UndoHistory all(whole.path(), c.bounds), mine(window.path(), c.bounds);
+    const UndoHistory::Contents a = all.Load(), w = mine.Load(state::StepOrigin::Window);
+    std::vector<std::string> expected, got;
+    for (const UndoStep& s : a.steps)
+      if (s.origin == state::StepOrigin::Window) expected.push_back(Described(s));
+    for (const UndoStep& s : w.steps) got.push_back(Described(s));
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(got, expected);
+    std::string damage = w.damage;
+    for (std::size_t at; (at = damage.find(window.path().string())) != std::string::npos;)
+      damage.replace(at, window.path().string().size(), whole.path().string());
+    EXPECT_EQ(damage, a.damage);
+    EXPECT_EQ(c.damage, !a.damage.empty());
+    // Rewritten, or left as it was, the same way.
+    EXPECT_EQ(ReadFile(window.path() / "undo-history"), ReadFile(file));
+  }
+}
+
 TEST(UndoHistoryFile, AStepThatWasNeverMarkedDoneIsFoundWhereItsFileIs) {
   TempDir dir;
   const std::string audio(500, 'm');

@@ -152,7 +152,7 @@ void MainWindowModel::OpenHistory() {
   const std::filesystem::path folder = state::UndoHistory::DefaultFolder();
   if (folder.empty()) return;
   history_ = std::make_unique<state::UndoHistory>(folder);
-  state::UndoHistory::Contents contents = history_->Load();
+  state::UndoHistory::Contents contents = history_->Load(state::StepOrigin::Window);
   for (state::UndoStep& s : contents.steps) {
     if (s.origin != state::StepOrigin::Window) continue;
     // Never marked done: the program ended inside it; the file tells how far it got.
