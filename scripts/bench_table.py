@@ -19,6 +19,7 @@ PAIRS = [
     ("BM_EnterAlsoWriteId3v2Track4MiB", "BM_CopyFileFloor4MiB", 1.3),
     ("STARTUP_paths0", "STARTUP_bare", 1.3),
     ("STARTUP_paths10000", "STARTUP_bare", 2.5),
+    ("STARTUP_full_history", "STARTUP_empty_history", 1.5),
     ("CLI_SetOneTitle", "CLI_Id3toolOneTitle", 1.0),
     ("CLI_SetTitle10k", "CLI_SyscallFloor10k", 1.1),
     ("CLI_Convert64MiB", "CLI_CopySync64MiB", 1.1),
