@@ -22,9 +22,9 @@ Binding::Binding(app::MainWindowModel& model, QtPrompts& prompts, std::function<
   prompts_.SetOwner(platform::Window::Main, form1_.get());
   QObject::connect(form1_.get(), &MainWindow::closed, form1_.get(), [this] { End(); });
   Connect(model_.VisibilityChanged, alive_, [this] { Form1VisibilityChanged(); });
-  Connect(model_.Form2Created, alive_, [this] { BuildForm2(); });
+  Connect(model_.Form2Created, alive_, [this] { Form2Created(); });
   Connect(model_.Form2Destroying, alive_, [this] { RemoveForm2(); });
-  if (model_.Form2Exists()) BuildForm2();
+  if (model_.Form2Exists()) Form2Created();
   Form1VisibilityChanged();
 }
 
@@ -59,21 +59,30 @@ void Binding::Form1VisibilityChanged() {
   }
 }
 
-void Binding::BuildForm2() {
+void Binding::Form2Created() {
   if (form2_) RemoveForm2();
   app::ImportWindowModel& model = model_.Form2();
-  auto* window = new ImportWindow(model, [this] { model_.CloseForm2(); });
+  form2Model_ = &model;
+  form2Placed_ = false;
+  Connect(model.VisibilityChanged, alive_, [this, &model] {
+    if (form2Model_ == &model) Form2VisibilityChanged();
+  });
+  Form2VisibilityChanged();
+}
+
+void Binding::Form2VisibilityChanged() {
+  const bool visible = form2Model_->Visible();
+  // Start-up makes the import window's model; its widgets wait for its first showing.
+  if (!form2_ && !visible) return;
+  if (!form2_) BuildForm2();
+  if (visible) PlaceForm2();
+  form2_->setVisible(visible);
+}
+
+void Binding::BuildForm2() {
+  auto* window = new ImportWindow(*form2Model_, [this] { model_.CloseForm2(); });
   form2_ = window;
   prompts_.SetOwner(platform::Window::Import, window);
-  QPointer<ImportWindow> guard(window);
-  form2Placed_ = false;
-  Connect(model.VisibilityChanged, alive_, [this, guard, &model] {
-    if (!guard) return;
-    if (model.Visible()) PlaceForm2();
-    guard->setVisible(model.Visible());
-  });
-  if (model.Visible()) PlaceForm2();
-  window->setVisible(model.Visible());
 }
 
 void Binding::PlaceForm2() {
@@ -90,6 +99,7 @@ void Binding::PlaceForm2() {
 }
 
 void Binding::RemoveForm2() {
+  form2Model_ = nullptr;
   if (!form2_) return;
   ImportWindow* window = form2_.data();
   form2_.clear();

@@ -12,8 +12,8 @@
 namespace quillmar::gui {
 
 /// Puts the model's two windows on the screen and keeps them in step with
-/// it: shows Form1 when the model does, builds and removes Form2 with its
-/// model, and ends the program when the model ends.
+/// it: shows Form1 when the model does, builds Form2 when its model first
+/// shows it and removes it with its model, and ends the program when the model ends.
 class Binding {
  public:
   /// `ended` runs once, when the program is over.
@@ -23,11 +23,13 @@ class Binding {
   Binding& operator=(const Binding&) = delete;
 
   MainWindow& Form1() { return *form1_; }
-  /// The import window, or null while it does not exist.
+  /// The import window, or null while it does not exist or has not been shown yet.
   ImportWindow* Form2() const { return form2_.data(); }
 
  private:
   void Form1VisibilityChanged();
+  void Form2Created();
+  void Form2VisibilityChanged();
   void BuildForm2();
   void RemoveForm2();
   /// Puts Form2 beside Form1 inside the screen's free area, once per Form2
@@ -39,6 +41,7 @@ class Binding {
   QtPrompts& prompts_;
   std::function<void()> ended_;
   std::unique_ptr<MainWindow> form1_;
+  app::ImportWindowModel* form2Model_ = nullptr;
   QPointer<ImportWindow> form2_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool shownOnce_ = false;
