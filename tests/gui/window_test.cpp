@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
+#include <map>
 #include <memory>
 
 #include "app/import_window/import_window_model.h"
@@ -96,6 +97,7 @@ class WindowTest : public quillmar::testing::GuiTestCase {
   void closeBoxOfTheImportWindowClearsUseTxtFile();
   void messageBoxAnswerReachesTheModel_data();
   void messageBoxAnswerReachesTheModel();
+  void everyControlDrawsWithItsInstalledFontAndSize();
   void theLateIconStyleWrapsTheStyleInUse();  // last: it changes the style
 };
 
@@ -540,6 +542,39 @@ void WindowTest::theMenuBarsExtensionIconIsTheStylesOwnReadLate() {
     // A copy, as a button keeps one, draws the same.
     const QIcon copy = late;
     QCOMPARE(copy.pixmap(16, 16).toImage(), real.pixmap(16, 16).toImage());
+  }
+}
+
+void WindowTest::everyControlDrawsWithItsInstalledFontAndSize() {
+  // The font each control draws with: the IPA font its Windows name stands
+  // for, at the pixel size of its points. Unlisted controls: IPAMincho, 12.
+  const std::map<QString, std::pair<QString, int>> form1 = {
+      {"Text1", {"IPAPGothic", 12}}, {"Text2", {"IPAPGothic", 12}},   {"Text3", {"IPAPGothic", 12}},
+      {"Text4", {"IPAPGothic", 12}}, {"Text5", {"IPAPGothic", 12}},   {"Text6", {"IPAPGothic", 12}},
+      {"List1", {"IPAPGothic", 12}}, {"Label14", {"IPAPGothic", 19}}, {"Text7", {"IPAMincho", 18}},
+      {"Text8", {"IPAMincho", 18}},  {"Text9", {"IPAMincho", 18}},
+  };
+  const std::map<QString, std::pair<QString, int>> form2 = {
+      {"List1", {"IPAPGothic", 12}}, {"Text1", {"IPAPGothic", 12}}, {"Text2", {"IPAPGothic", 12}}};
+  const auto check = [](QWidget* w, const QString& name, const std::map<QString, std::pair<QString, int>>& table) {
+    QVERIFY2(w, qPrintable(name));
+    const auto it = table.find(name);
+    const std::pair<QString, int> want = it == table.end() ? std::pair<QString, int>("IPAMincho", 12) : it->second;
+    const QFontInfo info(w->font());
+    QCOMPARE(QStringLiteral("%1 %2 %3").arg(name, info.family()).arg(info.pixelSize()),
+             QStringLiteral("%1 %2 %3").arg(name, want.first).arg(want.second));
+  };
+  QVERIFY(fx_->Start());
+  for (const auto& c : quillmar::app::MainWindowModel::Definition().controls) {
+    const QString name = QString::fromStdString(c.name);
+    check(fx_->Form1().View().Control(c.name), name, form1);
+  }
+  fx_->Widget<QCheckBox>("Check6")->click();
+  quillmar::gui::ImportWindow* window = fx_->Binding().Form2();
+  QVERIFY(window && window->isVisible());
+  for (const auto& c : quillmar::app::ImportWindowModel::Definition().controls) {
+    const QString name = QString::fromStdString(c.name);
+    check(window->View().Control(c.name), name, form2);
   }
 }
 
