@@ -136,8 +136,10 @@ BENCHMARK(BM_SyscallFloor2000)->Unit(benchmark::kMillisecond)->Iterations(4);
 // select read, the same length), one positioned read of the tail (still a
 // tag; its bytes are what undo puts back), one positioned write, close. The
 // rename: one renameat2 that never replaces. Then the next track's select as
-// ReadTrack does it, on one descriptor.
-void BM_EnterFloor2000(benchmark::State& state) {
+// ReadTrack does it, on one descriptor. With `recorded`, an Enter that keeps
+// an undo history also appends one record of a step's size to a file before
+// its write (no lock, no checksum), and that file is synced once a pass.
+void EnterFloor(benchmark::State& state, bool recorded) {
   ScratchDir dir;
   quillmar::bench::MakeTracks(dir.path(), kTracks);
   std::vector<std::string> a, b;
@@ -157,11 +159,15 @@ void BM_EnterFloor2000(benchmark::State& state) {
     ReadTrack(fd, current);
     ::close(fd);
   }
+  const std::string record(610, 'r');
+  const int history =
+      recorded ? ::open((dir.path() / "history").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
   for (auto _ : state) {
     const auto& from = (pass % 2) ? b : a;
     const auto& to = (pass % 2) ? a : b;
     ++pass;
     for (int i = 0; i < kTracks; ++i) {
+      if (recorded) benchmark::DoNotOptimize(::write(history, record.data(), record.size()));
       const int fd = ::open(from[i].c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
       struct stat st {};
       if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != current.dev || st.st_ino != current.ino ||
@@ -182,10 +188,17 @@ void BM_EnterFloor2000(benchmark::State& state) {
       ReadTrack(nfd, current);
       ::close(nfd);
     }
+    if (recorded) ::fdatasync(history);
   }
+  if (history >= 0) ::close(history);
   state.SetItemsProcessed(state.iterations() * kTracks);
 }
+
+void BM_EnterFloor2000(benchmark::State& state) { EnterFloor(state, false); }
 BENCHMARK(BM_EnterFloor2000)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_EnterRecordedFloor2000(benchmark::State& state) { EnterFloor(state, true); }
+BENCHMARK(BM_EnterRecordedFloor2000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 struct ReadFixture {
   ScratchDir dir;

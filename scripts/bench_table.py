@@ -9,6 +9,8 @@ import sys
 # work. The target is on the honest ratio where there is one.
 PAIRS = [
     ("BM_ApplyTrack2000", "BM_EnterFloor2000", "BM_SyscallFloor2000", 1.3),
+    # The same Enters beside a floor that also appends each step's undo record.
+    ("BM_ApplyTrack2000", "BM_EnterRecordedFloor2000", 1.3),
     ("BM_LoadSelectedTrack2000", "BM_SelectFloor2000", "BM_ReadFloor2000", 1.5),
     ("BM_DropPaths100k", "BM_DropListingFloor100k", "BM_DropFloor100k", 3.0),
     ("BM_AddFolder10k", "BM_ListFolderFloor10k", 1.5),

@@ -538,7 +538,6 @@ UndoHistory::Lock::Lock(UndoHistory& history) : history_(history), held_(history
 UndoHistory::Lock::~Lock() { history_.ReleaseLock(); }
 
 std::error_code UndoHistory::OpenForAppend() {
-  const std::filesystem::path file = File();
   // Another process may have rewritten the file: append to the one that has the name.
   // A rewrite puts a new file in its place: the old one then has no name left.
   if (fd_ >= 0) {
@@ -548,6 +547,7 @@ std::error_code UndoHistory::OpenForAppend() {
     ::close(fd_);
     fd_ = -1;
   }
+  const std::filesystem::path file = File();
   fd_ = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd_ < 0) return LastError();
   struct stat st {};
