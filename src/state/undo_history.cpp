@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <random>
+#include <span>
 #include <unordered_map>
 
 #include "id3v2/id3v2_write.h"
@@ -64,14 +65,16 @@ std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
   return crc;
 }
 
+/// A record written onto the end of `into`: its head, its fields, then its
+/// length and checksum filled in by Finish.
 class Out {
  public:
-  explicit Out(Kind kind, std::size_t size = 256) {
-    s_.reserve(size);
-    s_.assign(kRecordHead, '\0');
-    s_[0] = 'Q';
-    s_[1] = 'U';
-    s_[2] = static_cast<char>(kind);
+  Out(Kind kind, std::string& into, std::size_t size = 256) : s_(into), start_(into.size()) {
+    s_.reserve(start_ + size);
+    s_.append(kRecordHead, '\0');
+    s_[start_] = 'Q';
+    s_[start_ + 1] = 'U';
+    s_[start_ + 2] = static_cast<char>(kind);
   }
   void U8(std::uint8_t v) { s_.push_back(static_cast<char>(v)); }
   void U32(std::uint32_t v) {
@@ -101,19 +104,22 @@ class Out {
     Text(e.tailAfter);
     U64(static_cast<std::uint64_t>(e.middle));
   }
-  std::string Finish() {
-    const std::uint32_t length = static_cast<std::uint32_t>(s_.size() - kRecordHead);
-    for (int i = 0; i < 4; ++i) s_[4 + i] = static_cast<char>((length >> (8 * i)) & 0xff);
-    const std::uint32_t crc = Crc(std::string_view(s_).substr(2, 6), std::string_view(s_).substr(kRecordHead));
-    for (int i = 0; i < 4; ++i) s_[8 + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
-    return std::move(s_);
+  void Finish() {
+    const std::string_view record = std::string_view(s_).substr(start_);
+    const std::uint32_t length = static_cast<std::uint32_t>(record.size() - kRecordHead);
+    for (int i = 0; i < 4; ++i)
+      s_[start_ + 4 + static_cast<std::size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xff);
+    const std::uint32_t crc = Crc(record.substr(2, 6), record.substr(kRecordHead));
+    for (int i = 0; i < 4; ++i)
+      s_[start_ + 8 + static_cast<std::size_t>(i)] = static_cast<char>((crc >> (8 * i)) & 0xff);
   }
   static std::uint32_t Crc(std::string_view head, std::string_view payload) {
     return ~Crc32(Crc32(~0u, head), payload);
   }
 
  private:
-  std::string s_;
+  std::string& s_;
+  std::size_t start_;
 };
 
 class In {
@@ -193,9 +199,10 @@ std::size_t EnvelopeSize(const Envelope& e) {
   return 24 + e.frontBefore.size() + e.tailBefore.size() + e.frontAfter.size() + e.tailAfter.size();
 }
 
-std::string BeginRecord(const UndoStep& s) {
-  Out o(kBegin, 160 + s.command.size() + s.before.native().size() + s.blockBefore.size() + s.blockAfter.size() +
-                    s.id3v2Before.size() + s.number.size() + EnvelopeSize(s.envelope));
+void BeginRecord(const UndoStep& s, std::string& into) {
+  Out o(kBegin, into,
+        160 + s.command.size() + s.before.native().size() + s.blockBefore.size() + s.blockAfter.size() +
+            s.id3v2Before.size() + s.number.size() + EnvelopeSize(s.envelope));
   o.U64(s.id);
   o.U64(s.run);
   o.U64(static_cast<std::uint64_t>(s.time));
@@ -210,25 +217,26 @@ std::string BeginRecord(const UndoStep& s) {
   o.U32(static_cast<std::uint32_t>(s.listIndex));
   o.Text(s.number);
   o.Rebuilt(s.envelope);
-  return o.Finish();
+  o.Finish();
 }
 
-std::string TargetRecord(std::uint64_t id, const std::filesystem::path& to) {
-  Out o(kTarget);
+void TargetRecord(std::uint64_t id, const std::filesystem::path& to, std::string& into) {
+  Out o(kTarget, into);
   o.U64(id);
   o.Text(to.native());
-  return o.Finish();
+  o.Finish();
 }
 
-std::string RebuildRecord(std::uint64_t id, const Envelope& e) {
-  Out o(kRebuild, 16 + EnvelopeSize(e));
+void RebuildRecord(std::uint64_t id, const Envelope& e, std::string& into) {
+  Out o(kRebuild, into, 16 + EnvelopeSize(e));
   o.U64(id);
   o.Rebuilt(e);
-  return o.Finish();
+  o.Finish();
 }
 
-std::string DoneRecord(const UndoStep& s, std::string_view plannedBlock = {}) {
-  Out o(kDone, 96 + s.after.native().size() + s.blockAfter.size() + s.id3v2After.size() + EnvelopeSize(s.envelope));
+void DoneRecord(const UndoStep& s, std::string& into, std::string_view plannedBlock = {}) {
+  Out o(kDone, into,
+        96 + s.after.native().size() + s.blockAfter.size() + s.id3v2After.size() + EnvelopeSize(s.envelope));
   o.U64(s.id);
   o.Text(s.after.native());
   o.Identity(s.identity);
@@ -240,13 +248,13 @@ std::string DoneRecord(const UndoStep& s, std::string_view plannedBlock = {}) {
   // What is left of its rebuild (none, once an undo put the old bytes back).
   o.U8(1);
   o.Rebuilt(s.envelope);
-  return o.Finish();
+  o.Finish();
 }
 
-std::string GoneRecord(std::uint64_t id) {
-  Out o(kGone);
+void GoneRecord(std::uint64_t id, std::string& into) {
+  Out o(kGone, into);
   o.U64(id);
-  return o.Finish();
+  o.Finish();
 }
 
 /// The whole file at `fd` from `from` on, read straight into `out`.
@@ -575,57 +583,76 @@ std::error_code UndoHistory::OpenForAppend() {
   return OpenForAppend();
 }
 
-std::error_code UndoHistory::Append(const std::string& record) {
+std::error_code UndoHistory::Append(std::string_view record) {
   if (folder_.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
   if (record.empty() && pending_.empty()) return {};
   const Lock lock(*this);
   if (!lock.held()) return std::make_error_code(std::errc::no_lock_available);
   // The records held back go first, in the same write.
-  std::string all = std::move(pending_);
-  pending_.clear();
-  all += record;
-  if (all.empty()) return {};
-  if (auto ec = OpenForAppend()) return ec;
+  std::string all;
+  all.swap(pending_);
+  all.append(record);
+  std::error_code ec = OpenForAppend();
   // One write to a file opened for appending: a crash leaves the records
   // whole or not there; a power cut may cut them, and the reader skips that.
-  if (auto ec = WriteAll(fd_, all)) return ec;
+  if (!ec) ec = WriteAll(fd_, all);
+  // Its room serves the records held back next.
+  if (pending_.empty()) {
+    all.clear();
+    pending_.swap(all);
+  }
+  if (ec) return ec;
   unsynced_ = true;
   return {};
 }
 
-void UndoHistory::HoldBack(const std::string& record) {
-  pending_ += record;
+void UndoHistory::HoldBack() {
   if (pending_.size() > (64u << 10)) (void)Append({});
 }
 
-std::error_code UndoHistory::Begin(UndoStep& step) { return Begin(std::vector<UndoStep*>{&step}); }
+std::error_code UndoHistory::Begin(UndoStep& step) {
+  UndoStep* one = &step;
+  return Begin(std::span<UndoStep* const>(&one, 1));
+}
 
 std::error_code UndoHistory::Begin(const std::vector<UndoStep*>& steps) {
+  return Begin(std::span<UndoStep* const>(steps.data(), steps.size()));
+}
+
+std::error_code UndoHistory::Begin(std::span<UndoStep* const> steps) {
   const auto now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  std::string records;
+  records_.clear();
   for (UndoStep* step : steps) {
     if (step->id == 0) step->id = NewId();
     if (step->time == 0) step->time = now;
-    records += BeginRecord(*step);
-    for (const auto& to : step->targets) records += TargetRecord(step->id, to);
+    BeginRecord(*step, records_);
+    for (const auto& to : step->targets) TargetRecord(step->id, to, records_);
   }
-  return Append(records);
+  return Append(records_);
 }
 
 std::error_code UndoHistory::Target(std::uint64_t id, const std::filesystem::path& to) {
-  return Append(TargetRecord(id, to));
+  records_.clear();
+  TargetRecord(id, to, records_);
+  return Append(records_);
 }
 
 std::error_code UndoHistory::Rebuild(std::uint64_t id, const Envelope& envelope) {
-  return Append(RebuildRecord(id, envelope));
+  records_.clear();
+  RebuildRecord(id, envelope, records_);
+  return Append(records_);
 }
 
-void UndoHistory::Done(const UndoStep& step) { HoldBack(DoneRecord(step, step.blockAfter)); }
+void UndoHistory::Done(const UndoStep& step) {
+  DoneRecord(step, pending_, step.blockAfter);
+  HoldBack();
+}
 
 void UndoHistory::Gone(std::uint64_t id) {
   gone_.insert(id);
-  HoldBack(GoneRecord(id));
+  GoneRecord(id, pending_);
+  HoldBack();
 }
 
 std::error_code UndoHistory::Flush() { return Append({}); }
@@ -741,9 +768,9 @@ std::error_code UndoHistory::Rewrite(const std::vector<UndoStep>& steps, bool ke
   const std::filesystem::path fresh = folder_ / "undo-history.new";
   std::string out(kHeader);
   for (const UndoStep& s : steps) {
-    out += BeginRecord(s);
-    for (const auto& t : s.targets) out += TargetRecord(s.id, t);
-    if (s.done) out += DoneRecord(s);
+    BeginRecord(s, out);
+    for (const auto& t : s.targets) TargetRecord(s.id, t, out);
+    if (s.done) DoneRecord(s, out);
   }
   platform::UniqueFd f(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!f.ok()) return LastError();

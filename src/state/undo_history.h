@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -126,8 +127,10 @@ class UndoHistory {
  private:
   bool TakeLock();
   void ReleaseLock();
-  std::error_code Append(const std::string& record);
-  void HoldBack(const std::string& record);
+  std::error_code Begin(std::span<UndoStep* const> steps);
+  std::error_code Append(std::string_view record);
+  /// Writes the records held back once they grow large.
+  void HoldBack();
   std::error_code OpenForAppend();
   void ScanGone();
   std::error_code Rewrite(const std::vector<UndoStep>& steps, bool keepDamaged, std::string_view damagedBytes);
@@ -139,6 +142,7 @@ class UndoHistory {
   int fd_ = -1;  // the file, opened for appending
   bool unsynced_ = false;
   std::string pending_;   // done and gone records not yet written
+  std::string records_;   // the records of the call under way, its room kept
   bool newFile_ = false;  // its name is not synced into the folder yet
   // Gone ids seen in the file up to `scanned_`, of the file `scannedInode_`.
   std::unordered_set<std::uint64_t> gone_;
