@@ -68,6 +68,11 @@ int RunCommand(Context& ctx, const std::string& command, const FileArgs& f, Body
   ctx.history = history ? &*history : nullptr;
   ctx.run = state::UndoHistory::NewId();
   ctx.command = command;
+  // The history is kept within its bounds as the run goes, not only at its
+  // end: a long run's history is never read whole. Above the end's 16 MiB,
+  // so that a long run rewrites it seldom.
+  constexpr std::uint64_t kTrimDuringRun = 32ull << 20;
+  if (history) files->BetweenChunks([&] { history->TrimWhenLarge(kTrimDuringRun); });
   status = run();
   ctx.history = nullptr;
   if (history) {

@@ -180,6 +180,8 @@ FileList& FileList::operator=(FileList&&) noexcept = default;
 FileList::~FileList() = default;
 
 bool FileList::Next(std::string& path) {
+  if (served_ > 0 && served_ % chunkPaths == 0 && between_) between_();
+  ++served_;
   if (at_ < paths_.size()) {
     path = paths_[at_++];
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ class FileList {
   bool Next(std::string& path);
   /// The list changed or became unreadable during the run: its later paths were left alone.
   bool Stopped() const;
+  /// `between` is called after each chunk's worth of paths, when the run has
+  /// none in hand: the run's own upkeep goes there.
+  void BetweenChunks(std::function<void()> between) { between_ = std::move(between); }
 
   struct Stream;
 
@@ -35,8 +39,9 @@ class FileList {
   friend std::optional<FileList> CollectFiles(Context&, const std::string&, std::vector<std::string>,
                                               const std::string&, bool, int&);
   std::vector<std::string> paths_;
-  std::size_t at_ = 0;
+  std::size_t at_ = 0, served_ = 0;
   std::unique_ptr<Stream> stream_;
+  std::function<void()> between_;
 };
 
 /// The files of `command`: `files`, then the paths of the list `list` (none
