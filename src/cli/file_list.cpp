@@ -8,6 +8,7 @@
 #include <istream>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "cli/cli.h"
 
@@ -227,6 +228,14 @@ std::optional<FileList> CollectFiles(Context& ctx, const std::string& command, s
   std::error_code ec;
   // Only a regular file can be read twice: once to check every line, once to work.
   const bool twice = stream && std::filesystem::is_regular_file(list, ec);
+  // Its size and time before the first reading, compared after it.
+  auto seen = [&] {
+    std::error_code sizeError, timeError;
+    const auto size = std::filesystem::file_size(list, sizeError);
+    const auto time = std::filesystem::last_write_time(list, timeError);
+    return sizeError || timeError ? std::nullopt : std::optional(std::pair(size, time));
+  };
+  const auto before = twice ? seen() : std::nullopt;
   std::istream& in = stream ? static_cast<std::istream&>(stream->file) : ctx.in;
   ListParser parser(in, nul, twice ? ~0ull : kMaxListBytes);
   const std::size_t given = files.size();
@@ -267,8 +276,10 @@ std::optional<FileList> CollectFiles(Context& ctx, const std::string& command, s
   if (paths % chunkPaths != 0) sums.push_back(sum.Value());
   if (files.empty() && paths == 0) return none();
   stream->sums = std::move(sums);
-  // The first chunk is checked before any file is worked on.
-  if (!stream->parser.Restart() || (!stream->sums.empty() && stream->ReadChunk() != FileList::Stream::Read::Same))
+  // A list changed since its first reading is refused; its first chunk is
+  // checked before any file is worked on, the others as they come.
+  if (!before || seen() != before || !stream->parser.Restart() ||
+      (!stream->sums.empty() && stream->ReadChunk() != FileList::Stream::Read::Same))
     return fail("cannot read " + words, 1);
   return FileList(std::move(files), std::move(stream));
 }
