@@ -2,12 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/file_list.h"
 #include "cli/undo.h"
 #include "naming/track_number.h"
 #include "platform/utf8.h"
@@ -45,75 +45,6 @@ void AddFileArgs(CLI::App* sub, FileArgs& f) {
   sub->add_flag("-0,--null", f.nul, "the paths in LIST end with a NUL byte instead of a line end");
 }
 
-// A list is read whole before anything is done; these bound what it may hold.
-constexpr std::size_t kMaxListLine = 4096;
-constexpr std::size_t kMaxListBytes = 64u << 20;
-constexpr std::size_t kMaxListPaths = 1u << 20;
-
-/// All the paths, or nothing after a message; `status` then says why
-/// (kUsageError for a list that needs -0, 1 for one too large or unreadable).
-std::optional<std::vector<std::string>> CollectFiles(Context& ctx, const std::string& command, const FileArgs& f,
-                                                     int& status) {
-  std::vector<std::string> files = f.files;
-  const std::string unchanged = "; no file was changed.\n";
-  const std::string prefix = "quillmar-cli " + command + ": ";
-  if (!f.list.empty()) {
-    std::ifstream file;
-    if (f.list != "-") {
-      file.open(f.list, std::ios::binary);
-      if (!file) {
-        ctx.err << prefix << "cannot read the list " << f.list << unchanged;
-        status = kUsageError;
-        return std::nullopt;
-      }
-    }
-    std::istream& in = f.list == "-" ? ctx.in : file;
-    const std::string list = f.list == "-" ? "the list on standard input" : "the list " + f.list;
-    const char end = f.nul ? '\0' : '\n';
-    std::string line;
-    std::size_t lineNumber = 1, total = 0;
-    auto fail = [&](const std::string& why, int code) {
-      ctx.err << prefix << why << unchanged;
-      status = code;
-      return std::nullopt;
-    };
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      const auto got = static_cast<std::size_t>(in.gcount());
-      if (got == 0) break;
-      total += got;
-      if (total > kMaxListBytes) return fail(list + " is over 64 MiB", 1);
-      for (std::size_t i = 0; i < got; ++i) {
-        const char c = buffer[i];
-        if (c == end) {
-          if (!line.empty()) files.push_back(std::move(line));
-          if (files.size() > f.files.size() + kMaxListPaths) return fail(list + " holds over 1,048,576 paths", 1);
-          line.clear();
-          ++lineNumber;
-          continue;
-        }
-        // A path is cut at its first NUL on its way to the system.
-        if (c == '\0')
-          return fail("line " + std::to_string(lineNumber) + " of " + list +
-                          " holds a NUL byte (-0 reads a list of NUL-ended paths)",
-                      kUsageError);
-        if (line.size() == kMaxListLine)
-          return fail("line " + std::to_string(lineNumber) + " of " + list + " is over 4096 bytes", 1);
-        line.push_back(c);
-      }
-    }
-    if (in.bad()) return fail("cannot read " + list, 1);
-    if (!line.empty()) files.push_back(std::move(line));
-  }
-  if (files.empty()) {
-    ctx.err << prefix << "no FILE is given (name files as arguments or with --from-file).\n";
-    status = kUsageError;
-    return std::nullopt;
-  }
-  return files;
-}
-
 int Usage(Context& ctx, const std::string& command, const std::string& text) {
   ctx.err << "quillmar-cli " << command << ": " << text << "\nRun with --help for more information.\n";
   return kUsageError;
@@ -123,16 +54,26 @@ int Usage(Context& ctx, const std::string& command, const std::string& text) {
 template <typename Body>
 int RunCommand(Context& ctx, const std::string& command, const FileArgs& f, Body&& body) {
   int status = kUsageError;
-  auto files = CollectFiles(ctx, command, f, status);
+  auto files = CollectFiles(ctx, command, f.files, f.list, f.nul, status);
   if (!files) return status;
-  if (command == "show") return body(*files);
+  // A list that changed under the run stopped it: the run did not do all it was asked.
+  auto run = [&] {
+    const int done = body(*files);
+    return done == 0 && files->Stopped() ? 1 : done;
+  };
+  if (command == "show") return run();
   // Each file step of the run goes into the undo history; on the disk once, at the end.
   std::optional<state::UndoHistory> history;
   if (const auto folder = state::UndoHistory::DefaultFolder(); !folder.empty()) history.emplace(folder);
   ctx.history = history ? &*history : nullptr;
   ctx.run = state::UndoHistory::NewId();
   ctx.command = command;
-  status = body(*files);
+  // The history is kept within its bounds as the run goes, not only at its
+  // end: a long run's history is never read whole. Above the end's 16 MiB,
+  // so that a long run rewrites it seldom.
+  constexpr std::uint64_t kTrimDuringRun = 32ull << 20;
+  if (history) files->BetweenChunks([&] { history->TrimWhenLarge(kTrimDuringRun); });
+  status = run();
   ctx.history = nullptr;
   if (history) {
     if (auto ec = history->Sync())
@@ -151,7 +92,7 @@ struct ShowArgs {
 void AddShowOptions(CLI::App* sub, ShowArgs& a) { sub->add_flag("--json", a.json, "one JSON object a line"); }
 
 int RunShow(Context& ctx, const ShowArgs& a) {
-  return RunCommand(ctx, "show", a.files, [&](const auto& files) { return Show(ctx, files, a.json); });
+  return RunCommand(ctx, "show", a.files, [&](FileList& files) { return Show(ctx, files, a.json); });
 }
 
 /// A text stays unset unless its option is given.
@@ -215,7 +156,7 @@ int RunSet(Context& ctx, SetArgs& a) {
                                    : "album") +
                      " already.");
   }
-  return RunCommand(ctx, "set", a.files, [&](const auto& files) { return Set(ctx, files, set); });
+  return RunCommand(ctx, "set", a.files, [&](FileList& files) { return Set(ctx, files, set); });
 }
 
 struct RenameArgs {
@@ -251,7 +192,7 @@ int RunRename(Context& ctx, RenameArgs& a) {
   if (rename.option != 5 && rename.name) return Usage(ctx, "rename", "--name goes with --option 5 only.");
   if (rename.startFrom && !(rename.number && naming::NextTrackNumber(platform::FromUtf8(*rename.number))))
     return Usage(ctx, "rename", "--start-from needs --number, a whole number from 0 to 32766.");
-  return RunCommand(ctx, "rename", a.files, [&](const auto& files) { return Rename(ctx, files, rename); });
+  return RunCommand(ctx, "rename", a.files, [&](FileList& files) { return Rename(ctx, files, rename); });
 }
 
 struct MoveArgs {
@@ -267,7 +208,7 @@ void AddMoveOptions(CLI::App* sub, MoveArgs& a) {
 
 int RunMove(Context& ctx, const MoveArgs& a) {
   if (a.move.to.empty()) return Usage(ctx, "move", "--to needs a folder.");
-  return RunCommand(ctx, "move", a.files, [&](const auto& files) { return Move(ctx, files, a.move); });
+  return RunCommand(ctx, "move", a.files, [&](FileList& files) { return Move(ctx, files, a.move); });
 }
 
 struct ConvertArgs {
@@ -283,7 +224,7 @@ void AddConvertOptions(CLI::App* sub, ConvertArgs& a) {
 }
 
 int RunConvert(Context& ctx, const ConvertArgs& a) {
-  return RunCommand(ctx, "convert", a.files, [&](const auto& files) {
+  return RunCommand(ctx, "convert", a.files, [&](FileList& files) {
     return a.toId3 ? ConvertToId3(ctx, files, a.yes) : Convert(ctx, files, a.yes);
   });
 }
@@ -306,7 +247,7 @@ void AddImportOptions(CLI::App* sub, ImportArgs& a) {
 }
 
 int RunImport(Context& ctx, const ImportArgs& a) {
-  return RunCommand(ctx, "import", a.files, [&](const auto& files) { return Import(ctx, files, a.import); });
+  return RunCommand(ctx, "import", a.files, [&](FileList& files) { return Import(ctx, files, a.import); });
 }
 
 struct UndoArgs {

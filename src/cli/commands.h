@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "cli/context.h"
+#include "cli/file_list.h"
 
 namespace quillmar::cli {
 
 /// Each command returns the exit status: 0 when every file succeeded, 1 when some failed.
 
-int Show(Context& ctx, const std::vector<std::string>& files, bool json);
+int Show(Context& ctx, FileList& files, bool json);
 
 struct SetOptions {
   std::optional<std::string> title, artist, album, year, comment, genre;
@@ -19,7 +20,7 @@ struct SetOptions {
   std::string prefix = "(T", suffix = ")";
   bool id3v2 = false;  // the ID3v2 tag too, as "Also write ID3v2" writes it
 };
-int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& options);
+int Set(Context& ctx, FileList& files, const SetOptions& options);
 
 struct RenameOptions {
   int option = 0;
@@ -28,21 +29,21 @@ struct RenameOptions {
   bool startFrom = false, dryRun = false;
   bool fullWidth = false;  // characters a name may not hold become full-width in the name
 };
-int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOptions& options);
+int Rename(Context& ctx, FileList& files, const RenameOptions& options);
 
 struct MoveOptions {
   std::string to;
   bool create = false, replace = false;
 };
-int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions& options);
+int Move(Context& ctx, FileList& files, const MoveOptions& options);
 
-int Convert(Context& ctx, const std::vector<std::string>& files, bool yes);
-int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes);
+int Convert(Context& ctx, FileList& files, bool yes);
+int ConvertToId3(Context& ctx, FileList& files, bool yes);
 
 struct ImportOptions {
   std::string titleFile;
   bool cut = false, addTag = false, yes = false, substitute = false;
 };
-int Import(Context& ctx, const std::vector<std::string>& files, const ImportOptions& options);
+int Import(Context& ctx, FileList& files, const ImportOptions& options);
 
 }  // namespace quillmar::cli

@@ -45,7 +45,7 @@ std::optional<bool> MadeWritable(Context& ctx, const std::string& given, naming:
 
 }  // namespace
 
-int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
+int Convert(Context& ctx, FileList& files, bool yes) {
   // The state folder the window keeps too: one Quillmar at a time converts.
   state::StateFolder state(ctx.programFolder);
   if (state.held()) state::RemoveReplaceLeftover(state);
@@ -107,7 +107,7 @@ int Convert(Context& ctx, const std::vector<std::string>& files, bool yes) {
   });
 }
 
-int ConvertToId3(Context& ctx, const std::vector<std::string>& files, bool yes) {
+int ConvertToId3(Context& ctx, FileList& files, bool yes) {
   state::StateFolder state(ctx.programFolder);
   if (state.held()) state::RemoveReplaceLeftover(state);
   return ForEachTrack(ctx, files, Use::Other, [&](const std::string& given, Track& track) {

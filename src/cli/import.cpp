@@ -7,7 +7,7 @@
 
 namespace quillmar::cli {
 
-int Import(Context& ctx, const std::vector<std::string>& files, const ImportOptions& o) {
+int Import(Context& ctx, FileList& files, const ImportOptions& o) {
   std::error_code ec;
   const std::string bytes = import::ReadImportTitleBytes(std::filesystem::path(o.titleFile), ec);
   if (ec) {
@@ -21,16 +21,17 @@ int Import(Context& ctx, const std::vector<std::string>& files, const ImportOpti
   edit.yes = o.yes;
   edit.substitute = o.substitute;
   // Titles pair with the files by position; the artist and album go to every file.
-  return WriteEach(ctx, files, edit, {true, true, true, false, false}, [&](std::size_t i, tag::FieldTexts& texts) {
-    if (i < titles.titles.size()) {
-      texts.title = titles.titles[i];
-    } else {
-      ctx.err << "quillmar-cli: " << files[i] << ": " << o.titleFile << " has no title for file " << i + 1
-              << "; its title is kept.\n";
-    }
-    texts.artist = titles.artist;
-    texts.album = titles.album;
-  });
+  return WriteEach(ctx, files, edit, {true, true, true, false, false},
+                   [&](std::size_t i, const std::string& given, tag::FieldTexts& texts) {
+                     if (i < titles.titles.size()) {
+                       texts.title = titles.titles[i];
+                     } else {
+                       ctx.err << "quillmar-cli: " << given << ": " << o.titleFile << " has no title for file " << i + 1
+                               << "; its title is kept.\n";
+                     }
+                     texts.artist = titles.artist;
+                     texts.album = titles.album;
+                   });
 }
 
 }  // namespace quillmar::cli

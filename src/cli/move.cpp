@@ -8,7 +8,7 @@
 
 namespace quillmar::cli {
 
-int Move(Context& ctx, const std::vector<std::string>& files, const MoveOptions& o) {
+int Move(Context& ctx, FileList& files, const MoveOptions& o) {
   const std::string kStays = "; the file stays where it is.";
   const std::u32string destination = platform::FromUtf8(o.to);
   return ForEachTrack(ctx, files, Use::Other, [&](const std::string& given, Track& track) {

@@ -46,18 +46,18 @@ std::string GivenWithName(const std::string& given, const std::u32string& name) 
 
 }  // namespace
 
-int Rename(Context& ctx, const std::vector<std::string>& files, const RenameOptions& o) {
+int Rename(Context& ctx, FileList& files, const RenameOptions& o) {
   const std::string kKeeps = "; the file keeps its name.";
   int status = 0;
   std::u32string number = o.number ? platform::FromUtf8(*o.number) : std::u32string();
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  std::string given;
+  for (std::size_t i = 0; files.Next(given); ++i) {
     // The number each file gets does not depend on how the others fared.
     if (!o.number) {
       number = naming::TrackNumberAt(static_cast<int>(i));
     } else if (o.startFrom && i > 0) {
       number = naming::NextTrackNumber(number).value_or(number);
     }
-    const std::string& given = files[i];
     auto track = LoadTrack(ctx, given);
     if (!track) {
       status = 1;

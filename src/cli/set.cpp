@@ -13,7 +13,7 @@ constexpr const char* kOptionNames[] = {"", "title.mp3", "(artist)title.mp3", "(
 
 }  // namespace
 
-int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o) {
+int Set(Context& ctx, FileList& files, const SetOptions& o) {
   std::optional<std::uint8_t> genre;
   if (o.genre) {
     genre = ResolveGenre(ctx, *o.genre);
@@ -55,7 +55,9 @@ int Set(Context& ctx, const std::vector<std::string>& files, const SetOptions& o
     take(texts.year, year);
     take(texts.comment, comment);
   };
-  if (option == 0) return WriteEach(ctx, files, edit, read, [&](std::size_t, tag::FieldTexts& texts) { given(texts); });
+  if (option == 0)
+    return WriteEach(ctx, files, edit, read,
+                     [&](std::size_t, const std::string&, tag::FieldTexts& texts) { given(texts); });
 
   const std::u32string prefix = platform::FromUtf8(o.prefix), suffix = platform::FromUtf8(o.suffix);
   TagEdit one = edit;

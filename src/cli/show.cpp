@@ -211,10 +211,10 @@ void PrintText(Context& ctx, const Track& t, const Field (&fields)[5], const Id3
 
 }  // namespace
 
-int Show(Context& ctx, const std::vector<std::string>& files, bool json) {
+int Show(Context& ctx, FileList& files, bool json) {
   int status = 0;
   bool first = true;
-  for (const std::string& given : files) {
+  for (std::string given; files.Next(given);) {
     auto track = LoadTrack(ctx, given, Use::Show);
     if (!track) {
       status = 1;

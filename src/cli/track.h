@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/context.h"
+#include "cli/file_list.h"
 #include "cli/undo.h"
 #include "platform/utf8.h"
 #include "tag/field_texts.h"
@@ -85,34 +86,35 @@ std::string TagBlockFor(Context& ctx, const Track& track, const TagEdit& edit);
 /// that cannot be loaded has had its message. The exit status: 0 when every
 /// file succeeded, 1 when some failed.
 template <typename Body>
-int ForEachTrack(Context& ctx, const std::vector<std::string>& files, Use use, Body&& body,
+int ForEachTrack(Context& ctx, FileList& files, Use use, Body&& body,
                  const tag::FieldMask& changed = {true, true, true, true, true}) {
   int status = 0;
-  for (const std::string& given : files) {
+  for (std::string given; files.Next(given);) {
     auto track = LoadTrack(ctx, given, use, changed);
     if (!track || !body(given, *track)) status = 1;
   }
   return status;
 }
 
-/// Loads each of `files` for writing, lets `change(i, texts)` change what the
-/// edit boxes show of file i (the fields of `changed` only), and writes the
-/// tag Enter writes for them with the genre and flags of `edit` (whose texts
-/// are not used). The exit status.
+/// Loads each of `files` for writing, lets `change(i, given, texts)` change
+/// what the edit boxes show of file i, named `given` (the fields of `changed`
+/// only), and writes the tag Enter writes for them with the genre and flags of
+/// `edit` (whose texts are not used). The exit status.
 /// The files go in groups: each group's steps reach the undo history in one
 /// write before any of its files is written.
 template <typename Change>
-int WriteEach(Context& ctx, const std::vector<std::string>& files, const TagEdit& edit, const tag::FieldMask& changed,
-              Change&& change) {
+int WriteEach(Context& ctx, FileList& files, const TagEdit& edit, const tag::FieldMask& changed, Change&& change) {
   constexpr std::size_t kGroup = 64;
   int status = 0;
   std::vector<std::optional<Track>> tracks;
   std::vector<TagEdit> edits;
-  for (std::size_t i = 0; i < files.size();) {
+  std::string given;
+  bool more = files.Next(given);
+  for (std::size_t i = 0; more;) {
     tracks.clear();
     edits.clear();
-    while (i < files.size() && tracks.size() < kGroup) {
-      std::optional<Track> track = LoadTrack(ctx, files[i], Use::Write, changed);
+    while (more && tracks.size() < kGroup) {
+      std::optional<Track> track = LoadTrack(ctx, given, Use::Write, changed);
       // A file named twice is read again after the group has written it.
       if (track && std::any_of(tracks.begin(), tracks.end(), [&](const std::optional<Track>& t) {
             return t && platform::SameFile(t->End().loaded.identity, track->End().loaded.identity);
@@ -124,9 +126,10 @@ int WriteEach(Context& ctx, const std::vector<std::string>& files, const TagEdit
       if (tracks.back()) {
         edits.back().texts = std::move(tracks.back()->texts);
         // The file's place in the list, whether or not the ones before it loaded.
-        change(i, edits.back().texts);
+        change(i, given, edits.back().texts);
       }
       ++i;
+      more = files.Next(given);
     }
     RunSteps steps(ctx, tracks, edits);
     for (std::size_t k = 0; k < tracks.size(); ++k)

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "cli/file_list.h"
 #include "cli_fixture.h"
 #include "platform/utf8.h"
 #include "state/undo_history.h"
@@ -81,6 +82,27 @@ TEST_F(CliUndo, TheBuiltProgramsSetOverTenFilesIsUndoneByteForByte) {
   // Nothing is left to undo.
   EXPECT_EQ(RunProgram({"undo"}, work()), 1);
   ExpectAsBefore(before);
+}
+
+TEST_F(CliUndo, ASetOverAListReadInSeveralChunksIsOneRunUndoneByteForByte) {
+  const auto before = Tracks(10);
+  std::string list;
+  for (const std::string& name : Names(before)) list += name + "\n";
+  WriteFile(work() / "list.txt", list);
+  const std::size_t chunk = cli::ListChunkPaths();
+  cli::SetListChunkPaths(3);
+  const CliRun set = Run({"set", "--title", "Chunked", "--from-file", "list.txt"});
+  cli::SetListChunkPaths(chunk);
+  ASSERT_EQ(set.status, 0) << set.err;
+  for (const auto& [name, bytes] : before) ASSERT_NE(Disk(name), bytes) << name;
+  const CliRun listed = Run({"undo", "--list"});
+  EXPECT_NE(listed.out.find("  set  10 files\n"), std::string::npos) << listed.out;
+  EXPECT_EQ(Runs().size(), 1u);
+  const CliRun undo = Run({"undo"});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_NE(undo.out.find("put back 10 of 10 files of run "), std::string::npos) << undo.out;
+  ExpectAsBefore(before);
+  EXPECT_EQ(Runs(), std::vector<std::string>{});
 }
 
 TEST_F(CliUndo, AFileChangedSinceIsLeftWithOneLineAndTheOthersStillGoBack) {
