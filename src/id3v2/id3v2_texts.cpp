@@ -1,20 +1,25 @@
 #include "id3v2/id3v2_texts.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-
-#include "platform/unique_fd.h"
-#include "tag/tag_block.h"
 
 namespace quillmar::id3v2 {
 namespace {
 
 constexpr std::size_t kHeaderSize = 10;
-// Pictures make tags of a few megabytes; anything past this is not read.
-constexpr std::uint64_t kMaxTagLength = 64ull * 1024 * 1024;
+constexpr unsigned char kFooter = 0x10;
+
+/// Four bytes of seven bits each from `at`.
+bool SyncSafe(std::string_view b, std::size_t at) {
+  for (std::size_t i = at; i < at + 4; ++i)
+    if (static_cast<unsigned char>(b[i]) & 0x80) return false;
+  return true;
+}
+
+std::uint32_t SyncSafeValue(std::string_view b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = at; i < at + 4; ++i) v = v << 7 | static_cast<unsigned char>(b[i]);
+  return v;
+}
 
 class Id3v2RenderCategoryImpl : public std::error_category {
  public:
@@ -44,53 +49,10 @@ const std::error_category& Id3v2RenderCategory() {
 
 std::error_code make_error_code(Id3v2RenderError e) { return {static_cast<int>(e), Id3v2RenderCategory()}; }
 
-Id3v2Reading ReadId3v2(const std::filesystem::path& path, std::error_code& ec, const platform::Codec* codec) {
-  ec.clear();
-  platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!f.ok()) {
-    ec = platform::LastError();
-    return {};
-  }
-  struct stat st {};
-  if (::fstat(f.get(), &st) != 0) {
-    ec = platform::LastError();
-    return {};
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ec = std::make_error_code(std::errc::invalid_argument);
-    return {};
-  }
-  auto readAt = [&](std::string& out, std::size_t n, off_t offset) {
-    out.assign(n, '\0');
-    std::size_t done = 0;
-    while (done < n) {
-      const ssize_t r = ::pread(f.get(), out.data() + done, n - done, offset + static_cast<off_t>(done));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;
-      done += static_cast<std::size_t>(r);
-    }
-    return true;
-  };
-  const auto length = static_cast<std::uint64_t>(st.st_size);
-  std::string head;
-  if (length < 3 || !readAt(head, static_cast<std::size_t>(std::min<std::uint64_t>(length, kHeaderSize)), 0) ||
-      head.substr(0, 3) != "ID3")
-    return {};
-  Id3v2Reading unreadable;
-  unreadable.state = Id3v2State::Unreadable;
-  const std::uint64_t tagLength = Id3v2TagLength(head);
-  std::uint64_t room = length;
-  std::string end;
-  if (length >= static_cast<std::uint64_t>(tag::kBlockSize) + kHeaderSize &&
-      readAt(end, 3, static_cast<off_t>(length - tag::kBlockSize)) && end == "TAG")
-    room -= tag::kBlockSize;
-  if (tagLength == 0 || tagLength > room || tagLength > kMaxTagLength) return unreadable;
-  std::string tag;
-  if (!readAt(tag, static_cast<std::size_t>(tagLength), 0)) {
-    ec = std::make_error_code(std::errc::io_error);
-    return {};
-  }
-  return ParseId3v2(tag, codec);
+std::uint64_t Id3v2TagLength(std::string_view head) {
+  if (head.size() < kHeaderSize || head.substr(0, 3) != "ID3" || !SyncSafe(head, 6)) return 0;
+  const bool footer = static_cast<unsigned char>(head[5]) & kFooter;
+  return kHeaderSize + SyncSafeValue(head, 6) + (footer ? 10 : 0);
 }
 
 std::string_view Id3v2EncodingName(Id3v2Encoding e) {
