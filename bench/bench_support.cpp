@@ -1,11 +1,13 @@
 #include "bench_support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace quillmar::bench {
 
@@ -54,6 +56,20 @@ void MakeLargeTrack(const std::filesystem::path& path, std::size_t bytes) {
   }
   ::fsync(fd);
   ::close(fd);
+}
+
+std::unordered_map<std::string_view, unsigned char> ListFolder(const std::string& folder, std::string& store) {
+  std::vector<std::pair<std::size_t, unsigned char>> at;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      at.emplace_back(store.size(), e->d_type);
+      store.append(e->d_name).push_back('\0');
+    }
+    ::closedir(d);
+  }
+  std::unordered_map<std::string_view, unsigned char> types(at.size());
+  for (const auto& [offset, type] : at) types.emplace(std::string_view(store.data() + offset), type);
+  return types;
 }
 
 std::filesystem::path ProgramFolder() {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/prompts.h"
 
@@ -44,6 +46,10 @@ void MakeTracks(const std::filesystem::path& folder, int count);
 /// A synced track of `bytes` bytes (a multiple of 1 MiB) ending in a tag
 /// block, so that no figure pays for flushing the fixture.
 void MakeLargeTrack(const std::filesystem::path& path, std::size_t bytes);
+
+/// The entry types (d_type) of one folder from one listing, keyed by name;
+/// the names live in `store`, which must outlive the map.
+std::unordered_map<std::string_view, unsigned char> ListFolder(const std::string& folder, std::string& store);
 
 /// The settings files shipped beside the benchmark executable.
 std::filesystem::path ProgramFolder();

@@ -1,11 +1,11 @@
 // The hot paths of a working session, each beside the floor of system calls
 // or library work that any implementation must pay, on the same fixture.
 #include <benchmark/benchmark.h>
+#include <dirent.h>  // DT_REG
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -92,17 +92,24 @@ void BM_ApplyTrack2000(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyTrack2000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
-void BM_SyscallFloor2000(benchmark::State& state) {
-  ScratchDir dir;
-  quillmar::bench::MakeTracks(dir.path(), kTracks);
+/// The tracks' names before and after an Enter under option 4: the floors
+/// rename them one way and back on the next pass.
+std::pair<std::vector<std::string>, std::vector<std::string>> EnterNames(const std::filesystem::path& folder) {
   std::vector<std::string> a, b;
   for (int i = 0; i < kTracks; ++i) {
     char n1[32], n2[32];
     std::snprintf(n1, sizeof n1, "%04d.mp3", i);
     std::snprintf(n2, sizeof n2, "(T%02d)x%04d.mp3", i + 1, i);
-    a.push_back((dir.path() / n1).string());
-    b.push_back((dir.path() / n2).string());
+    a.push_back((folder / n1).string());
+    b.push_back((folder / n2).string());
   }
+  return {a, b};
+}
+
+void BM_SyscallFloor2000(benchmark::State& state) {
+  ScratchDir dir;
+  quillmar::bench::MakeTracks(dir.path(), kTracks);
+  const auto [a, b] = EnterNames(dir.path());
   char block[128] = {'T', 'A', 'G'};
   int pass = 0;
   for (auto _ : state) {
@@ -142,14 +149,7 @@ BENCHMARK(BM_SyscallFloor2000)->Unit(benchmark::kMillisecond)->Iterations(4);
 void EnterFloor(benchmark::State& state, bool recorded) {
   ScratchDir dir;
   quillmar::bench::MakeTracks(dir.path(), kTracks);
-  std::vector<std::string> a, b;
-  for (int i = 0; i < kTracks; ++i) {
-    char n1[32], n2[32];
-    std::snprintf(n1, sizeof n1, "%04d.mp3", i);
-    std::snprintf(n2, sizeof n2, "(T%02d)x%04d.mp3", i + 1, i);
-    a.push_back((dir.path() / n1).string());
-    b.push_back((dir.path() / n2).string());
-  }
+  const auto [a, b] = EnterNames(dir.path());
   std::vector<Selected> undo(kTracks);
   char block[128] = {'T', 'A', 'G'};
   int pass = 0;
@@ -273,22 +273,6 @@ void BM_DropFloor100k(benchmark::State& state) {
 }
 BENCHMARK(BM_DropFloor100k)->Unit(benchmark::kMillisecond);
 
-// The entry types of one folder from one listing, keyed by name; the names
-// live in `store`, which must outlive the map.
-std::unordered_map<std::string_view, unsigned char> ListFolder(const std::string& folder, std::string& store) {
-  std::vector<std::pair<std::size_t, unsigned char>> at;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      at.emplace_back(store.size(), e->d_type);
-      store.append(e->d_name).push_back('\0');
-    }
-    ::closedir(d);
-  }
-  std::unordered_map<std::string_view, unsigned char> types(at.size());
-  for (const auto& [offset, type] : at) types.emplace(std::string_view(store.data() + offset), type);
-  return types;
-}
-
 // The honest floor of a drop: each path must be told a folder or a file, so
 // one listing of the folder they are in and a lookup of each name in it,
 // then the list takes the paths. Paths already absolute, as a drop gives.
@@ -297,7 +281,7 @@ void BM_DropListingFloor100k(benchmark::State& state) {
   const std::string folder = Reads().dir.path().string();
   for (auto _ : state) {
     std::string store;
-    const auto types = ListFolder(folder, store);
+    const auto types = quillmar::bench::ListFolder(folder, store);
     char name[256];
     std::size_t files = 0;
     for (const auto& p : paths) {

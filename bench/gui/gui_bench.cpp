@@ -1,8 +1,8 @@
 // A drop of 100,000 files into the real window, to the list laid out and
 // painted, beside QListWidget::addItems of the same strings.
 #include <benchmark/benchmark.h>
+#include <dirent.h>  // DT_REG
 
-#include <dirent.h>
 #include <QApplication>
 #include <QDropEvent>
 #include <QListWidget>
@@ -139,16 +139,7 @@ void BM_GuiDropListingFloor100k(benchmark::State& state) {
     Paint(&list);
     state.ResumeTiming();
     std::string store;
-    std::vector<std::pair<std::size_t, unsigned char>> at;
-    if (DIR* d = ::opendir(folder.c_str())) {
-      while (const dirent* e = ::readdir(d)) {
-        at.emplace_back(store.size(), e->d_type);
-        store.append(e->d_name).push_back('\0');
-      }
-      ::closedir(d);
-    }
-    std::unordered_map<std::string_view, unsigned char> types(at.size());
-    for (const auto& [offset, type] : at) types.emplace(std::string_view(store.data() + offset), type);
+    const auto types = quillmar::bench::ListFolder(folder, store);
     QStringList paths;
     paths.reserve(kPaths);
     std::size_t files = 0;
