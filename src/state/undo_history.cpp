@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "id3v2/put_back.h"
 #include "platform/replace_file.h"
 #include "platform/unique_fd.h"
+#include "state/crc32.h"
 #include "state/temp_folder.h"
 #include "tag/tag_block.h"
 #include "tag/tag_file.h"
@@ -37,33 +39,6 @@ constexpr std::size_t kRecordHead = 12;
 constexpr std::uint32_t kMaxPayload = 64u << 20;
 
 enum Kind : std::uint8_t { kBegin = 1, kTarget = 2, kDone = 3, kGone = 4, kRebuild = 5 };
-
-/// CRC-32 (the polynomial of zlib and PNG) carried on over `bytes`, eight
-/// bytes a step. Not zlib's own: the command line links statically, and
-/// Debian's zlib for that is not built to go into a position-independent program.
-std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
-  static const auto table = [] {
-    std::array<std::array<std::uint32_t, 256>, 8> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[0][i] = c;
-    }
-    for (std::uint32_t i = 0; i < 256; ++i)
-      for (std::size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xff];
-    return t;
-  }();
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t n = bytes.size();
-  for (; n >= 8; n -= 8, p += 8) {
-    const std::uint32_t lo = crc ^ (static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                    static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-    crc = table[7][lo & 0xff] ^ table[6][(lo >> 8) & 0xff] ^ table[5][(lo >> 16) & 0xff] ^ table[4][lo >> 24] ^
-          table[3][p[4]] ^ table[2][p[5]] ^ table[1][p[6]] ^ table[0][p[7]];
-  }
-  for (; n > 0; --n, ++p) crc = table[0][(crc ^ *p) & 0xff] ^ (crc >> 8);
-  return crc;
-}
 
 /// A record written onto the end of `into`: its head, its fields, then its
 /// length and checksum filled in by Finish.
@@ -296,6 +271,17 @@ void SyncFolder(const std::filesystem::path& folder) {
   if (dir.ok()) (void)::fsync(dir.get());
 }
 
+/// Whether the file open at `fd` still has a name. Only the link count is
+/// asked for: a query of the change time would make the kernel stamp the
+/// next append with a fine-grained time, which costs more than the append.
+bool StillNamed(int fd) {
+  struct statx stx {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_NLINK, &stx) == 0 && (stx.stx_mask & STATX_NLINK))
+    return stx.stx_nlink > 0;
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 std::uint64_t InodeAt(const std::filesystem::path& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
@@ -511,12 +497,12 @@ std::filesystem::path UndoHistory::DefaultFolder() { return UserStateFolder(); }
 
 std::uint64_t UndoHistory::NewId() {
   static std::mt19937_64 generator = [] {
-    std::random_device device;
+    // From the kernel directly: std::random_device first asks the processor
+    // what it offers, which under a hypervisor costs more than a one-file run.
+    std::uint64_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) seed = 0;
     const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    // One 64-bit seed: a seed sequence costs more than the rest of a one-file run.
-    const std::uint64_t seed =
-        (static_cast<std::uint64_t>(device()) << 32 | device()) ^ now ^ (static_cast<std::uint64_t>(::getpid()) << 48);
-    return std::mt19937_64(seed);
+    return std::mt19937_64(seed ^ now ^ (static_cast<std::uint64_t>(::getpid()) << 48));
   }();
   std::uint64_t id = 0;
   while (id == 0) id = generator();
@@ -549,8 +535,7 @@ std::error_code UndoHistory::OpenForAppend() {
   // Another process may have rewritten the file: append to the one that has the name.
   // A rewrite puts a new file in its place: the old one then has no name left.
   if (fd_ >= 0) {
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && st.st_nlink > 0) return {};
+    if (StillNamed(fd_)) return {};
     (void)Sync();
     ::close(fd_);
     fd_ = -1;
