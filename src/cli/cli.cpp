@@ -76,9 +76,7 @@ int RunCommand(Context& ctx, const std::string& command, const FileArgs& f, Body
   status = run();
   ctx.history = nullptr;
   if (history) {
-    if (auto ec = history->Sync())
-      ctx.err << "quillmar-cli: cannot write the undo history " << history->File().string() << " (" << ec.message()
-              << "); a power cut may lose the undo of this run.\n";
+    SyncHistory(ctx, *history);
     history->TrimWhenLarge();
   }
   return status;
@@ -330,6 +328,13 @@ std::optional<std::string> OptionNamingAFile(int argc, const char* const* argv) 
 }
 
 }  // namespace
+
+void SyncHistory(Context& ctx, state::UndoHistory& history) {
+  const std::string failed = "quillmar-cli: cannot write the undo history " + history.File().string();
+  const std::string lost = "a power cut may lose the undo of this run.\n";
+  const auto ec = ctx.exitsAfterRun ? history.SyncDetached(failed + " to the disk; " + lost) : history.Sync();
+  if (ec) ctx.err << failed << " (" << ec.message() << "); " << lost;
+}
 
 int Run(int argc, const char* const* argv, Context& ctx) {
   CLI::App app{

@@ -46,4 +46,8 @@ struct ImportOptions {
 };
 int Import(Context& ctx, FileList& files, const ImportOptions& options);
 
+/// Syncs the run's undo history, in a process of its own when the program
+/// exits after the run. A failure is said on standard error.
+void SyncHistory(Context& ctx, state::UndoHistory& history);
+
 }  // namespace quillmar::cli

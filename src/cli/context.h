@@ -47,6 +47,8 @@ class Context {
   state::UndoHistory* history = nullptr;
   std::uint64_t run = 0;
   std::string command;
+  /// The program exits after the run: the history's sync need not be waited for.
+  bool exitsAfterRun = false;
 
   /// The genre files, read on first use the way the window reads them.
   const tag::GenreTable& Genres();

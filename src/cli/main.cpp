@@ -34,5 +34,6 @@ int main(int argc, char** argv) {
   platform::Cp932TableCodec codec;
   cli::Context ctx(files, codec, ProgramFolder(argv[0]), std::cin, std::cout, std::cerr,
                    platform::UserSettingsFolder());
+  ctx.exitsAfterRun = true;
   return cli::Run(argc, argv, ctx);
 }

@@ -334,7 +334,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
       }
     }
   }
-  (void)history.Sync();
+  SyncHistory(ctx, history);
   if (o.dryRun)
     ctx.out << "would put back " << back << " of " << total << (total == 1 ? " file" : " files") << what << '\n';
   else ctx.out << "put back " << back << " of " << total << (total == 1 ? " file" : " files") << what << '\n';

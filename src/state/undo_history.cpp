@@ -654,6 +654,37 @@ std::error_code UndoHistory::Sync() {
   return {};
 }
 
+std::error_code UndoHistory::SyncDetached(std::string_view failure) {
+  if (auto ec = Flush()) return ec;
+  if (!unsynced_ || fd_ < 0) return {};
+  const pid_t pid = ::fork();
+  if (pid < 0) return Sync();
+  if (pid == 0) {
+    // Out of the terminal's session, holding only the history (and a
+    // terminal to say a failure on): whoever reads this run's output
+    // through a pipe sees it end with the run.
+    (void)::setsid();
+    const bool terminal = ::isatty(2) == 1;
+    const int keep = fd_;
+    for (int fd = 0; fd < 3; ++fd)
+      if (fd != keep && !(fd == 2 && terminal)) ::close(fd);
+    if (keep > 3 && ::close_range(3, static_cast<unsigned>(keep) - 1, 0) != 0)
+      for (int fd = 3; fd < keep; ++fd) ::close(fd);
+    if (::close_range(static_cast<unsigned>(keep) + 1, ~0u, 0) != 0)
+      for (int fd = keep + 1; fd < 1024; ++fd) ::close(fd);
+    bool ok = ::fdatasync(keep) == 0;
+    if (ok && newFile_) {
+      const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ok = dir >= 0 && ::fsync(dir) == 0;
+    }
+    if (!ok && terminal) (void)!::write(2, failure.data(), failure.size());
+    ::_exit(ok ? 0 : 1);
+  }
+  unsynced_ = false;
+  newFile_ = false;
+  return {};
+}
+
 void UndoHistory::ScanGone() {
   const std::filesystem::path file = File();
   platform::UniqueFd f(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));

@@ -91,6 +91,12 @@ class UndoHistory {
 
   /// Writes what was appended since the last sync to the disk (nothing to do: no call).
   std::error_code Sync();
+  /// Sync's disk work handed to a process of its own, so that a program
+  /// about to exit does not wait for the disk: what was appended is in the
+  /// file (the kernel) already. That process is never waited for; it
+  /// writes `failure` on standard error when the sync fails and that is a
+  /// terminal. Sync itself when no process can be started.
+  std::error_code SyncDetached(std::string_view failure);
   bool Unsynced() const { return unsynced_; }
   /// Rewrites the file when it has grown past what `Load` would keep.
   void TrimWhenLarge(std::uint64_t above = 16ull << 20);

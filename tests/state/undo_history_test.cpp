@@ -4,6 +4,7 @@
 #include "state/undo_history.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -87,6 +88,31 @@ TEST(UndoHistoryFile, StepsComeBackWholeAfterTheFileIsReadAnewAndGoneOnesStayGon
   EXPECT_FALSE(again.StillThere(undone.id));
   EXPECT_TRUE(again.StillThere(kept.id));
   EXPECT_EQ(ReadFile(state.path() / "undo-history").substr(0, 16), "quillmar undo 1\n");
+}
+
+TEST(UndoHistoryFile, ADetachedSyncLeavesTheRecordsInTheFileAndItsOwnProcessSyncsThem) {
+  TempDir state;
+  UndoStep s = Step("/music/01.mp3", 'b');
+  UndoHistory h(state.path());
+  ASSERT_FALSE(h.Begin(s));
+  Finish(s);
+  h.Done(s);
+  ASSERT_TRUE(h.Unsynced());
+  ASSERT_FALSE(h.SyncDetached("not synced\n"));
+  EXPECT_FALSE(h.Unsynced());
+  // The done record held back was written before the process was started.
+  UndoHistory reader(state.path());
+  const auto c = reader.Load();
+  ASSERT_EQ(c.steps.size(), 1u);
+  EXPECT_TRUE(c.steps[0].done);
+  EXPECT_EQ(c.steps[0].identity, (platform::FileIdentity{1, 2, 3, 5}));
+  // Here it is this process's child: it synced and ended well.
+  int status = 0;
+  ASSERT_GT(::waitpid(-1, &status, 0), 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // Nothing left to sync: no second process.
+  EXPECT_FALSE(h.SyncDetached("not synced\n"));
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
 }
 
 TEST(UndoHistoryFile, AGoneRecordFromAnotherWriterIsSeenByTheNextCheck) {
