@@ -332,7 +332,8 @@ std::optional<std::string> OptionNamingAFile(int argc, const char* const* argv) 
 void SyncHistory(Context& ctx, state::UndoHistory& history) {
   const std::string failed = "quillmar-cli: cannot write the undo history " + history.File().string();
   const std::string lost = "a power cut may lose the undo of this run.\n";
-  const auto ec = ctx.exitsAfterRun ? history.SyncDetached(failed + " to the disk; " + lost) : history.Sync();
+  const auto ec =
+      ctx.exitsAfterRun ? history.SyncDetached(failed + " to the disk; " + lost, ctx.replacedFiles) : history.Sync();
   if (ec) ctx.err << failed << " (" << ec.message() << "); " << lost;
 }
 

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "platform/unique_fd.h"
 #include "settings/genre_files.h"
 
 namespace quillmar::cli {
@@ -76,6 +77,23 @@ std::string Context::Absolute(const std::string& given) {
 
 void Context::Fail(const std::string& file, const std::string& text) {
   err << "quillmar-cli: " << file << ": " << text << "\n";
+}
+
+std::function<void(int)> Context::OldFileTaker() {
+  if (!exitsAfterRun) return {};
+  return [this](int fd) {
+    // A batch of conversions keeps only its last few: the others close at once.
+    constexpr std::size_t kKept = 16;
+    if (replacedFiles.size() >= kKept) {
+      platform::UniqueFd oldest(replacedFiles.front());
+      replacedFiles.erase(replacedFiles.begin());
+    }
+    replacedFiles.push_back(fd);
+  };
+}
+
+Context::~Context() {
+  for (const int fd : replacedFiles) platform::UniqueFd closed(fd);
 }
 
 }  // namespace quillmar::cli

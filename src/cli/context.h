@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -32,6 +33,9 @@ class Context {
         in(in),
         out(out),
         err(err) {}
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
 
   platform::Files& files;
   const platform::Codec& codec;
@@ -47,8 +51,15 @@ class Context {
   state::UndoHistory* history = nullptr;
   std::uint64_t run = 0;
   std::string command;
-  /// The program exits after the run: the history's sync need not be waited for.
+  /// The program exits after the run: the history's sync need not be waited
+  /// for, nor the freeing of a replaced file's blocks.
   bool exitsAfterRun = false;
+  /// What a replace does with the replaced file's descriptor: kept for the
+  /// process that syncs the history when the program exits after the run
+  /// (a few at a time), closed at once otherwise.
+  std::function<void(int)> OldFileTaker();
+  /// The replaced files kept open, for SyncHistory.
+  std::vector<int> replacedFiles;
 
   /// The genre files, read on first use the way the window reads them.
   const tag::GenreTable& Genres();

@@ -95,7 +95,7 @@ int Convert(Context& ctx, FileList& files, bool yes) {
       step->Begin(undo);
     }
     riff::AssembleOutcome outcome;
-    if (planned) outcome = riff::AssembleRiffFile(ctx.files, state, *planned, block);
+    if (planned) outcome = riff::AssembleRiffFile(ctx.files, state, *planned, block, ctx.OldFileTaker());
     if (!outcome.message.empty()) ctx.err << "quillmar-cli: " << OneLine(outcome.message) << '\n';
     if (!outcome.converted) {
       if (cleared) edit::RestoreReadOnly(control);
@@ -135,7 +135,7 @@ int ConvertToId3(Context& ctx, FileList& files, bool yes) {
     end.loaded.identity = loaded->identity;
     RunStep step(RunStep::Later{}, ctx, track.file, end, end.block);
     step.Begin();
-    riff::ReplaceContext replace{ctx.files, &state, {}};
+    riff::ReplaceContext replace{ctx.files, &state, ctx.OldFileTaker()};
     replace.beforeReplace = [&step](const riff::Envelope& e) { step.Rebuilding(e); };
     riff::PlainConversion r = riff::ConvertToPlainMp3(replace, track.file, track.Path(), loaded->identity, fromInfo);
     if (!r.converted) {

@@ -168,7 +168,7 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
     tag::TakeOwnChange(track.file, loaded);
   }
   state::StateFolder state(ctx.programFolder);
-  riff::ReplaceContext replace{ctx.files, &state, {}};
+  riff::ReplaceContext replace{ctx.files, &state, ctx.OldFileTaker()};
   if (step) replace.beforeReplace = [step](const riff::Envelope& e) { step->Rebuilding(e); };
   const riff::RiffRewrite r = riff::RewriteRiffTags(replace, ctx.codec, track.file, track.Path(),
                                                     loaded ? loaded->identity : platform::FileIdentity{}, info, block);

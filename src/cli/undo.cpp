@@ -262,7 +262,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
     id3v2::PutBackResult r;
     if (!s.envelope.Empty()) {
       // The file was rebuilt: its old bytes around the audio go back first.
-      const riff::ReplaceContext replace{ctx.files, &*state, {}};
+      const riff::ReplaceContext replace{ctx.files, &*state, ctx.OldFileTaker()};
       platform::FileIdentity rebuilt;
       const std::error_code ec = riff::PutEnvelopeBack(replace, s.after, s.identity, s.envelope, rebuilt);
       if (ec == platform::NotExpectedFile()) {

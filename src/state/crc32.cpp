@@ -4,7 +4,14 @@
 
 #if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
 #include <immintrin.h>
+#if defined(__clang__)
+// The C library's header spells bool the C way, which clang's C++ does not know.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define QUILLMAR_CRC_FOLDS 1
 #endif
 

@@ -654,32 +654,53 @@ std::error_code UndoHistory::Sync() {
   return {};
 }
 
-std::error_code UndoHistory::SyncDetached(std::string_view failure) {
-  if (auto ec = Flush()) return ec;
-  if (!unsynced_ || fd_ < 0) return {};
+std::error_code UndoHistory::SyncDetached(std::string_view failure, std::vector<int>& closeAfter) {
+  const auto closeHere = [&] {
+    for (const int fd : closeAfter) ::close(fd);
+    closeAfter.clear();
+  };
+  const std::error_code flushed = Flush();
+  if (flushed || ((!unsynced_ || fd_ < 0) && closeAfter.empty())) {
+    closeHere();
+    return flushed;
+  }
   const pid_t pid = ::fork();
-  if (pid < 0) return Sync();
+  if (pid < 0) {
+    const std::error_code ec = Sync();
+    closeHere();
+    return ec;
+  }
   if (pid == 0) {
-    // Out of the terminal's session, holding only the history (and a
-    // terminal to say a failure on): whoever reads this run's output
-    // through a pipe sees it end with the run.
+    // Out of the terminal's session, holding only the history, the files to
+    // close (and a terminal to say a failure on): whoever reads this run's
+    // output through a pipe sees it end with the run.
     (void)::setsid();
     const bool terminal = ::isatty(2) == 1;
-    const int keep = fd_;
-    for (int fd = 0; fd < 3; ++fd)
-      if (fd != keep && !(fd == 2 && terminal)) ::close(fd);
-    if (keep > 3 && ::close_range(3, static_cast<unsigned>(keep) - 1, 0) != 0)
-      for (int fd = 3; fd < keep; ++fd) ::close(fd);
-    if (::close_range(static_cast<unsigned>(keep) + 1, ~0u, 0) != 0)
-      for (int fd = keep + 1; fd < 1024; ++fd) ::close(fd);
-    bool ok = ::fdatasync(keep) == 0;
-    if (ok && newFile_) {
-      const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      ok = dir >= 0 && ::fsync(dir) == 0;
+    std::vector<int> keep = closeAfter;
+    if (unsynced_ && fd_ >= 0) keep.push_back(fd_);
+    if (terminal) keep.push_back(2);
+    std::sort(keep.begin(), keep.end());
+    int next = 0;
+    for (const int k : keep) {
+      if (k > next && ::close_range(static_cast<unsigned>(next), static_cast<unsigned>(k) - 1, 0) != 0)
+        for (int fd = next; fd < k; ++fd) ::close(fd);
+      next = k + 1;
     }
-    if (!ok && terminal) (void)!::write(2, failure.data(), failure.size());
+    if (::close_range(static_cast<unsigned>(next), ~0u, 0) != 0)
+      for (int fd = next; fd < 1024; ++fd) ::close(fd);
+    bool ok = true;
+    if (unsynced_ && fd_ >= 0) {
+      ok = ::fdatasync(fd_) == 0;
+      if (ok && newFile_) {
+        const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = dir >= 0 && ::fsync(dir) == 0;
+      }
+      if (!ok && terminal) (void)!::write(2, failure.data(), failure.size());
+    }
+    for (const int fd : closeAfter) ::close(fd);
     ::_exit(ok ? 0 : 1);
   }
+  closeHere();
   unsynced_ = false;
   newFile_ = false;
   return {};

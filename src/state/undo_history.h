@@ -95,8 +95,10 @@ class UndoHistory {
   /// about to exit does not wait for the disk: what was appended is in the
   /// file (the kernel) already. That process is never waited for; it
   /// writes `failure` on standard error when the sync fails and that is a
-  /// terminal. Sync itself when no process can be started.
-  std::error_code SyncDetached(std::string_view failure);
+  /// terminal. Sync itself when no process can be started. `closeAfter`
+  /// (replaced files, whose last close frees their blocks) is closed by
+  /// that process, or here when there is none; it is emptied.
+  std::error_code SyncDetached(std::string_view failure, std::vector<int>& closeAfter);
   bool Unsynced() const { return unsynced_; }
   /// Rewrites the file when it has grown past what `Load` would keep.
   void TrimWhenLarge(std::uint64_t above = 16ull << 20);

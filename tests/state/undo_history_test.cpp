@@ -4,6 +4,7 @@
 #include "state/undo_history.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,7 +99,8 @@ TEST(UndoHistoryFile, ADetachedSyncLeavesTheRecordsInTheFileAndItsOwnProcessSync
   Finish(s);
   h.Done(s);
   ASSERT_TRUE(h.Unsynced());
-  ASSERT_FALSE(h.SyncDetached("not synced\n"));
+  std::vector<int> none;
+  ASSERT_FALSE(h.SyncDetached("not synced\n", none));
   EXPECT_FALSE(h.Unsynced());
   // The done record held back was written before the process was started.
   UndoHistory reader(state.path());
@@ -111,8 +113,29 @@ TEST(UndoHistoryFile, ADetachedSyncLeavesTheRecordsInTheFileAndItsOwnProcessSync
   ASSERT_GT(::waitpid(-1, &status, 0), 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   // Nothing left to sync: no second process.
-  EXPECT_FALSE(h.SyncDetached("not synced\n"));
+  EXPECT_FALSE(h.SyncDetached("not synced\n", none));
   EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+
+  // A replaced file (its name gone) goes to that process to be closed, with
+  // or without records to sync; this one holds it no more.
+  for (const bool records : {true, false}) {
+    const auto replaced = state.path() / "replaced.mp3";
+    WriteFile(replaced, std::string(4096, 'a'));
+    const int fd = ::open(replaced.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::unlink(replaced.c_str());
+    if (records) {
+      UndoStep more = Step("/music/02.mp3", 'c');
+      ASSERT_FALSE(h.Begin(more));
+    }
+    std::vector<int> files = {fd};
+    ASSERT_FALSE(h.SyncDetached("not synced\n", files));
+    EXPECT_TRUE(files.empty());
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+    EXPECT_FALSE(h.Unsynced());
+    ASSERT_GT(::waitpid(-1, &status, 0), 0) << records;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
 }
 
 TEST(UndoHistoryFile, AGoneRecordFromAnotherWriterIsSeenByTheNextCheck) {
