@@ -513,8 +513,11 @@ bool UndoHistory::TakeLock() {
   if (locks_++ > 0) return lockFd_ >= 0;
   if (folder_.empty()) return false;
   if (lockFd_ < 0) {
-    if (MakeFolders(folder_)) return false;
-    lockFd_ = ::open((folder_ / "undo-history.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::filesystem::path lock = folder_ / "undo-history.lock";
+    const auto open = [&] { return ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600); };
+    // The folders are made the first time only.
+    lockFd_ = open();
+    if (lockFd_ < 0 && errno == ENOENT && !MakeFolders(folder_)) lockFd_ = open();
     if (lockFd_ < 0) return false;
   }
   while (::flock(lockFd_, LOCK_EX) != 0)
@@ -543,9 +546,10 @@ std::error_code UndoHistory::OpenForAppend() {
   const std::filesystem::path file = File();
   fd_ = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd_ < 0) return LastError();
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) return LastError();
-  if (st.st_size == 0) {
+  // The length alone, as StillNamed asks: no change time.
+  struct statx st {};
+  if (::statx(fd_, "", AT_EMPTY_PATH, STATX_SIZE, &st) != 0) return LastError();
+  if (st.stx_size == 0) {
     newFile_ = true;
     return WriteAll(fd_, kHeader);
   }
@@ -554,7 +558,7 @@ std::error_code UndoHistory::OpenForAppend() {
   const std::string_view got(head, n > 0 ? static_cast<std::size_t>(n) : 0);
   if (got == kHeader) return {};
   // Cut short while it was being made: it held nothing yet.
-  if (kHeader.starts_with(got) && static_cast<std::uint64_t>(st.st_size) == got.size()) {
+  if (kHeader.starts_with(got) && st.stx_size == got.size()) {
     if (::ftruncate(fd_, 0) != 0) return LastError();
     newFile_ = true;
     return WriteAll(fd_, kHeader);
@@ -844,8 +848,15 @@ std::error_code UndoHistory::Rewrite(const std::vector<UndoStep>& steps, bool ke
 }
 
 void UndoHistory::TrimWhenLarge(std::uint64_t above) {
-  struct stat st {};
-  if (folder_.empty() || ::stat(File().c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= above) return;
+  if (folder_.empty()) return;
+  // The file this object appends to is the one named, unless another process rewrote it meanwhile.
+  struct statx stx {};
+  if (fd_ >= 0 && ::statx(fd_, "", AT_EMPTY_PATH, STATX_NLINK | STATX_SIZE, &stx) == 0 &&
+      (stx.stx_mask & (STATX_NLINK | STATX_SIZE)) == (STATX_NLINK | STATX_SIZE) && stx.stx_nlink > 0) {
+    if (stx.stx_size <= above) return;
+  } else if (struct stat st {}; ::stat(File().c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= above) {
+    return;
+  }
   (void)Load();
 }
 
