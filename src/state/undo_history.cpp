@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -264,6 +265,26 @@ std::error_code WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
+}
+
+/// `first` then `second` in one write (two parts, no copy of either), as
+/// WriteAll writes one.
+std::error_code WriteBoth(int fd, std::string_view first, std::string_view second) {
+  while (!first.empty()) {
+    iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                      {const_cast<char*>(second.data()), second.size()}};
+    const ssize_t n = ::writev(fd, parts, second.empty() ? 1 : 2);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return LastError();
+    const auto done = static_cast<std::size_t>(n);
+    if (done >= first.size()) {
+      second.remove_prefix(done - first.size());
+      first = {};
+    } else {
+      first.remove_prefix(done);
+    }
+  }
+  return WriteAll(fd, second);
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -577,19 +598,13 @@ std::error_code UndoHistory::Append(std::string_view record) {
   if (record.empty() && pending_.empty()) return {};
   const Lock lock(*this);
   if (!lock.held()) return std::make_error_code(std::errc::no_lock_available);
-  // The records held back go first, in the same write.
-  std::string all;
-  all.swap(pending_);
-  all.append(record);
   std::error_code ec = OpenForAppend();
-  // One write to a file opened for appending: a crash leaves the records
-  // whole or not there; a power cut may cut them, and the reader skips that.
-  if (!ec) ec = WriteAll(fd_, all);
+  // One write to a file opened for appending, the records held back first:
+  // a crash leaves the records whole or not there; a power cut may cut
+  // them, and the reader skips that.
+  if (!ec) ec = WriteBoth(fd_, pending_, record);
   // Its room serves the records held back next.
-  if (pending_.empty()) {
-    all.clear();
-    pending_.swap(all);
-  }
+  pending_.clear();
   if (ec) return ec;
   unsynced_ = true;
   return {};
