@@ -560,7 +560,8 @@ std::error_code UndoHistory::OpenForAppend() {
   // A rewrite puts a new file in its place: the old one then has no name left.
   if (fd_ >= 0) {
     if (StillNamed(fd_)) return {};
-    (void)Sync();
+    // Nothing to sync there: the rewrite read all it held under the lock,
+    // and synced the file it made.
     ::close(fd_);
     fd_ = -1;
   }

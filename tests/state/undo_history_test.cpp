@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "id3v2/put_back.h"
@@ -135,6 +136,40 @@ TEST(UndoHistoryFile, ADetachedSyncLeavesTheRecordsInTheFileAndItsOwnProcessSync
     EXPECT_FALSE(h.Unsynced());
     ASSERT_GT(::waitpid(-1, &status, 0), 0) << records;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
+TEST(UndoHistoryFile, AppendsAfterTheFileLostItsNameGoIntoTheOneThatHasItWithWhatWasHeldBack) {
+  // Another process found damage and rewrote the file; the user removed it.
+  for (const bool rewritten : {true, false}) {
+    SCOPED_TRACE(rewritten ? "rewritten" : "removed");
+    TempDir state;
+    UndoHistory window(state.path());
+    UndoStep first = Step("/m/a.mp3", 'b');
+    ASSERT_FALSE(window.Begin(first));
+    Finish(first);
+    window.Done(first);  // held back for the next write
+    if (rewritten) {
+      std::ofstream(state.path() / "undo-history", std::ios::app | std::ios::binary) << "not a record";
+      UndoHistory cli(state.path());
+      ASSERT_NE(cli.Load().damage, "");
+    } else {
+      std::filesystem::remove(state.path() / "undo-history");
+    }
+    UndoStep second = Step("/m/b.mp3", 'c');
+    ASSERT_FALSE(window.Begin(second));
+    ASSERT_FALSE(window.Sync());
+    UndoHistory reader(state.path());
+    const auto c = reader.Load();
+    EXPECT_EQ(c.damage, "");
+    // A removed file took the first step with it; its done record alone is no step.
+    ASSERT_EQ(c.steps.size(), rewritten ? 2u : 1u);
+    if (rewritten) {
+      EXPECT_EQ(c.steps[0].id, first.id);
+      EXPECT_TRUE(c.steps[0].done);
+    }
+    EXPECT_EQ(c.steps.back().id, second.id);
+    EXPECT_FALSE(c.steps.back().done);
   }
 }
 
