@@ -38,11 +38,19 @@ def load(folder):
             continue
         with open(path) as f:
             data = json.load(f)
+        medians = set()
         for b in data.get("benchmarks", []):
-            if b.get("run_type", "iteration") != "iteration":
+            # Repeated runs give their median; a single run its own figure.
+            median = b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median"
+            if not median and b.get("run_type", "iteration") != "iteration":
+                continue
+            name = b.get("run_name", b["name"]).split("/")[0]
+            if not median and name in medians:
                 continue
             scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-            times[b["name"].split("/")[0]] = b["real_time"] * scale
+            times[name] = b["real_time"] * scale
+            if median:
+                medians.add(name)
     return times
 
 
