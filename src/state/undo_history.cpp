@@ -287,9 +287,9 @@ std::error_code WriteBoth(int fd, std::string_view first, std::string_view secon
   return WriteAll(fd, second);
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
+bool SyncFolder(const std::filesystem::path& folder) {
   platform::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.ok()) (void)::fsync(dir.get());
+  return dir.ok() && ::fsync(dir.get()) == 0;
 }
 
 /// Whether the file open at `fd` still has a name. Only the link count is
@@ -297,10 +297,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 /// next append with a fine-grained time, which costs more than the append.
 bool StillNamed(int fd) {
   struct statx stx {};
-  if (::statx(fd, "", AT_EMPTY_PATH, STATX_NLINK, &stx) == 0 && (stx.stx_mask & STATX_NLINK))
-    return stx.stx_nlink > 0;
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+  return ::statx(fd, "", AT_EMPTY_PATH, STATX_NLINK, &stx) == 0 && stx.stx_nlink > 0;
 }
 
 std::uint64_t InodeAt(const std::filesystem::path& path) {
@@ -710,11 +707,7 @@ std::error_code UndoHistory::SyncDetached(std::string_view failure, std::vector<
       for (int fd = next; fd < 1024; ++fd) ::close(fd);
     bool ok = true;
     if (unsynced_ && fd_ >= 0) {
-      ok = ::fdatasync(fd_) == 0;
-      if (ok && newFile_) {
-        const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ok = dir >= 0 && ::fsync(dir) == 0;
-      }
+      ok = ::fdatasync(fd_) == 0 && (!newFile_ || SyncFolder(folder_));
       if (!ok && terminal) (void)!::write(2, failure.data(), failure.size());
     }
     for (const int fd : closeAfter) ::close(fd);
