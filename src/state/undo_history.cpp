@@ -1,7 +1,9 @@
 #include "state/undo_history.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -9,11 +11,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <random>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "id3v2/id3v2_write.h"
 #include "id3v2/put_back.h"
@@ -38,6 +42,8 @@ using platform::LastError;
 constexpr std::string_view kHeader = "quillmar undo 1\n";
 constexpr std::size_t kRecordHead = 12;
 constexpr std::uint32_t kMaxPayload = 64u << 20;
+// The lock file's first page: its first eight bytes count the rewrites.
+constexpr std::size_t kLockPage = 4096;
 
 enum Kind : std::uint8_t { kBegin = 1, kTarget = 2, kDone = 3, kGone = 4, kRebuild = 5 };
 
@@ -169,6 +175,28 @@ std::size_t RecordAt(std::string_view rest) {
   if (length > kMaxPayload || rest.size() - kRecordHead < length) return 0;
   if (Out::Crc(rest.substr(2, 6), rest.substr(kRecordHead, length)) != Le32(rest.substr(8))) return 0;
   return kRecordHead + length;
+}
+
+/// Whether `rest` may be a record still being written: its head, or the
+/// beginning of one, with a payload that runs past the end.
+bool MayBeCutRecord(std::string_view rest) {
+  if (rest.empty() || rest[0] != 'Q' || (rest.size() > 1 && rest[1] != 'U') || (rest.size() > 3 && rest[3] != '\0'))
+    return false;
+  if (rest.size() < kRecordHead) return true;
+  const std::uint32_t length = Le32(rest.substr(4));
+  return length <= kMaxPayload && rest.size() - kRecordHead < length;
+}
+
+/// Whether the file's bytes end in a record still being written, after
+/// records that are whole as far as their lengths tell.
+bool EndsCut(std::string_view data) {
+  std::size_t pos = kHeader.size();
+  while (pos + kRecordHead <= data.size() && data[pos] == 'Q' && data[pos + 1] == 'U' && data[pos + 3] == '\0') {
+    const std::uint32_t length = Le32(data.substr(pos + 4));
+    if (data.size() - pos - kRecordHead < length) break;
+    pos += kRecordHead + length;
+  }
+  return pos < data.size() && MayBeCutRecord(data.substr(pos));
 }
 
 std::size_t EnvelopeSize(const Envelope& e) {
@@ -319,6 +347,7 @@ struct Parsed {
   std::vector<UndoStep> steps;  // the steps read whole, in the order they began
   std::unordered_set<std::uint64_t> gone;
   std::uint64_t damaged = 0;  // bytes that are no record
+  std::size_t wholeTo = 0;    // where the last whole record ends
 };
 
 /// The envelope that follows the fields `in` has read, when there is one.
@@ -382,6 +411,7 @@ Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullop
     const Kind kind = static_cast<Kind>(static_cast<unsigned char>(data[pos + 2]));
     In in(data.substr(pos + kRecordHead, n - kRecordHead));
     pos += n;
+    p.wholeTo = pos;
     if (kind == kBegin) {
       UndoStep s;
       s.id = in.U64();
@@ -508,20 +538,30 @@ UndoHistory::UndoHistory(std::filesystem::path folder, Bounds bounds) : folder_(
 UndoHistory::~UndoHistory() {
   (void)Sync();
   if (fd_ >= 0) ::close(fd_);
+  if (rewrites_) ::munmap(rewrites_, kLockPage);
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 std::filesystem::path UndoHistory::DefaultFolder() { return UserStateFolder(); }
 
+namespace {
+std::mt19937_64 idGenerator;
+bool idsSeeded = false;
+}  // namespace
+
 std::uint64_t UndoHistory::NewId() {
-  static std::mt19937_64 generator = [] {
+  if (!idsSeeded) {
     // From the kernel directly: std::random_device first asks the processor
     // what it offers, which under a hypervisor costs more than a one-file run.
     std::uint64_t seed = 0;
     if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) seed = 0;
     const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return std::mt19937_64(seed ^ now ^ (static_cast<std::uint64_t>(::getpid()) << 48));
-  }();
+    idGenerator.seed(seed ^ now ^ (static_cast<std::uint64_t>(::getpid()) << 48));
+    idsSeeded = true;
+    // A forked process seeds its own: the same ids in two processes would be one step.
+    [[maybe_unused]] static const bool reseeds = ::pthread_atfork(nullptr, nullptr, [] { idsSeeded = false; }) == 0;
+  }
+  auto& generator = idGenerator;
   std::uint64_t id = 0;
   while (id == 0) id = generator();
   return id;
@@ -537,10 +577,33 @@ bool UndoHistory::TakeLock() {
     lockFd_ = open();
     if (lockFd_ < 0 && errno == ENOENT && !MakeFolders(folder_)) lockFd_ = open();
     if (lockFd_ < 0) return false;
+    MapRewrites();
   }
   while (::flock(lockFd_, LOCK_EX) != 0)
     if (errno != EINTR) return false;
+  // Odd under the lock: a rewrite that held it died half way.
+  if (rewrites_) {
+    const std::atomic_ref<std::uint64_t> rewrites(*rewrites_);
+    if (rewrites.load() % 2 != 0) rewrites.fetch_add(1);
+  }
   return true;
+}
+
+void UndoHistory::MapRewrites() {
+  struct statx st {};
+  if (::statx(lockFd_, "", AT_EMPTY_PATH, STATX_SIZE, &st) != 0) return;
+  // Made longer only: another process may have counted in it already.
+  if (st.stx_size < kLockPage && ::ftruncate(lockFd_, kLockPage) != 0) return;
+  void* page = ::mmap(nullptr, kLockPage, PROT_READ | PROT_WRITE, MAP_SHARED, lockFd_, 0);
+  if (page != MAP_FAILED) rewrites_ = static_cast<std::uint64_t*>(page);
+}
+
+void UndoHistory::RewriteStarts() {
+  if (rewrites_) std::atomic_ref<std::uint64_t>(*rewrites_).fetch_add(1);
+}
+
+void UndoHistory::RewriteEnds() {
+  if (rewrites_) std::atomic_ref<std::uint64_t>(*rewrites_).fetch_add(1);
 }
 
 void UndoHistory::ReleaseLock() {
@@ -555,13 +618,27 @@ UndoHistory::Lock::~Lock() { history_.ReleaseLock(); }
 std::error_code UndoHistory::OpenForAppend() {
   // Another process may have rewritten the file: append to the one that has the name.
   // A rewrite puts a new file in its place: the old one then has no name left.
+  if (rewrites_) openedAt_ = std::atomic_ref<std::uint64_t>(*rewrites_).load();
   if (fd_ >= 0) {
-    if (StillNamed(fd_)) return {};
-    // Nothing to sync there: the rewrite read all it held under the lock,
-    // and synced the file it made.
+    if (StillNamed(fd_)) {
+      sinceCheck_.clear();
+      return {};
+    }
+    // Nothing to sync there: a rewrite read all it held and synced the file
+    // it made; what it may have missed is written again below.
     ::close(fd_);
     fd_ = -1;
   }
+  std::string lost = std::move(sinceCheck_);
+  sinceCheck_.clear();
+  if (auto ec = OpenNamed()) {
+    sinceCheck_ = std::move(lost);
+    return ec;
+  }
+  return lost.empty() ? std::error_code() : WriteMissing(lost);
+}
+
+std::error_code UndoHistory::OpenNamed() {
   const std::filesystem::path file = File();
   fd_ = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd_ < 0) return LastError();
@@ -588,12 +665,43 @@ std::error_code UndoHistory::OpenForAppend() {
   if (got.starts_with("quillmar undo ")) return std::make_error_code(std::errc::wrong_protocol_type);
   const std::filesystem::path damaged = file.string() + ".damaged";
   if (::rename(file.c_str(), damaged.c_str()) != 0) return LastError();
-  return OpenForAppend();
+  return OpenNamed();
 }
 
 std::error_code UndoHistory::Append(std::string_view record) {
   if (folder_.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
   if (record.empty() && pending_.empty()) return {};
+  if (locks_ > 0 || !rewrites_ || fd_ < 0) return AppendLocked(record);
+  const std::atomic_ref<std::uint64_t> rewrites(*rewrites_);
+  const std::uint64_t before = rewrites.load();
+  // A rewrite under way or made since the file was opened: the lock waits for it.
+  if (before != openedAt_) return AppendLocked(record);
+  // One write to a file opened for appending, the records held back first:
+  // a crash leaves the records whole or not there; a power cut may cut
+  // them, and the reader skips that.
+  if (auto ec = WriteBoth(fd_, pending_, record)) {
+    pending_.clear();
+    return ec;
+  }
+  unsynced_ = true;
+  // The count is read after the write is in the file: a rewrite that began
+  // later read these records.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (rewrites.load() != before) {
+    std::string written = std::move(pending_);
+    pending_.clear();
+    written.append(record);
+    const Lock lock(*this);
+    if (!lock.held()) return std::make_error_code(std::errc::no_lock_available);
+    if (auto ec = OpenForAppend()) return ec;
+    return WriteMissing(written);
+  }
+  sinceCheck_.append(pending_).append(record);
+  pending_.clear();
+  return sinceCheck_.size() > (64u << 10) ? CheckNamed() : std::error_code();
+}
+
+std::error_code UndoHistory::AppendLocked(std::string_view record) {
   const Lock lock(*this);
   if (!lock.held()) return std::make_error_code(std::errc::no_lock_available);
   std::error_code ec = OpenForAppend();
@@ -606,6 +714,40 @@ std::error_code UndoHistory::Append(std::string_view record) {
   if (ec) return ec;
   unsynced_ = true;
   return {};
+}
+
+std::error_code UndoHistory::WriteMissing(std::string_view records) {
+  std::string held;
+  if (auto ec = ReadFrom(fd_, kHeader.size(), held)) return ec;
+  std::unordered_set<std::string_view> there;
+  for (std::size_t pos = 0; pos < held.size();) {
+    const std::size_t n = RecordAt(std::string_view(held).substr(pos));
+    if (n == 0) {
+      ++pos;
+      continue;
+    }
+    there.insert(std::string_view(held).substr(pos, n));
+    pos += n;
+  }
+  std::string missing;
+  for (std::size_t pos = 0; pos < records.size();) {
+    const std::size_t n = RecordAt(records.substr(pos));
+    if (n == 0) break;
+    if (!there.count(records.substr(pos, n))) missing.append(records.substr(pos, n));
+    pos += n;
+  }
+  if (missing.empty()) return {};
+  if (auto ec = WriteAll(fd_, missing)) return ec;
+  unsynced_ = true;
+  return {};
+}
+
+std::error_code UndoHistory::CheckNamed() {
+  if (sinceCheck_.empty()) return {};
+  // Under the lock: a program that rewrites without counting holds it from its read to its rename.
+  const Lock lock(*this);
+  if (!lock.held()) return std::make_error_code(std::errc::no_lock_available);
+  return OpenForAppend();
 }
 
 void UndoHistory::HoldBack() {
@@ -661,6 +803,7 @@ std::error_code UndoHistory::Flush() { return Append({}); }
 
 std::error_code UndoHistory::Sync() {
   if (auto ec = Flush()) return ec;
+  if (auto ec = CheckNamed()) return ec;
   if (!unsynced_ || fd_ < 0) return {};
   unsynced_ = false;
   if (::fdatasync(fd_) != 0) return LastError();
@@ -676,7 +819,8 @@ std::error_code UndoHistory::SyncDetached(std::string_view failure, std::vector<
     for (const int fd : closeAfter) ::close(fd);
     closeAfter.clear();
   };
-  const std::error_code flushed = Flush();
+  std::error_code flushed = Flush();
+  if (!flushed) flushed = CheckNamed();
   if (flushed || ((!unsynced_ || fd_ < 0) && closeAfter.empty())) {
     closeHere();
     return flushed;
@@ -737,6 +881,7 @@ void UndoHistory::ScanGone() {
   while (pos < tail.size()) {
     const std::size_t n = RecordAt(std::string_view(tail).substr(pos));
     if (n == 0) {
+      if (MayBeCutRecord(std::string_view(tail).substr(pos))) break;
       ++pos;
       continue;
     }
@@ -759,6 +904,7 @@ UndoHistory::Contents UndoHistory::Load(std::optional<StepOrigin> only) {
   Contents c;
   if (folder_.empty()) return c;
   (void)Flush();
+  (void)CheckNamed();
   const std::filesystem::path file = File();
   // No history yet: nothing is made (not even the folder) until a step is recorded.
   if (struct stat st{}; ::lstat(file.c_str(), &st) != 0) return c;
@@ -770,6 +916,14 @@ UndoHistory::Contents UndoHistory::Load(std::optional<StepOrigin> only) {
     c.damage =
         "The undo history " + file.string() + " cannot be read (" + ec.message() + "); nothing is undone from it.";
     return c;
+  }
+  // An append (which takes no lock) may be half way: its record is read
+  // again once it is whole. One still cut after that is damage.
+  for (int wait = 0; wait < 50 && data.starts_with(kHeader) && EndsCut(data); ++wait) {
+    ::usleep(1000);
+    std::string again;
+    if (ReadFrom(f.get(), 0, again)) break;
+    data = std::move(again);
   }
   if (data.empty()) return c;
   if (data.size() >= kHeader.size() && data.starts_with("quillmar undo ") && !data.starts_with(kHeader)) {
@@ -806,21 +960,42 @@ UndoHistory::Contents UndoHistory::Load(std::optional<StepOrigin> only) {
   steps.reserve(k.kept.size());
   for (const std::size_t e : k.kept)
     if (const std::size_t step = p.entries[e].step; step != Parsed::kNone) steps.push_back(std::move(p.steps[step]));
-  if (rewrite) (void)Rewrite(steps, p.damaged > 0, data);
+  if (rewrite) (void)Rewrite(steps, p.damaged > 0, data, (headerOk ? kHeader.size() : 0) + p.wholeTo);
   if (only) std::erase_if(steps, [&](const UndoStep& s) { return s.origin != *only; });
   c.steps = std::move(steps);
   return c;
 }
 
 std::error_code UndoHistory::Rewrite(const std::vector<UndoStep>& steps, bool keepDamaged,
-                                     std::string_view damagedBytes) {
+                                     std::string_view damagedBytes, std::uint64_t readTo) {
   const std::filesystem::path file = File();
   const std::filesystem::path fresh = folder_ / "undo-history.new";
+  // Counted before the file is read again: an append that ends after this
+  // writes its records again into the new file unless they are there.
+  RewriteStarts();
+  struct Ends {
+    UndoHistory& h;
+    ~Ends() { h.RewriteEnds(); }
+  } ends{*this};
   std::string out(kHeader);
   for (const UndoStep& s : steps) {
     BeginRecord(s, out);
     for (const auto& t : s.targets) TargetRecord(s.id, t, out);
     if (s.done) DoneRecord(s, out);
+  }
+  // What was appended since the read goes over as it is.
+  if (platform::UniqueFd old(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)); old.ok()) {
+    std::string later;
+    if (!ReadFrom(old.get(), readTo, later))
+      for (std::size_t pos = 0; pos < later.size();) {
+        const std::size_t n = RecordAt(std::string_view(later).substr(pos));
+        if (n == 0) {
+          ++pos;
+          continue;
+        }
+        out.append(later, pos, n);
+        pos += n;
+      }
   }
   platform::UniqueFd f(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!f.ok()) return LastError();
@@ -851,6 +1026,8 @@ std::error_code UndoHistory::Rewrite(const std::vector<UndoStep>& steps, bool ke
     fd_ = -1;
     unsynced_ = false;
   }
+  // All this object appended was in the file read.
+  sinceCheck_.clear();
   scannedInode_ = InodeAt(file);
   scanned_ = out.size();
   return {};

@@ -45,8 +45,11 @@ struct UndoStep {
 
 /// The history on disk that the window and the command line share:
 /// `folder`/undo-history, a versioned file of checksummed records, only ever
-/// appended to (under a short lock on `folder`/undo-history.lock) except when
-/// it is rewritten whole to keep within its bounds.
+/// appended to except when it is rewritten whole (under the lock on
+/// `folder`/undo-history.lock) to keep within its bounds. An append takes no
+/// lock: a rewrite counts itself in a word of the lock file, which an append
+/// reads before and after its write, and one that a rewrite may have missed
+/// is written again into the new file.
 class UndoHistory {
  public:
   static constexpr std::size_t kMaxSteps = 10000;
@@ -116,7 +119,8 @@ class UndoHistory {
   /// starts on a history of the command line's steps at little cost).
   Contents Load(std::optional<StepOrigin> only = std::nullopt);
 
-  /// Held while one undo acts: nobody appends or undoes meanwhile. Nests.
+  /// Held while one undo acts: nobody else undoes or rewrites meanwhile, and
+  /// what it records is in the file before the lock is let go. Nests.
   class Lock {
    public:
     explicit Lock(UndoHistory& history);
@@ -137,17 +141,41 @@ class UndoHistory {
   void ReleaseLock();
   std::error_code Begin(std::span<UndoStep* const> steps);
   std::error_code Append(std::string_view record);
+  /// Under the lock: the file checked, the write made, as every append was
+  /// before appends took no lock.
+  std::error_code AppendLocked(std::string_view record);
+  /// Under the lock: those of `records` the named file does not hold yet, appended.
+  std::error_code WriteMissing(std::string_view records);
+  /// Whether the appends since the last check went into the file that has
+  /// the name (one removed or replaced by a program that does not count its
+  /// rewrites lost them): when not, they are written again into that one.
+  std::error_code CheckNamed();
   /// Writes the records held back once they grow large.
   void HoldBack();
+  /// Under the lock: fd_ is the file that has the name, what went into one
+  /// that lost it written again.
   std::error_code OpenForAppend();
+  std::error_code OpenNamed();
+  void MapRewrites();
+  /// Around a rewrite, under the lock: the count goes odd, then even again.
+  void RewriteStarts();
+  void RewriteEnds();
   void ScanGone();
-  std::error_code Rewrite(const std::vector<UndoStep>& steps, bool keepDamaged, std::string_view damagedBytes);
+  /// `readTo`: where the records read whole ended; what was appended since goes over as it is.
+  std::error_code Rewrite(const std::vector<UndoStep>& steps, bool keepDamaged, std::string_view damagedBytes,
+                          std::uint64_t readTo);
 
   std::filesystem::path folder_;
   Bounds bounds_;
   int lockFd_ = -1;
   int locks_ = 0;
   int fd_ = -1;  // the file, opened for appending
+  // The rewrites counted so far, in the lock file's first page (null: not
+  // mapped, every append takes the lock); its value when fd_ was opened.
+  std::uint64_t* rewrites_ = nullptr;
+  std::uint64_t openedAt_ = 0;
+  // What went into fd_ without the lock since it was last seen to have the name.
+  std::string sinceCheck_;
   bool unsynced_ = false;
   std::string pending_;   // done and gone records not yet written
   std::string records_;   // the records of the call under way, its room kept

@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 
 #include "id3v2/put_back.h"
 #include "support/files_fixture.h"
@@ -171,6 +173,148 @@ TEST(UndoHistoryFile, AppendsAfterTheFileLostItsNameGoIntoTheOneThatHasItWithWha
     EXPECT_EQ(c.steps.back().id, second.id);
     EXPECT_FALSE(c.steps.back().done);
   }
+}
+
+std::string FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(UndoHistoryFile, AppendsTakeNoLockAndLoseNoRecordToRewritesMadeMeanwhile) {
+  // Four processes record steps while a fifth rewrites the file again and
+  // again (damage it adds makes each read rewrite it). Each writer is cut off
+  // after a few steps, as a kill would: its records must be in the file
+  // already, with nothing left for a later write to mend.
+  TempDir state, ids;
+  constexpr int kWriters = 4, kLives = 60, kSteps = 4;
+  const auto stop = ids.path() / "stop";
+  // The file is there before any damage is added to it.
+  UndoStep first = Step("/m/first.mp3", 'b');
+  ASSERT_FALSE(UndoHistory(state.path()).Begin(first));
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::string made, last;
+      for (int life = 0; life < kLives; ++life) {
+        // Never destroyed: nothing it holds back or would check later is written.
+        auto* h = new UndoHistory(state.path());
+        for (int i = 0; i < kSteps; ++i) {
+          UndoStep s = Step("/m/" + std::to_string(w) + "-" + std::to_string(life * kSteps + i) + ".mp3", 'b');
+          if (h->Begin(s)) ::_exit(2);
+          Finish(s);
+          h->Done(s);
+          (i + 1 < kSteps ? made : last) += std::to_string(s.id) + "\n";
+          // Spread over the rewrites, not all in the moment after one lets the lock go.
+          ::usleep(static_cast<useconds_t>((s.id % 8) * 200));
+        }
+      }
+      std::ofstream(ids.path() / ("done" + std::to_string(w))) << made;
+      std::ofstream(ids.path() / ("begun" + std::to_string(w))) << last;
+      ::_exit(0);
+    }
+    writers.push_back(pid);
+  }
+  const pid_t rewriter = ::fork();
+  ASSERT_GE(rewriter, 0);
+  if (rewriter == 0) {
+    int rewrites = 0;
+    while (!std::filesystem::exists(stop)) {
+      std::ofstream(state.path() / "undo-history", std::ios::app | std::ios::binary) << "not a record";
+      UndoHistory h(state.path());
+      if (!h.Load().damage.empty()) ++rewrites;
+    }
+    ::_exit(rewrites > 0 ? 0 : 3);
+  }
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::ofstream(stop) << "";
+  int status = 0;
+  ASSERT_EQ(::waitpid(rewriter, &status, 0), rewriter);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  UndoHistory reader(state.path());
+  const auto c = reader.Load();
+  // A record written twice would be damage too.
+  EXPECT_EQ(c.damage, "");
+  std::map<std::uint64_t, bool> seen;  // id -> done
+  for (const UndoStep& s : c.steps) seen[s.id] = s.done;
+  int missing = 0, wrong = 0;
+  const auto take = [&](std::uint64_t id, bool done) {
+    const auto at = seen.find(id);
+    if (at == seen.end()) return void(++missing);
+    wrong += at->second != done;
+    seen.erase(at);
+  };
+  take(first.id, false);
+  for (int w = 0; w < kWriters; ++w)
+    for (const bool done : {true, false}) {
+      std::ifstream in(ids.path() / ((done ? "done" : "begun") + std::to_string(w)));
+      for (std::uint64_t id = 0; in >> id;) take(id, done);
+    }
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(seen.empty()) << seen.size() << " steps nobody recorded";
+}
+
+TEST(UndoHistoryFile, AppendsToAFileReplacedByAProgramThatDoesNotCountItsRewritesAreWrittenAgainOnce) {
+  // As an earlier version rewrites: it reads the file, and renames a new one
+  // over it later; an append in between went into the old one.
+  TempDir state;
+  UndoHistory window(state.path());
+  UndoStep a = Step("/m/a.mp3", 'b'), b = Step("/m/b.mp3", 'c'), c = Step("/m/c.mp3", 'd');
+  ASSERT_FALSE(window.Begin(a));
+  Finish(a);
+  window.Done(a);
+  ASSERT_FALSE(window.Begin(b));
+  Finish(b);
+  window.Done(b);
+  const auto file = state.path() / "undo-history";
+  const std::string read = FileBytes(file);
+  ASSERT_FALSE(window.Begin(c));
+  const std::string appended = FileBytes(file).substr(read.size());
+  WriteFile(state.path() / "undo-history.new", read);
+  std::filesystem::rename(state.path() / "undo-history.new", file);
+  ASSERT_FALSE(window.Sync());
+
+  UndoHistory reader(state.path());
+  const auto loaded = reader.Load();
+  EXPECT_EQ(loaded.damage, "");
+  ASSERT_EQ(loaded.steps.size(), 3u);
+  EXPECT_EQ(loaded.steps[0].id, a.id);
+  EXPECT_EQ(loaded.steps[1].id, b.id);
+  EXPECT_TRUE(loaded.steps[1].done);
+  EXPECT_EQ(loaded.steps[2].id, c.id);
+  // Only what the new file lacked was written: b's done record and c's beginning.
+  EXPECT_EQ(FileBytes(file), read + appended);
+}
+
+TEST(UndoHistoryFile, ARecordStillBeingWrittenWhenTheFileIsReadIsReadWholeAndIsNoDamage) {
+  TempDir elsewhere, state;
+  UndoStep s = Step("/m/a.mp3", 'b');
+  {
+    UndoHistory h(elsewhere.path());
+    ASSERT_FALSE(h.Begin(s));
+  }
+  const std::string whole = FileBytes(elsewhere.path() / "undo-history");
+  const std::size_t half = whole.size() - 100;
+  WriteFile(state.path() / "undo-history", whole.substr(0, half));
+  std::thread rest([&] {
+    ::usleep(5000);
+    std::ofstream(state.path() / "undo-history", std::ios::app | std::ios::binary) << whole.substr(half);
+  });
+  UndoHistory reader(state.path());
+  const auto c = reader.Load();
+  rest.join();
+  EXPECT_EQ(c.damage, "");
+  ASSERT_EQ(c.steps.size(), 1u);
+  EXPECT_EQ(c.steps[0].id, s.id);
+  EXPECT_EQ(FileBytes(state.path() / "undo-history"), whole);
+  EXPECT_FALSE(std::filesystem::exists(state.path() / "undo-history.damaged"));
 }
 
 TEST(UndoHistoryFile, AGoneRecordFromAnotherWriterIsSeenByTheNextCheck) {
