@@ -75,10 +75,7 @@ int RunCommand(Context& ctx, const std::string& command, const FileArgs& f, Body
   if (history) files->BetweenChunks([&] { history->TrimWhenLarge(kTrimDuringRun); });
   status = run();
   ctx.history = nullptr;
-  if (history) {
-    SyncHistory(ctx, *history);
-    history->TrimWhenLarge();
-  }
+  if (history) SyncHistory(ctx, *history, true);
   return status;
 }
 
@@ -329,12 +326,17 @@ std::optional<std::string> OptionNamingAFile(int argc, const char* const* argv) 
 
 }  // namespace
 
-void SyncHistory(Context& ctx, state::UndoHistory& history) {
+void SyncHistory(Context& ctx, state::UndoHistory& history, bool trim) {
   const std::string failed = "quillmar-cli: cannot write the undo history " + history.File().string();
   const std::string lost = "a power cut may lose the undo of this run.\n";
-  const auto ec =
-      ctx.exitsAfterRun ? history.SyncDetached(failed + " to the disk; " + lost, ctx.replacedFiles) : history.Sync();
+  // A trim (a read and a rewrite of the whole file) goes with the sync,
+  // off the user's wait, when the program ends after the run.
+  const std::uint64_t trimAbove = trim ? state::UndoHistory::kTrimAbove : 0;
+  const auto ec = ctx.exitsAfterRun
+                      ? history.SyncDetached(failed + " to the disk; " + lost, ctx.replacedFiles, trimAbove)
+                      : history.Sync();
   if (ec) ctx.err << failed << " (" << ec.message() << "); " << lost;
+  if (trim && !ctx.exitsAfterRun) history.TrimWhenLarge();
 }
 
 int Run(int argc, const char* const* argv, Context& ctx) {

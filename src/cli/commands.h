@@ -47,7 +47,8 @@ struct ImportOptions {
 int Import(Context& ctx, FileList& files, const ImportOptions& options);
 
 /// Syncs the run's undo history, in a process of its own when the program
-/// exits after the run. A failure is said on standard error.
-void SyncHistory(Context& ctx, state::UndoHistory& history);
+/// exits after the run; with `trim`, keeps it within its bounds after (in
+/// that process too). A failure to sync is said on standard error.
+void SyncHistory(Context& ctx, state::UndoHistory& history, bool trim = false);
 
 }  // namespace quillmar::cli

@@ -567,18 +567,22 @@ std::uint64_t UndoHistory::NewId() {
   return id;
 }
 
+bool UndoHistory::OpenLockFile() {
+  if (lockFd_ >= 0) return true;
+  if (folder_.empty()) return false;
+  const std::filesystem::path lock = folder_ / "undo-history.lock";
+  const auto open = [&] { return ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600); };
+  // The folders are made the first time only.
+  lockFd_ = open();
+  if (lockFd_ < 0 && errno == ENOENT && !MakeFolders(folder_)) lockFd_ = open();
+  if (lockFd_ < 0) return false;
+  MapRewrites();
+  return true;
+}
+
 bool UndoHistory::TakeLock() {
   if (locks_++ > 0) return lockFd_ >= 0;
-  if (folder_.empty()) return false;
-  if (lockFd_ < 0) {
-    const std::filesystem::path lock = folder_ / "undo-history.lock";
-    const auto open = [&] { return ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600); };
-    // The folders are made the first time only.
-    lockFd_ = open();
-    if (lockFd_ < 0 && errno == ENOENT && !MakeFolders(folder_)) lockFd_ = open();
-    if (lockFd_ < 0) return false;
-    MapRewrites();
-  }
+  if (!OpenLockFile()) return false;
   while (::flock(lockFd_, LOCK_EX) != 0)
     if (errno != EINTR) return false;
   // Odd under the lock: a rewrite that held it died half way.
@@ -668,9 +672,27 @@ std::error_code UndoHistory::OpenNamed() {
   return OpenNamed();
 }
 
+void UndoHistory::OpenWithoutLock() {
+  const std::uint64_t before = std::atomic_ref<std::uint64_t>(*rewrites_).load();
+  if (before % 2 != 0) return;
+  // A file made whole already: making one, or setting one aside, takes the lock.
+  const int fd = ::open(File().c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  char head[kHeader.size()];
+  if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+      std::string_view(head, sizeof head) != kHeader) {
+    ::close(fd);
+    return;
+  }
+  // A rewrite since the count was read makes the first append take the lock.
+  fd_ = fd;
+  openedAt_ = before;
+}
+
 std::error_code UndoHistory::Append(std::string_view record) {
   if (folder_.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
   if (record.empty() && pending_.empty()) return {};
+  if (locks_ == 0 && fd_ < 0 && OpenLockFile() && rewrites_) OpenWithoutLock();
   if (locks_ > 0 || !rewrites_ || fd_ < 0) return AppendLocked(record);
   const std::atomic_ref<std::uint64_t> rewrites(*rewrites_);
   const std::uint64_t before = rewrites.load();
@@ -814,14 +836,16 @@ std::error_code UndoHistory::Sync() {
   return {};
 }
 
-std::error_code UndoHistory::SyncDetached(std::string_view failure, std::vector<int>& closeAfter) {
+std::error_code UndoHistory::SyncDetached(std::string_view failure, std::vector<int>& closeAfter,
+                                          std::uint64_t trimAbove) {
   const auto closeHere = [&] {
     for (const int fd : closeAfter) ::close(fd);
     closeAfter.clear();
   };
-  std::error_code flushed = Flush();
-  if (!flushed) flushed = CheckNamed();
-  if (flushed || ((!unsynced_ || fd_ < 0) && closeAfter.empty())) {
+  const std::error_code flushed = Flush();
+  const bool checks = !sinceCheck_.empty();
+  const bool trim = trimAbove > 0 && TrimDue(trimAbove);
+  if (flushed || (!(unsynced_ && fd_ >= 0) && !checks && closeAfter.empty() && !trim)) {
     closeHere();
     return flushed;
   }
@@ -829,6 +853,7 @@ std::error_code UndoHistory::SyncDetached(std::string_view failure, std::vector<
   if (pid < 0) {
     const std::error_code ec = Sync();
     closeHere();
+    if (trim) TrimWhenLarge(trimAbove);
     return ec;
   }
   if (pid == 0) {
@@ -838,7 +863,12 @@ std::error_code UndoHistory::SyncDetached(std::string_view failure, std::vector<
     (void)::setsid();
     const bool terminal = ::isatty(2) == 1;
     std::vector<int> keep = closeAfter;
-    if (unsynced_ && fd_ >= 0) keep.push_back(fd_);
+    const bool history = fd_ >= 0 && (unsynced_ || checks);
+    if (history) keep.push_back(fd_);
+    // The check and a rewrite to keep within the bounds take the lock;
+    // appends meanwhile take none.
+    const bool locks = lockFd_ >= 0 && (checks || trim);
+    if (locks) keep.push_back(lockFd_);
     if (terminal) keep.push_back(2);
     std::sort(keep.begin(), keep.end());
     int next = 0;
@@ -849,17 +879,22 @@ std::error_code UndoHistory::SyncDetached(std::string_view failure, std::vector<
     }
     if (::close_range(static_cast<unsigned>(next), ~0u, 0) != 0)
       for (int fd = next; fd < 1024; ++fd) ::close(fd);
-    bool ok = true;
-    if (unsynced_ && fd_ >= 0) {
-      ok = ::fdatasync(fd_) == 0 && (!newFile_ || SyncFolder(folder_));
-      if (!ok && terminal) (void)!::write(2, failure.data(), failure.size());
-    }
+    if (!history) fd_ = -1;
+    if (!locks) lockFd_ = -1;
+    bool ok = !CheckNamed();
+    if (ok && unsynced_ && fd_ >= 0) ok = ::fdatasync(fd_) == 0 && (!newFile_ || SyncFolder(folder_));
+    if (!ok && terminal) (void)!::write(2, failure.data(), failure.size());
     for (const int fd : closeAfter) ::close(fd);
+    if (trim) {
+      unsynced_ = false;
+      TrimWhenLarge(trimAbove);
+    }
     ::_exit(ok ? 0 : 1);
   }
   closeHere();
   unsynced_ = false;
   newFile_ = false;
+  sinceCheck_.clear();
   return {};
 }
 
@@ -1033,17 +1068,19 @@ std::error_code UndoHistory::Rewrite(const std::vector<UndoStep>& steps, bool ke
   return {};
 }
 
-void UndoHistory::TrimWhenLarge(std::uint64_t above) {
-  if (folder_.empty()) return;
+bool UndoHistory::TrimDue(std::uint64_t above) {
+  if (folder_.empty()) return false;
   // The file this object appends to is the one named, unless another process rewrote it meanwhile.
   struct statx stx {};
   if (fd_ >= 0 && ::statx(fd_, "", AT_EMPTY_PATH, STATX_NLINK | STATX_SIZE, &stx) == 0 &&
-      (stx.stx_mask & (STATX_NLINK | STATX_SIZE)) == (STATX_NLINK | STATX_SIZE) && stx.stx_nlink > 0) {
-    if (stx.stx_size <= above) return;
-  } else if (struct stat st {}; ::stat(File().c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= above) {
-    return;
-  }
-  (void)Load();
+      (stx.stx_mask & (STATX_NLINK | STATX_SIZE)) == (STATX_NLINK | STATX_SIZE) && stx.stx_nlink > 0)
+    return stx.stx_size > above;
+  struct stat st {};
+  return ::stat(File().c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > above;
+}
+
+void UndoHistory::TrimWhenLarge(std::uint64_t above) {
+  if (TrimDue(above)) (void)Load();
 }
 
 namespace {

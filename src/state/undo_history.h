@@ -100,11 +100,14 @@ class UndoHistory {
   /// writes `failure` on standard error when the sync fails and that is a
   /// terminal. Sync itself when no process can be started. `closeAfter`
   /// (replaced files, whose last close frees their blocks) is closed by
-  /// that process, or here when there is none; it is emptied.
-  std::error_code SyncDetached(std::string_view failure, std::vector<int>& closeAfter);
+  /// that process, or here when there is none; it is emptied. With
+  /// `trimAbove`, that process then trims the file as TrimWhenLarge does.
+  std::error_code SyncDetached(std::string_view failure, std::vector<int>& closeAfter, std::uint64_t trimAbove = 0);
   bool Unsynced() const { return unsynced_; }
-  /// Rewrites the file when it has grown past what `Load` would keep.
-  void TrimWhenLarge(std::uint64_t above = 16ull << 20);
+  /// Rewrites the file when it has grown past `above` (as `Load` does, when
+  /// it holds more than it would keep).
+  void TrimWhenLarge(std::uint64_t above = kTrimAbove);
+  static constexpr std::uint64_t kTrimAbove = 16ull << 20;
 
   struct Contents {
     std::vector<UndoStep> steps;  // not yet gone, the oldest first, within the bounds
@@ -137,6 +140,7 @@ class UndoHistory {
   bool StillThere(std::uint64_t id);
 
  private:
+  bool OpenLockFile();
   bool TakeLock();
   void ReleaseLock();
   std::error_code Begin(std::span<UndoStep* const> steps);
@@ -156,6 +160,9 @@ class UndoHistory {
   /// that lost it written again.
   std::error_code OpenForAppend();
   std::error_code OpenNamed();
+  /// The file that has the name, opened without the lock when it is whole.
+  void OpenWithoutLock();
+  bool TrimDue(std::uint64_t above);
   void MapRewrites();
   /// Around a rewrite, under the lock: the count goes odd, then even again.
   void RewriteStarts();

@@ -139,6 +139,36 @@ TEST(UndoHistoryFile, ADetachedSyncLeavesTheRecordsInTheFileAndItsOwnProcessSync
     ASSERT_GT(::waitpid(-1, &status, 0), 0) << records;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
+
+  // A history past its bounds is rewritten by that process too, after the
+  // sync, with or without records to sync.
+  for (const bool records : {true, false}) {
+    TempDir small;
+    UndoHistory bounded(small.path(), {2, UndoHistory::kMaxBytes});
+    std::vector<std::uint64_t> ids;
+    for (const char c : {'b', 'c', 'd', 'e'}) {
+      UndoStep more = Step("/music/" + std::string(1, c) + ".mp3", c);
+      ASSERT_FALSE(bounded.Begin(more));
+      ids.push_back(more.id);
+    }
+    if (!records) {
+      ASSERT_FALSE(bounded.Sync());
+    }
+    const auto before = std::filesystem::file_size(small.path() / "undo-history");
+    std::vector<int> none2;
+    ASSERT_FALSE(bounded.SyncDetached("not synced\n", none2, 1));
+    ASSERT_GT(::waitpid(-1, &status, 0), 0) << records;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_LT(std::filesystem::file_size(small.path() / "undo-history"), before);
+    UndoHistory reader2(small.path());
+    const auto trimmed = reader2.Load();
+    ASSERT_EQ(trimmed.steps.size(), 2u) << records;
+    EXPECT_EQ(trimmed.steps[0].id, ids[2]);
+    EXPECT_EQ(trimmed.steps[1].id, ids[3]);
+    // Below the size given, no process at all.
+    ASSERT_FALSE(bounded.SyncDetached("not synced\n", none2, 1u << 30));
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+  }
 }
 
 TEST(UndoHistoryFile, AppendsAfterTheFileLostItsNameGoIntoTheOneThatHasItWithWhatWasHeldBack) {
