@@ -561,9 +561,8 @@ std::uint64_t UndoHistory::NewId() {
     // A forked process seeds its own: the same ids in two processes would be one step.
     [[maybe_unused]] static const bool reseeds = ::pthread_atfork(nullptr, nullptr, [] { idsSeeded = false; }) == 0;
   }
-  auto& generator = idGenerator;
   std::uint64_t id = 0;
-  while (id == 0) id = generator();
+  while (id == 0) id = idGenerator();
   return id;
 }
 
