@@ -348,6 +348,12 @@ struct Parsed {
   std::unordered_set<std::uint64_t> gone;
   std::uint64_t damaged = 0;  // bytes that are no record
   std::size_t wholeTo = 0;    // where the last whole record ends
+  /// Every record taken for a step, in the file's order: a rewrite copies
+  /// those of the steps it keeps as they are.
+  struct Piece {
+    std::size_t entry, pos, size;
+  };
+  std::vector<Piece> pieces;
 };
 
 /// The envelope that follows the fields `in` has read, when there is one.
@@ -389,14 +395,16 @@ bool LaterFieldsWhole(Kind kind, In in) {
   return in.ok();
 }
 
-/// With `only`, the steps of other origins are judged but not read whole.
-Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullopt) {
+/// With `only`, the steps of other origins are judged but not read whole;
+/// with `judgeOnly`, none is.
+Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullopt, bool judgeOnly = false) {
   Parsed p;
   std::unordered_map<std::uint64_t, std::size_t> at;  // id -> entry
   // About the size of a step's records: room for them all at once.
   p.entries.reserve(data.size() / 400 + 16);
   at.reserve(data.size() / 400 + 16);
-  if (!only) p.steps.reserve(data.size() / 400 + 16);
+  if (!only && !judgeOnly) p.steps.reserve(data.size() / 400 + 16);
+  p.pieces.reserve(data.size() / 200 + 16);
   std::size_t pos = 0;
   while (pos < data.size()) {
     const std::size_t n = RecordAt(data.substr(pos));
@@ -410,19 +418,22 @@ Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullop
     }
     const Kind kind = static_cast<Kind>(static_cast<unsigned char>(data[pos + 2]));
     In in(data.substr(pos + kRecordHead, n - kRecordHead));
+    const std::size_t at_ = pos;
     pos += n;
     p.wholeTo = pos;
+    const auto take = [&](std::size_t entry) { p.pieces.push_back({entry, at_, n}); };
     if (kind == kBegin) {
       UndoStep s;
       s.id = in.U64();
       s.run = in.U64();
       s.time = static_cast<std::int64_t>(in.U64());
       s.origin = static_cast<StepOrigin>(in.U8());
-      if (only && s.origin != *only) {
+      if (judgeOnly || (only && s.origin != *only)) {
         if (!BeginFieldsWhole(in) || at.count(s.id)) {
           p.damaged += n;
           continue;
         }
+        take(p.entries.size());
         at.emplace(s.id, p.entries.size());
         p.entries.push_back({s.id, n, Parsed::kNone});
         continue;
@@ -441,6 +452,7 @@ Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullop
         p.damaged += n;
         continue;
       }
+      take(p.entries.size());
       at.emplace(s.id, p.entries.size());
       p.entries.push_back({s.id, n, p.steps.size()});
       p.steps.push_back(std::move(s));
@@ -456,7 +468,10 @@ Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullop
     if (found == at.end()) continue;  // its beginning was lost, or trimmed away
     Parsed::Entry& entry = p.entries[found->second];
     if (entry.step == Parsed::kNone) {
-      if (LaterFieldsWhole(kind, in)) entry.bytes += n;
+      if (LaterFieldsWhole(kind, in)) {
+        entry.bytes += n;
+        take(found->second);
+      }
       continue;
     }
     UndoStep& s = p.steps[entry.step];
@@ -465,6 +480,7 @@ Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullop
       if (in.ok()) {
         s.targets.emplace_back(std::move(to));
         entry.bytes += n;
+        take(found->second);
       }
       continue;
     }
@@ -476,6 +492,7 @@ Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullop
           s.blockAfter = e.tailAfter.substr(e.tailAfter.size() - static_cast<std::size_t>(tag::kBlockSize));
         s.envelope = std::move(e);
         entry.bytes += n;
+        take(found->second);
       }
       continue;
     }
@@ -493,8 +510,8 @@ Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullop
     if (!blockAfter.empty()) s.blockAfter = std::move(blockAfter);
     s.id3v2After = std::move(id3v2After);
     s.done = true;
-    // Only the latest of its done records is kept when the file is rewritten.
     entry.bytes += n;
+    take(found->second);
   }
   for (const Parsed::Entry& e : p.entries)
     if (e.step != Parsed::kNone) p.steps[e.step].bytes = e.bytes;
@@ -934,7 +951,9 @@ bool UndoHistory::StillThere(std::uint64_t id) {
   return !gone_.count(id);
 }
 
-UndoHistory::Contents UndoHistory::Load(std::optional<StepOrigin> only) {
+UndoHistory::Contents UndoHistory::Load(std::optional<StepOrigin> only) { return Read(only, false); }
+
+UndoHistory::Contents UndoHistory::Read(std::optional<StepOrigin> only, bool judgeOnly) {
   Contents c;
   if (folder_.empty()) return c;
   (void)Flush();
@@ -967,7 +986,7 @@ UndoHistory::Contents UndoHistory::Load(std::optional<StepOrigin> only) {
   }
   const bool headerOk = data.starts_with(kHeader);
   const std::string_view records = std::string_view(data).substr(headerOk ? kHeader.size() : 0);
-  Parsed p = Parse(records, only);
+  Parsed p = Parse(records, only, judgeOnly);
   if (!headerOk) p.damaged += std::min(data.size(), kHeader.size());
 
   Kept k = WithinBounds(p, bounds_);
@@ -983,25 +1002,33 @@ UndoHistory::Contents UndoHistory::Load(std::optional<StepOrigin> only) {
   // Rewritten only under the lock; when that fails it is read the same way next time.
   const bool rewrite =
       lock.held() && (p.damaged > 0 || k.dropped > 0 || k.goneCount > bounds_.steps || data.size() > bounds_.bytes);
-  // A rewrite keeps every origin's steps: they are all read whole for it,
-  // and judged again the same way.
-  if (rewrite && only) {
-    p = Parse(records);
-    if (!headerOk) p.damaged += std::min(data.size(), kHeader.size());
-    k = WithinBounds(p, bounds_);
+  if (rewrite) {
+    // The records of every step kept, of any origin, as they are: none
+    // needs to be read whole for it.
+    std::vector<bool> keep(p.entries.size());
+    std::uint64_t size = 0;
+    for (const std::size_t e : k.kept) {
+      keep[e] = true;
+      size += p.entries[e].bytes;
+    }
+    std::string kept;
+    kept.reserve(kHeader.size() + static_cast<std::size_t>(size));
+    kept.append(kHeader);
+    for (const Parsed::Piece& piece : p.pieces)
+      if (keep[piece.entry]) kept.append(records.substr(piece.pos, piece.size));
+    (void)Rewrite(std::move(kept), p.damaged > 0, data, (headerOk ? kHeader.size() : 0) + p.wholeTo);
   }
   std::vector<UndoStep> steps;
   steps.reserve(k.kept.size());
   for (const std::size_t e : k.kept)
     if (const std::size_t step = p.entries[e].step; step != Parsed::kNone) steps.push_back(std::move(p.steps[step]));
-  if (rewrite) (void)Rewrite(steps, p.damaged > 0, data, (headerOk ? kHeader.size() : 0) + p.wholeTo);
   if (only) std::erase_if(steps, [&](const UndoStep& s) { return s.origin != *only; });
   c.steps = std::move(steps);
   return c;
 }
 
-std::error_code UndoHistory::Rewrite(const std::vector<UndoStep>& steps, bool keepDamaged,
-                                     std::string_view damagedBytes, std::uint64_t readTo) {
+std::error_code UndoHistory::Rewrite(std::string out, bool keepDamaged, std::string_view damagedBytes,
+                                     std::uint64_t readTo) {
   const std::filesystem::path file = File();
   const std::filesystem::path fresh = folder_ / "undo-history.new";
   // Counted before the file is read again: an append that ends after this
@@ -1011,12 +1038,6 @@ std::error_code UndoHistory::Rewrite(const std::vector<UndoStep>& steps, bool ke
     UndoHistory& h;
     ~Ends() { h.RewriteEnds(); }
   } ends{*this};
-  std::string out(kHeader);
-  for (const UndoStep& s : steps) {
-    BeginRecord(s, out);
-    for (const auto& t : s.targets) TargetRecord(s.id, t, out);
-    if (s.done) DoneRecord(s, out);
-  }
   // What was appended since the read goes over as it is.
   if (platform::UniqueFd old(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)); old.ok()) {
     std::string later;
@@ -1079,7 +1100,7 @@ bool UndoHistory::TrimDue(std::uint64_t above) {
 }
 
 void UndoHistory::TrimWhenLarge(std::uint64_t above) {
-  if (TrimDue(above)) (void)Load();
+  if (TrimDue(above)) (void)Read(std::nullopt, true);
 }
 
 namespace {

@@ -168,9 +168,12 @@ class UndoHistory {
   void RewriteStarts();
   void RewriteEnds();
   void ScanGone();
-  /// `readTo`: where the records read whole ended; what was appended since goes over as it is.
-  std::error_code Rewrite(const std::vector<UndoStep>& steps, bool keepDamaged, std::string_view damagedBytes,
-                          std::uint64_t readTo);
+  /// The file replaced by `out` (its header and the records kept); what was
+  /// appended after `readTo`, where the records read whole ended, goes over too.
+  std::error_code Rewrite(std::string out, bool keepDamaged, std::string_view damagedBytes, std::uint64_t readTo);
+  /// Load, or with `judgeOnly` the bounds and damage judged (and the file
+  /// rewritten for them) without a step read whole.
+  Contents Read(std::optional<StepOrigin> only, bool judgeOnly);
 
   std::filesystem::path folder_;
   Bounds bounds_;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -488,6 +489,63 @@ TEST(UndoHistoryFile, ANewerVersionsFileIsNeitherReadNorAppendedTo) {
   UndoStep s = Step("/m/a.mp3", 'b');
   EXPECT_TRUE(h.Begin(s));
   EXPECT_EQ(ReadFile(state.path() / "undo-history"), newer);
+}
+
+TEST(UndoHistoryFile, ATrimKeepsTheRecordsOfTheStepsItKeepsByteForByte) {
+  // Five steps of both origins, with a rename, a rebuild, done twice, one gone;
+  // a bound of three keeps the newest three not gone.
+  TempDir state;
+  std::vector<std::uint64_t> ids;
+  {
+    UndoHistory h(state.path());
+    for (int i = 0; i < 5; ++i) {
+      UndoStep s = Step("/m/" + std::to_string(i) + ".mp3", static_cast<char>('b' + i));
+      if (i % 2) s.origin = state::StepOrigin::Window;
+      if (i == 3) s.targets.push_back("/m/renamed.mp3");
+      ASSERT_FALSE(h.Begin(s));
+      if (i == 2) {
+        s.envelope = {"f", "t", "F", "T" + std::string(127, 'x'), 10};
+        ASSERT_FALSE(h.Rebuild(s.id, s.envelope));
+      }
+      Finish(s);
+      h.Done(s);
+      if (i == 3) {
+        s.identity = {1, 2, 3, 6};
+        h.Done(s);
+      }
+      if (i == 4) h.Gone(s.id);
+      ids.push_back(s.id);
+    }
+  }
+  const auto file = state.path() / "undo-history";
+  const std::string whole = FileBytes(file);
+  const std::vector<std::size_t> starts = RecordStarts(whole);
+  std::string expected = whole.substr(0, 16);
+  for (std::size_t r = 0; r < starts.size(); ++r) {
+    const std::size_t end = r + 1 < starts.size() ? starts[r + 1] : whole.size();
+    std::uint64_t id = 0;
+    std::memcpy(&id, whole.data() + starts[r] + 12, sizeof id);
+    if (id == ids[1] || id == ids[2] || id == ids[3]) expected += whole.substr(starts[r], end - starts[r]);
+  }
+  const auto before = UndoHistory(state.path()).Load().steps;
+  ASSERT_EQ(before.size(), 4u);
+  UndoHistory bounded(state.path(), {3, UndoHistory::kMaxBytes});
+  bounded.TrimWhenLarge(1);
+  EXPECT_EQ(FileBytes(file), expected);
+  const auto after = UndoHistory(state.path()).Load().steps;
+  ASSERT_EQ(after.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const UndoStep &a = after[i], &b = before[i + 1];
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.origin, b.origin);
+    EXPECT_EQ(a.targets, b.targets);
+    EXPECT_EQ(a.identity, b.identity);
+    EXPECT_EQ(a.blockAfter, b.blockAfter);
+    EXPECT_EQ(a.envelope.tailAfter, b.envelope.tailAfter);
+    EXPECT_TRUE(a.done);
+  }
+  EXPECT_EQ(after[2].identity, (platform::FileIdentity{1, 2, 3, 6}));
+  EXPECT_EQ(after[1].envelope.frontAfter, "F");
 }
 
 TEST(UndoHistoryFile, TheOldestStepsGoFirstPastEitherBound) {
