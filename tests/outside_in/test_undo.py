@@ -2,9 +2,11 @@
 moved track back at its place with its old bytes."""
 
 import os
+import subprocess
+import threading
 import unittest
 
-from harness import ProgramTest, padded, read, tag_of, wait_for
+from harness import BIN, ProgramTest, padded, read, tag_of, wait_for, write_mp3
 
 
 class Undo(ProgramTest):
@@ -74,6 +76,62 @@ class Undo(ProgramTest):
         p.key("Escape")
         self.assertEqual(p.wait_exit(), 0, p.output())
         self.assertEqual(read(a), old)
+
+    def test_enters_made_while_the_command_line_rewrites_the_history_are_undone_after_a_restart(self):
+        # The window's appends take no lock; meanwhile the command line reads
+        # the history again and again, finds damage added to it and rewrites it.
+        cli = os.path.join(os.path.dirname(BIN), "quillmar-cli")
+        state = os.path.join(self.root, "state")
+        history = os.path.join(state, "quillmar", "undo-history")
+        env = dict(os.environ, XDG_STATE_HOME=state)
+        os.makedirs(os.path.join(self.root, "cli"))
+        other = write_mp3(os.path.join(self.root, "cli", "other.mp3"), title=b"x")
+        subprocess.run([cli, "set", "--title", "y", "--", other], env=env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        tracks = [self.mp3("%d.mp3" % i, title="Old%d" % i) for i in range(4)]
+        old = [read(t) for t in tracks]
+        stop = threading.Event()
+        rewrites = []
+
+        def rewrite():
+            while not stop.is_set():
+                with open(history, "ab") as f:
+                    f.write(b"not a record")
+                r = subprocess.run([cli, "undo", "--list"], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE)
+                rewrites.append(b"damaged" in r.stderr)
+
+        # Started first: the window reads the history (and would report the
+        # damage) when it starts.
+        p = self.program(*tracks, state=state)
+        loop = threading.Thread(target=rewrite)
+        loop.start()
+        try:
+            for i, t in enumerate(tracks):
+                p.focus("Text2")
+                p.key("ctrl+a")
+                p.type("New%d" % i)
+                p.key("Return")
+                wait_for("the new title", lambda: tag_of(t)["title"] == padded("New%d" % i))
+        finally:
+            stop.set()
+            loop.join()
+        self.assertTrue(any(rewrites), "the command line never rewrote the history")
+        # A last read leaves the file without the damage the loop added.
+        subprocess.run([cli, "undo", "--list"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        p.focus("Text2")
+        p.key("Escape")
+        self.assertEqual(p.wait_exit(), 0, p.output())
+
+        # A new session takes back every Enter, the latest first.
+        p = self.program(state=state)
+        for t, o in reversed(list(zip(tracks, old))):
+            p.focus("Text3")
+            p.key("ctrl+alt+z")
+            wait_for("the old bytes of " + os.path.basename(t), lambda: read(t) == o)
+        self.assertEqual([read(t) for t in tracks], old)
+        p.key("Escape")
+        self.assertEqual(p.wait_exit(), 0, p.output())
 
     def test_conversions_and_a_riff_enter_are_undone_after_restarts(self):
         t = self.mp3("t.mp3", title="Morning", artist="Art", year="1999")
