@@ -42,6 +42,20 @@ state::UndoStep ToStep(const EnterRecord& r) {
   return s;
 }
 
+/// What a done record holds of the step: where the file ended and what it is.
+state::UndoStep DoneStep(const EnterRecord& r) {
+  state::UndoStep s;
+  s.id = r.id;
+  s.after = platform::ToPath(r.after);
+  s.identity = r.identity;
+  s.blockBefore = r.blockBefore;
+  s.blockAfter = r.blockAfter;
+  s.id3v2After = r.id3v2After;
+  s.envelope = r.envelope;
+  s.done = true;
+  return s;
+}
+
 EnterRecord FromStep(const state::UndoStep& s, bool earlier) {
   EnterRecord r;
   r.id = s.id;
@@ -107,7 +121,6 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::strin
         model.MoveToFolder().Value() == 1 && !destination.empty())
       step.targets.push_back(platform::ToPath(destination + (destination.back() == naming::kSeparator ? U"" : U"/") +
                                               naming::FileNamePart(at)));
-    model.enterTargets_ = step.targets;
     // Recorded before anything changes: after a crash the history knows
     // what may have happened, and looks at the file to tell.
     if (!history->Begin(step)) {
@@ -116,6 +129,7 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::strin
       model.enterStep_ = step.id;
       begun_ = true;
     }
+    model.enterTargets_ = std::move(step.targets);
   }
 }
 
@@ -188,7 +202,7 @@ void EnterRecorder::Record(const std::string& block) {
     return;
   }
   if (begun_) {
-    model_.History()->Done(ToStep(record_));
+    model_.History()->Done(DoneStep(record_));
     begun_ = false;
   }
   history.Push(std::move(record_));
@@ -240,7 +254,7 @@ void ConversionRecorder::Record(const platform::FileIdentity& after, riff::Envel
   record_.envelope = std::move(envelope);
   if (ec) return;
   if (begun_) {
-    model_.History()->Done(ToStep(record_));
+    model_.History()->Done(DoneStep(record_));
     begun_ = false;
   }
   model_.Enters().Push(std::move(record_));
