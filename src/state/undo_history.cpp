@@ -177,6 +177,20 @@ std::size_t RecordAt(std::string_view rest) {
   return kRecordHead + length;
 }
 
+/// `take` called with each whole record of `data`, in order; bytes that are no record are passed over.
+template <typename Take>
+void EachRecord(std::string_view data, Take take) {
+  for (std::size_t pos = 0; pos < data.size();) {
+    const std::size_t n = RecordAt(data.substr(pos));
+    if (n == 0) {
+      ++pos;
+      continue;
+    }
+    take(data.substr(pos, n));
+    pos += n;
+  }
+}
+
 /// Whether `rest` may be a record still being written: its head, or the
 /// beginning of one, with a payload that runs past the end.
 bool MayBeCutRecord(std::string_view rest) {
@@ -758,22 +772,11 @@ std::error_code UndoHistory::WriteMissing(std::string_view records) {
   std::string held;
   if (auto ec = ReadFrom(fd_, kHeader.size(), held)) return ec;
   std::unordered_set<std::string_view> there;
-  for (std::size_t pos = 0; pos < held.size();) {
-    const std::size_t n = RecordAt(std::string_view(held).substr(pos));
-    if (n == 0) {
-      ++pos;
-      continue;
-    }
-    there.insert(std::string_view(held).substr(pos, n));
-    pos += n;
-  }
+  EachRecord(held, [&](std::string_view r) { there.insert(r); });
   std::string missing;
-  for (std::size_t pos = 0; pos < records.size();) {
-    const std::size_t n = RecordAt(records.substr(pos));
-    if (n == 0) break;
-    if (!there.count(records.substr(pos, n))) missing.append(records.substr(pos, n));
-    pos += n;
-  }
+  EachRecord(records, [&](std::string_view r) {
+    if (!there.count(r)) missing.append(r);
+  });
   if (missing.empty()) return {};
   if (auto ec = WriteAll(fd_, missing)) return ec;
   unsynced_ = true;
@@ -1041,16 +1044,7 @@ std::error_code UndoHistory::Rewrite(std::string out, bool keepDamaged, std::str
   // What was appended since the read goes over as it is.
   if (platform::UniqueFd old(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)); old.ok()) {
     std::string later;
-    if (!ReadFrom(old.get(), readTo, later))
-      for (std::size_t pos = 0; pos < later.size();) {
-        const std::size_t n = RecordAt(std::string_view(later).substr(pos));
-        if (n == 0) {
-          ++pos;
-          continue;
-        }
-        out.append(later, pos, n);
-        pos += n;
-      }
+    if (!ReadFrom(old.get(), readTo, later)) EachRecord(later, [&](std::string_view r) { out.append(r); });
   }
   platform::UniqueFd f(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!f.ok()) return LastError();

@@ -42,20 +42,6 @@ state::UndoStep ToStep(const EnterRecord& r) {
   return s;
 }
 
-/// What a done record holds of the step: where the file ended and what it is.
-state::UndoStep DoneStep(const EnterRecord& r) {
-  state::UndoStep s;
-  s.id = r.id;
-  s.after = platform::ToPath(r.after);
-  s.identity = r.identity;
-  s.blockBefore = r.blockBefore;
-  s.blockAfter = r.blockAfter;
-  s.id3v2After = r.id3v2After;
-  s.envelope = r.envelope;
-  s.done = true;
-  return s;
-}
-
 EnterRecord FromStep(const state::UndoStep& s, bool earlier) {
   EnterRecord r;
   r.id = s.id;
@@ -202,7 +188,7 @@ void EnterRecorder::Record(const std::string& block) {
     return;
   }
   if (begun_) {
-    model_.History()->Done(DoneStep(record_));
+    model_.History()->Done(ToStep(record_));
     begun_ = false;
   }
   history.Push(std::move(record_));
@@ -254,7 +240,7 @@ void ConversionRecorder::Record(const platform::FileIdentity& after, riff::Envel
   record_.envelope = std::move(envelope);
   if (ec) return;
   if (begun_) {
-    model_.History()->Done(DoneStep(record_));
+    model_.History()->Done(ToStep(record_));
     begun_ = false;
   }
   model_.Enters().Push(std::move(record_));
