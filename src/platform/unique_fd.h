@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,15 @@ namespace quillmar::platform {
 
 /// The error the last failed system call left in errno.
 inline std::error_code LastError() { return {errno, std::generic_category()}; }
+
+/// open(2) of a track whose tag is read: reading a tag is no use of the
+/// music, so its access time stays as it was. Only the owner may ask that;
+/// for anyone else the file is opened as usual.
+inline int OpenKeepingAccessTime(const char* path, int flags) {
+  const int fd = ::open(path, flags | O_NOATIME);
+  if (fd >= 0 || errno != EPERM) return fd;
+  return ::open(path, flags);
+}
 
 /// An open file descriptor, closed when it goes out of scope.
 class UniqueFd {

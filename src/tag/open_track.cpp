@@ -22,7 +22,7 @@ using platform::LastError;
 OpenTrack::OpenTrack(const std::string& path, bool forWriting, bool signature, std::error_code& ec) {
   // Non-blocking, so that a pipe in the track's place cannot hang the program.
   constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  fd_ = forWriting ? ::open(path.c_str(), O_RDWR | kFlags) : -1;
+  fd_ = forWriting ? platform::OpenKeepingAccessTime(path.c_str(), O_RDWR | kFlags) : -1;
   writable_ = fd_ >= 0;
   // A file that may not be written is still read, for the caller to say so.
   if (fd_ < 0 && forWriting && errno != EACCES && errno != EPERM && errno != EROFS && errno != EISDIR &&
@@ -30,7 +30,7 @@ OpenTrack::OpenTrack(const std::string& path, bool forWriting, bool signature, s
     ec = LastError();
     return;
   }
-  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | kFlags);
+  if (fd_ < 0) fd_ = platform::OpenKeepingAccessTime(path.c_str(), O_RDONLY | kFlags);
   if (fd_ < 0) {
     ec = LastError();
     return;

@@ -57,10 +57,10 @@ TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec) {
   TrackEnd end;
   // Opened without following a link first: a name that is no link (the
   // usual case) then needs no lstat, and one that is opens again through it.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  int fd = platform::OpenKeepingAccessTime(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0 && errno == ELOOP) {
     end.loaded.throughLink = true;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = platform::OpenKeepingAccessTime(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   }
   platform::UniqueFd f(fd);
   if (!f.ok()) {
@@ -96,7 +96,7 @@ TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec) {
 std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_view block, std::int64_t& length,
                                 platform::LoadedFile* expected) {
   const int nofollow = expected && !expected->throughLink ? O_NOFOLLOW : 0;
-  platform::UniqueFd f(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | nofollow));
+  platform::UniqueFd f(platform::OpenKeepingAccessTime(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | nofollow));
   if (!f.ok()) return expected && errno == ELOOP ? platform::NotExpectedFile() : LastError();
   struct stat st {};
   if (::fstat(f.get(), &st) != 0) return LastError();
