@@ -324,7 +324,9 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
 
   const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
   // A planned step holds the block already: the same track and edit make the same bytes.
-  const std::string block = planned && planned->Planned() ? planned->Block() : TagBlockFor(ctx, track, edit);
+  std::string made;
+  if (!planned || !planned->Planned()) made = TagBlockFor(ctx, track, edit);
+  const std::string& block = made.empty() ? planned->Block() : made;
 
   // Read-only as the window sees it: no owner write bit, or no right to write.
   const bool readOnly = edit::IsReadOnly(track.open->Attributes(), track.open->Writable());

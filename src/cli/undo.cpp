@@ -90,12 +90,12 @@ RunStep::RunStep(Context& ctx, const std::string& file, const tag::TrackEnd& end
   if (Prepare(file, end, blockAfter, target)) begun_ = !ctx.history->Begin(step_);
 }
 
-RunStep::RunStep(Later, Context& ctx, const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter)
+RunStep::RunStep(Later, Context& ctx, const std::string& file, const tag::TrackEnd& end, std::string blockAfter)
     : ctx_(ctx) {
-  (void)Prepare(file, end, blockAfter, {});
+  (void)Prepare(file, end, std::move(blockAfter), {});
 }
 
-bool RunStep::Prepare(const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter,
+bool RunStep::Prepare(const std::string& file, const tag::TrackEnd& end, std::string blockAfter,
                       const std::string& target) {
   // A step that undo could not check is not recorded: no tag-sized end, or a path through a link.
   if (!ctx_.history || end.block.size() != static_cast<std::size_t>(tag::kBlockSize) || end.loaded.throughLink)
@@ -106,7 +106,7 @@ bool RunStep::Prepare(const std::string& file, const tag::TrackEnd& end, const s
   step_.before = file;
   step_.identityBefore = end.loaded.identity;
   step_.blockBefore = end.block;
-  step_.blockAfter = blockAfter;
+  step_.blockAfter = std::move(blockAfter);
   step_.wasRiff = end.signature == "RIFF";
   if (!target.empty()) step_.targets.emplace_back(ctx_.Absolute(target));
   return true;
@@ -174,7 +174,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
       if (o.json) {
         nlohmann::json files = nlohmann::json::array();
-        for (const state::UndoStep* s : it->steps) files.push_back(s->before.string());
+        for (const state::UndoStep* s : it->steps) files.push_back(s->before);
         const nlohmann::json line = {{"run", Hex(it->id)},
                                      {"time", LocalTime(it->time, "%Y-%m-%dT%H:%M:%S%z")},
                                      {"command", it->command},
@@ -184,7 +184,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
       }
       ctx.out << Hex(it->id) << "  " << LocalTime(it->time, "%Y-%m-%d %H:%M:%S") << "  " << it->command << "  "
               << it->steps.size() << (it->steps.size() == 1 ? " file\n" : " files\n");
-      for (const state::UndoStep* s : it->steps) ctx.out << "  " << s->before.string() << '\n';
+      for (const state::UndoStep* s : it->steps) ctx.out << "  " << s->before << '\n';
     }
     return 0;
   }
@@ -213,7 +213,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
   std::optional<state::StateFolder> state;  // for putting back a rebuilt file, taken when one is
   for (auto it = run->steps.rbegin(); it != run->steps.rend(); ++it) {
     state::UndoStep& s = **it;
-    const std::string shown = (s.done ? s.after : s.before).string();
+    const std::string shown = (s.done ? s.after : s.before);
     if (o.dryRun) {
       state::UndoStep look = s;
       const bool found = look.done ? Untouched(look) : state::ResolveUnfinished(look) == state::Unfinished::Found;
@@ -222,13 +222,13 @@ int Undo(Context& ctx, const UndoOptions& o) {
       std::error_code ec;
       if (found && look.after != look.before &&
           std::filesystem::exists(std::filesystem::symlink_status(look.before, ec))) {
-        ctx.Fail(look.after.string(),
-                 "its old name " + look.before.string() + " is taken by another file now; it would be left as it is.");
+        ctx.Fail(look.after,
+                 "its old name " + look.before + " is taken by another file now; it would be left as it is.");
         status = 1;
       } else if (found) {
         ++back;
-        ctx.out << "would put back " << look.after.string();
-        if (look.after != look.before) ctx.out << " \u2192 " << look.before.string();
+        ctx.out << "would put back " << look.after;
+        if (look.after != look.before) ctx.out << " \u2192 " << look.before;
         ctx.out << '\n';
       } else {
         ctx.Fail(shown, "it was changed after the run; it would be left as it is.");
@@ -258,7 +258,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
       }
     }
     ++total;
-    const std::string after = s.after.string(), before = s.before.string();
+    const std::string after = s.after, before = s.before;
     id3v2::PutBackResult r;
     if (!s.envelope.Empty()) {
       // The file was rebuilt: its old bytes around the audio go back first.

@@ -23,7 +23,7 @@ class RunStep {
  public:
   struct Later {};
   /// As below, but not in the history yet: RunSteps puts it there.
-  RunStep(Later, Context& ctx, const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter);
+  RunStep(Later, Context& ctx, const std::string& file, const tag::TrackEnd& end, std::string blockAfter);
   /// `file` (absolute) as read in `end`, about to end in `blockAfter` and,
   /// unless `target` is empty, to be renamed or moved there.
   RunStep(Context& ctx, const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter,
@@ -46,8 +46,7 @@ class RunStep {
 
  private:
   friend class RunSteps;
-  bool Prepare(const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter,
-               const std::string& target);
+  bool Prepare(const std::string& file, const tag::TrackEnd& end, std::string blockAfter, const std::string& target);
   Context& ctx_;
   state::UndoStep step_;
   bool begun_ = false;

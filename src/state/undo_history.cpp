@@ -219,14 +219,14 @@ std::size_t EnvelopeSize(const Envelope& e) {
 
 void BeginRecord(const UndoStep& s, std::string& into) {
   Out o(kBegin, into,
-        160 + s.command.size() + s.before.native().size() + s.blockBefore.size() + s.blockAfter.size() +
+        160 + s.command.size() + s.before.size() + s.blockBefore.size() + s.blockAfter.size() +
             s.id3v2Before.size() + s.number.size() + EnvelopeSize(s.envelope));
   o.U64(s.id);
   o.U64(s.run);
   o.U64(static_cast<std::uint64_t>(s.time));
   o.U8(static_cast<std::uint8_t>(s.origin));
   o.Text(s.command);
-  o.Text(s.before.native());
+  o.Text(s.before);
   o.Identity(s.identityBefore);
   o.Text(s.blockBefore);
   o.Text(s.blockAfter);
@@ -238,10 +238,10 @@ void BeginRecord(const UndoStep& s, std::string& into) {
   o.Finish();
 }
 
-void TargetRecord(std::uint64_t id, const std::filesystem::path& to, std::string& into) {
+void TargetRecord(std::uint64_t id, std::string_view to, std::string& into) {
   Out o(kTarget, into);
   o.U64(id);
-  o.Text(to.native());
+  o.Text(to);
   o.Finish();
 }
 
@@ -254,9 +254,9 @@ void RebuildRecord(std::uint64_t id, const Envelope& e, std::string& into) {
 
 void DoneRecord(const UndoStep& s, std::string& into, std::string_view plannedBlock = {}) {
   Out o(kDone, into,
-        96 + s.after.native().size() + s.blockAfter.size() + s.id3v2After.size() + EnvelopeSize(s.envelope));
+        96 + s.after.size() + s.blockAfter.size() + s.id3v2After.size() + EnvelopeSize(s.envelope));
   o.U64(s.id);
-  o.Text(s.after.native());
+  o.Text(s.after);
   o.Identity(s.identity);
   // Empty: the bytes its beginning named. A block back to the old one (a
   // rebuild put back) is always written out.
@@ -817,7 +817,7 @@ std::error_code UndoHistory::Begin(std::span<UndoStep* const> steps) {
   return Append(records_);
 }
 
-std::error_code UndoHistory::Target(std::uint64_t id, const std::filesystem::path& to) {
+std::error_code UndoHistory::Target(std::uint64_t id, std::string_view to) {
   records_.clear();
   TargetRecord(id, to, records_);
   return Append(records_);

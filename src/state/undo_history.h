@@ -26,10 +26,10 @@ struct UndoStep {
   std::int64_t time = 0;  // seconds since 1970, when it began
   StepOrigin origin = StepOrigin::Window;
   std::string command;  // the command-line command ("set"); empty for the window
-  std::filesystem::path before, after;
+  std::string before, after;  // absolute
   /// The renames and moves it set out to make, in order: where the file may be
   /// when the step was not marked done.
-  std::vector<std::filesystem::path> targets;
+  std::vector<std::string> targets;
   platform::FileIdentity identityBefore, identity;
   std::string blockBefore, blockAfter;  // the last 128 bytes before and after
   std::string id3v2Before, id3v2After;  // the front tag, when the step rewrote it
@@ -81,7 +81,7 @@ class UndoHistory {
   std::error_code Begin(UndoStep& step);
   /// Several steps in one write, before any of them is made.
   std::error_code Begin(const std::vector<UndoStep*>& steps);
-  std::error_code Target(std::uint64_t id, const std::filesystem::path& to);
+  std::error_code Target(std::uint64_t id, std::string_view to);
   /// The file is about to be rebuilt as `envelope` tells (when Begin did not know it yet).
   std::error_code Rebuild(std::uint64_t id, const Envelope& envelope);
   /// A step done (or its result changed since), and a step that is gone

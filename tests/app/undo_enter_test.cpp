@@ -765,7 +765,7 @@ TEST_F(UndoEnter, EveryStepGoesToTheHistoryBeforeItsChangeAndIsMarkedDoneAfter) 
   const state::UndoStep& s = c.steps[0];
   EXPECT_EQ(s.origin, state::StepOrigin::Window);
   EXPECT_EQ(s.before, work("a.mp3"));
-  EXPECT_EQ(s.targets, std::vector<fs::path>{work("01 New.mp3")});
+  EXPECT_EQ(s.targets, std::vector<std::string>{work("01 New.mp3")});
   EXPECT_EQ(s.after, work("01 New.mp3"));
   EXPECT_TRUE(s.done);
   EXPECT_EQ(s.blockBefore, kOld);

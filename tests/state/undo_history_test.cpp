@@ -579,9 +579,9 @@ TEST(UndoHistoryFile, TheOldestStepsGoFirstPastEitherBound) {
 /// Every field a step comes back with, in one line.
 std::string Described(const UndoStep& s) {
   std::string d = std::to_string(s.id) + "|" + std::to_string(s.run) + "|" + std::to_string(s.time) + "|" +
-                  std::to_string(static_cast<int>(s.origin)) + "|" + s.command + "|" + s.before.string() + "|" +
-                  s.after.string() + "|";
-  for (const auto& t : s.targets) d += t.string() + ",";
+                  std::to_string(static_cast<int>(s.origin)) + "|" + s.command + "|" + s.before + "|" +
+                  s.after + "|";
+  for (const auto& t : s.targets) d += t + ",";
   for (const auto& id : {s.identityBefore, s.identity})
     d += std::to_string(id.device) + "/" + std::to_string(id.inode) + "/" + std::to_string(id.size) + "/" +
          std::to_string(id.changeTimeNs) + "|";

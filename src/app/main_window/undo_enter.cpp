@@ -131,7 +131,7 @@ void EnterRecorder::NoteRebuild(MainWindowModel& model, const riff::Envelope& en
 
 void MainWindowModel::NoteEnterTarget(const std::u32string& to) {
   if (enterStep_ == 0 || !history_) return;
-  const std::filesystem::path target = platform::ToPath(to);
+  const std::string target = platform::ToPath(to).native();
   for (const auto& known : enterTargets_)
     if (known == target) return;
   (void)history_->Target(enterStep_, target);
