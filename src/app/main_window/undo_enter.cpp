@@ -26,8 +26,8 @@ state::UndoStep ToStep(const EnterRecord& r) {
   s.id = r.id;
   s.time = r.time;
   s.origin = state::StepOrigin::Window;
-  s.before = platform::ToPath(r.before);
-  s.after = platform::ToPath(r.after);
+  s.before = platform::ToUtf8(r.before);
+  s.after = platform::ToUtf8(r.after);
   s.identityBefore = r.identityBefore;
   s.identity = r.identity;
   s.blockBefore = r.blockBefore;
@@ -47,8 +47,8 @@ EnterRecord FromStep(const state::UndoStep& s, bool earlier) {
   r.id = s.id;
   r.time = s.time;
   r.earlier = earlier;
-  r.before = platform::FromPath(s.before);
-  r.after = platform::FromPath(s.after);
+  r.before = platform::FromUtf8(s.before);
+  r.after = platform::FromUtf8(s.after);
   r.identityBefore = s.identityBefore;
   r.identity = s.identity;
   r.blockBefore = s.blockBefore;
@@ -101,11 +101,11 @@ EnterRecorder::EnterRecorder(MainWindowModel& model, int index, const std::strin
           option, {model.TitleBox().Text(), model.ArtistBox().Text(), model.AlbumBox().Text(), model.PrefixBox().Text(),
                    model.NumberBox().Text(), model.SuffixBox().Text(), model.NameBox().Text()});
       if (naming::IsOneName(name)) at = naming::InSameFolder(at, name);
-      if (at != record_.before) step.targets.push_back(platform::ToPath(at));
+      if (at != record_.before) step.targets.push_back(platform::ToUtf8(at));
     }
     if (const std::u32string destination = model.DestinationBox().Text();
         model.MoveToFolder().Value() == 1 && !destination.empty())
-      step.targets.push_back(platform::ToPath(destination + (destination.back() == naming::kSeparator ? U"" : U"/") +
+      step.targets.push_back(platform::ToUtf8(destination + (destination.back() == naming::kSeparator ? U"" : U"/") +
                                               naming::FileNamePart(at)));
     // Recorded before anything changes: after a crash the history knows
     // what may have happened, and looks at the file to tell.
@@ -131,7 +131,7 @@ void EnterRecorder::NoteRebuild(MainWindowModel& model, const riff::Envelope& en
 
 void MainWindowModel::NoteEnterTarget(const std::u32string& to) {
   if (enterStep_ == 0 || !history_) return;
-  const std::string target = platform::ToPath(to).native();
+  const std::string target = platform::ToUtf8(to);
   for (const auto& known : enterTargets_)
     if (known == target) return;
   (void)history_->Target(enterStep_, target);
@@ -310,7 +310,7 @@ void RecordMoveBack(state::UndoHistory& history, const EnterRecord& step, const 
   if (result.outcome == Outcome::Done || result.outcome == Outcome::Changed) history.Gone(step.id);
   if (result.outcome == Outcome::TagNotRestored && result.moved) {
     state::UndoStep left = ToStep(step);
-    left.after = platform::ToPath(step.before);
+    left.after = platform::ToUtf8(step.before);
     left.identity = result.identity;
     history.Done(left);
   }
