@@ -23,7 +23,9 @@ PAIRS = [
     ("STARTUP_paths10000", "STARTUP_bare", 2.5),
     ("STARTUP_full_history", "STARTUP_empty_history", 1.5),
     ("CLI_SetOneTitle", "CLI_Id3toolOneTitle", 1.0),
-    ("CLI_SetTitle10k", "CLI_SyscallFloor10k", 1.1),
+    ("CLI_SetTitle10k", "CLI_HonestFloor10k", "CLI_SyscallFloor10k", 1.1),
+    # The same run beside a floor that also appends each file's undo record.
+    ("CLI_SetTitle10k", "CLI_RecordedFloor10k", 1.1),
     ("CLI_Convert64MiB", "CLI_CopySync64MiB", 1.1),
     ("BM_UndoRecord2000", "BM_ApplyTrack2000", 0.1),
     ("BM_CliRecord10000", "BM_CliSetTitle10000", 0.1),
