@@ -36,6 +36,26 @@ std::error_code CheckStillLoaded(const std::filesystem::path& path, const std::o
   return {};
 }
 
+std::error_code CheckStillLoadedForWrite(const std::filesystem::path& path,
+                                         const std::optional<platform::LoadedFile>& loaded,
+                                         platform::FileIdentity& now, platform::UniqueFd& open) {
+  now = {};
+  if (!loaded) return platform::NotExpectedFile();
+  if (!loaded->throughLink) {
+    platform::UniqueFd fd(platform::OpenKeepingAccessTime(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // A link where a file was loaded.
+    if (!fd.ok() && errno == ELOOP) return platform::NotExpectedFile();
+    struct stat st {};
+    if (fd.ok() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+      now = platform::StatIdentity(st);
+      if (!platform::SameFile(now, loaded->identity)) return platform::NotExpectedFile();
+      open = std::move(fd);
+      return {};
+    }
+  }
+  return CheckStillLoaded(path, loaded, &now);
+}
+
 void TakeOwnChange(const std::filesystem::path& path, std::optional<platform::LoadedFile>& loaded) {
   if (!loaded) return;
   std::error_code ec;

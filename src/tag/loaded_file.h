@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/file_identity.h"
+#include "platform/unique_fd.h"
 
 namespace quillmar::tag {
 
@@ -23,6 +24,15 @@ platform::FileIdentity CurrentIdentity(const std::filesystem::path& path, bool t
 /// identity looked at goes there when the look succeeded (all zero otherwise).
 std::error_code CheckStillLoaded(const std::filesystem::path& path, const std::optional<platform::LoadedFile>& loaded,
                                  platform::FileIdentity* now = nullptr);
+
+/// As CheckStillLoaded, for a file about to be written: a file that was no
+/// link when loaded is opened for writing (no link followed) into `open` and
+/// looked at through it, so that the write needs neither a look by name nor
+/// an open of its own. `open` stays closed when the file cannot be opened so
+/// (read-only, gone): the look by name then tells as CheckStillLoaded does.
+std::error_code CheckStillLoadedForWrite(const std::filesystem::path& path,
+                                         const std::optional<platform::LoadedFile>& loaded,
+                                         platform::FileIdentity& now, platform::UniqueFd& open);
 
 /// After the program's own change of the loaded file (its mode, say): the
 /// identity it has now, when it is still the same inode of the same length.

@@ -120,6 +120,30 @@ std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_v
   return f.Close();
 }
 
+std::error_code WriteBlockThrough(platform::UniqueFd& open, std::string_view block, std::string_view read,
+                                  std::int64_t& length, platform::LoadedFile& expected) {
+  platform::UniqueFd f(std::move(open));
+  struct stat st {};
+  if (::fstat(f.get(), &st) != 0) return LastError();
+  if (!S_ISREG(st.st_mode)) return TagFileError::NotRegularFile;
+  length = st.st_size;
+  if (length <= kBlockSize) return TagFileError::TooShort;
+  if (platform::StatIdentity(st) != expected.identity) return platform::NotExpectedFile();
+  // The bytes the write replaces: still a block, and still the one that was
+  // read (a write in the same clock tick leaves the change time as it was).
+  std::string old;
+  if (!ReadAt(f.get(), old, kBlockSize, length - kBlockSize)) return LastError();
+  if (!HasIdentifier(old)) return TagFileError::NoTagBlock;
+  if (old != read) return platform::NotExpectedFile();
+  ssize_t w = ::pwrite(f.get(), block.data(), static_cast<size_t>(kBlockSize), static_cast<off_t>(length - kBlockSize));
+  if (w < 0) return LastError();
+  if (w != kBlockSize) return TagFileError::ShortWrite;
+  std::error_code ec;
+  const auto after = platform::FdIdentity(f.get(), ec);
+  if (!ec) expected.identity = after;
+  return f.Close();
+}
+
 std::error_code AppendBlock(const std::filesystem::path& path, std::string_view block) {
   platform::UniqueFd f(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK));
   if (!f.ok()) return LastError();

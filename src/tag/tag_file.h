@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/file_identity.h"
+#include "platform/unique_fd.h"
 
 namespace quillmar::tag {
 
@@ -41,6 +42,13 @@ TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec);
 /// platform::NotExpectedFile()); its identity after the write goes back into it.
 std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_view block, std::int64_t& length,
                                 platform::LoadedFile* expected = nullptr);
+
+/// As WriteBlockAtEnd, through `open`, the file opened for writing when it
+/// was found still as loaded (CheckStillLoadedForWrite); closed after. The
+/// file must still be `expected` and still end in `read`, the 128 bytes read
+/// when it was loaded (else platform::NotExpectedFile()).
+std::error_code WriteBlockThrough(platform::UniqueFd& open, std::string_view block, std::string_view read,
+                                  std::int64_t& length, platform::LoadedFile& expected);
 
 /// Appends `block` after the file's last byte in one write; a regular file only.
 std::error_code AppendBlock(const std::filesystem::path& path, std::string_view block);

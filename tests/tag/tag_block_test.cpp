@@ -9,6 +9,7 @@
 #include "platform/utf8.h"
 #include "support/files_fixture.h"
 #include "tag/field_texts.h"
+#include "tag/loaded_file.h"
 #include "tag/tag_file.h"
 #include "tag/text_rules.h"
 
@@ -215,6 +216,93 @@ TEST(TagFile, ReadOfAFolderSaysItIsNotARegularFile) {
   std::error_code ec;
   ReadTrackEnd(dir / "d.mp3", ec);
   EXPECT_EQ(ec, TagFileError::NotRegularFile);
+}
+
+/// The loaded file as a select leaves it: its identity and its last 128 bytes.
+struct Loaded {
+  std::optional<platform::LoadedFile> file;
+  std::string block;
+};
+
+Loaded LoadOf(const std::filesystem::path& path) {
+  std::error_code ec;
+  TrackEnd end = ReadTrackEnd(path, ec);
+  EXPECT_FALSE(ec) << path;
+  return {end.loaded, end.block};
+}
+
+TEST(TagFile, AnEnterWritesThroughTheDescriptorItFoundTheLoadedFileOn) {
+  TempDir dir;
+  const std::string old = Block("Old"), written = Block("New");
+  const std::string bytes = std::string(300, 'a') + old;
+  const auto a = dir / "a.mp3";
+  WriteFile(a, bytes);
+  Loaded l = LoadOf(a);
+  platform::FileIdentity now;
+  platform::UniqueFd open(-1);
+  ASSERT_FALSE(CheckStillLoadedForWrite(a, l.file, now, open));
+  ASSERT_TRUE(open.ok());
+  EXPECT_EQ(now, l.file->identity);
+  std::int64_t length = 0;
+  ASSERT_FALSE(WriteBlockThrough(open, written, l.block, length, *l.file));
+  EXPECT_FALSE(open.ok());
+  EXPECT_EQ(length, 428);
+  EXPECT_EQ(ReadFile(a), std::string(300, 'a') + written);
+  // The identity after the write is the one the next check expects.
+  struct stat st {};
+  ASSERT_EQ(::stat(a.c_str(), &st), 0);
+  EXPECT_EQ(l.file->identity, platform::StatIdentity(st));
+}
+
+TEST(TagFile, AFileNoLongerAsLoadedIsNeitherOpenedForTheEnterNorWritten) {
+  TempDir dir;
+  const std::string bytes = std::string(300, 'a') + Block("Old");
+  std::int64_t length = 0;
+  platform::FileIdentity now;
+
+  // Another file under the name: refused before anything is written.
+  const auto replaced = dir / "replaced.mp3";
+  WriteFile(replaced, bytes);
+  Loaded l = LoadOf(replaced);
+  WriteFile(dir / "other.mp3", bytes);
+  std::filesystem::rename(dir / "other.mp3", replaced);
+  platform::UniqueFd open(-1);
+  EXPECT_EQ(CheckStillLoadedForWrite(replaced, l.file, now, open), platform::NotExpectedFile());
+  EXPECT_FALSE(open.ok());
+
+  // A link where a file was loaded.
+  const auto linked = dir / "linked.mp3";
+  WriteFile(linked, bytes);
+  l = LoadOf(linked);
+  std::filesystem::rename(linked, dir / "target.mp3");
+  std::filesystem::create_symlink("target.mp3", linked);
+  EXPECT_EQ(CheckStillLoadedForWrite(linked, l.file, now, open), platform::NotExpectedFile());
+  EXPECT_FALSE(open.ok());
+
+  // Gone: no descriptor, and the write's own checks name it.
+  const auto gone = dir / "gone.mp3";
+  WriteFile(gone, bytes);
+  l = LoadOf(gone);
+  std::filesystem::remove(gone);
+  EXPECT_FALSE(CheckStillLoadedForWrite(gone, l.file, now, open));
+  EXPECT_FALSE(open.ok());
+
+  // Found as loaded, then written by another program before the Enter's
+  // write, or ending in other bytes than the load read: left as it is.
+  const auto changed = dir / "changed.mp3";
+  WriteFile(changed, bytes);
+  l = LoadOf(changed);
+  ASSERT_FALSE(CheckStillLoadedForWrite(changed, l.file, now, open));
+  WriteFile(changed, std::string(300, 'b') + Block("Old"));
+  EXPECT_EQ(WriteBlockThrough(open, Block("New"), l.block, length, *l.file), platform::NotExpectedFile());
+  EXPECT_EQ(ReadFile(changed), std::string(300, 'b') + Block("Old"));
+
+  const auto other = dir / "otherbytes.mp3";
+  WriteFile(other, bytes);
+  l = LoadOf(other);
+  ASSERT_FALSE(CheckStillLoadedForWrite(other, l.file, now, open));
+  EXPECT_EQ(WriteBlockThrough(open, Block("New"), Block("Seen"), length, *l.file), platform::NotExpectedFile());
+  EXPECT_EQ(ReadFile(other), bytes);
 }
 
 }  // namespace

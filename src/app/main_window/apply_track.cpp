@@ -132,6 +132,8 @@ struct Target {
   // What the load read, when the file is still as it was then (to its
   // change time): the Enter need not read it again.
   std::optional<tag::TrackEnd> seen;
+  // The file opened for the Enter's write when it was found as loaded.
+  platform::UniqueFd open{-1};
 };
 
 /// The selected track, when it is still the file that was loaded and may be
@@ -147,7 +149,9 @@ std::optional<Target> TargetOf(MainWindowModel& m, bool conversion) {
   t.file = platform::ToPath(t.path);
   // Nothing is written into, renamed or converted but the file that was loaded.
   platform::FileIdentity now;
-  if (tag::CheckStillLoaded(t.file, m.State.Loaded, &now)) {
+  const std::error_code changed = conversion ? tag::CheckStillLoaded(t.file, m.State.Loaded, &now)
+                                             : tag::CheckStillLoadedForWrite(t.file, m.State.Loaded, now, t.open);
+  if (changed) {
     Tell(m, tag::ChangedOnDiskMessage(t.path));
     return std::nullopt;
   }
@@ -164,6 +168,8 @@ std::optional<Target> TargetOf(MainWindowModel& m, bool conversion) {
   t.clearedReadOnly = *cleared;
   // Its mode changed: the file is no longer as it was loaded.
   if (t.clearedReadOnly) t.seen.reset();
+  // The write goes through the descriptor only into the file as it was read.
+  if (!t.seen) t.open = platform::UniqueFd(-1);
   return t;
 }
 
@@ -183,7 +189,7 @@ void CommitConversion(MainWindowModel& m, const Target& t, const std::string& bl
 
 /// The block into the track, and the INFO texts of a RIFF MP3 or the ID3v2
 /// tag; nothing after a message, a cleared read-only attribute back.
-std::optional<RiffEnter> WriteTags(MainWindowModel& m, const Target& t, const std::string& block,
+std::optional<RiffEnter> WriteTags(MainWindowModel& m, Target& t, const std::string& block,
                                    riff::Envelope& riffUndo) {
   const RiffEnter riffEnter = WriteRiffTexts(m, t.file, t.path, block, riffUndo, t.seen ? &t.seen->signature : nullptr);
   if (riffEnter == RiffEnter::Failed) {
@@ -195,7 +201,7 @@ std::optional<RiffEnter> WriteTags(MainWindowModel& m, const Target& t, const st
   if (riffEnter == RiffEnter::BlockOnly) {
     written = tag::WriteBlockAtEnd(t.file, block, m.State.FileLength, m.State.Loaded ? &*m.State.Loaded : nullptr);
   } else if (riffEnter == RiffEnter::NotRiff) {
-    written = m.WriteSelectedTags(t.file, t.path, block);
+    written = m.WriteSelectedTags(t.file, t.path, block, &t.open, t.seen ? std::string_view(t.seen->block) : "");
   }
   if (auto ec = written) {
     if (t.clearedReadOnly) edit::RestoreReadOnly(*t.control);
@@ -237,7 +243,7 @@ void MainWindowModel::ApplyTrack() {
   tag::TagBlock& tag = State.CurrentTag;
   tag::AssignFields(tag, *texts);
 
-  const std::optional<Target> target = TargetOf(*this, *conversion);
+  std::optional<Target> target = TargetOf(*this, *conversion);
   if (!target) return;
 
   // The commit: the block, then the conversion or the Enter's write, rename and move.

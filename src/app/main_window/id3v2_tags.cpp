@@ -126,10 +126,13 @@ void MainWindowModel::TakeId3v2Texts(const std::filesystem::path& file, bool blo
 }
 
 std::error_code MainWindowModel::WriteSelectedTags(const std::filesystem::path& file, std::u32string_view path,
-                                                   const std::string& block) {
+                                                   const std::string& block, platform::UniqueFd* open,
+                                                   std::string_view read) {
   platform::LoadedFile* loaded = State.Loaded ? &*State.Loaded : nullptr;
   if (AlsoWriteId3v2.Value() == 0) {
-    const std::error_code ec = tag::WriteBlockAtEnd(file, block, State.FileLength, loaded);
+    const std::error_code ec = open && open->ok() && loaded
+                                   ? tag::WriteBlockThrough(*open, block, read, State.FileLength, *loaded)
+                                   : tag::WriteBlockAtEnd(file, block, State.FileLength, loaded);
     if (!ec) {
       State.LoadedTexts = {TitleBox().Text(), ArtistBox().Text(), AlbumBox().Text(), YearBox().Text(),
                            CommentBox().Text()};

@@ -21,6 +21,7 @@
 #include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/prompts.h"
+#include "platform/unique_fd.h"
 #include "state/state_folder.h"
 #include "state/undo_history.h"
 #include "tag/field_texts.h"
@@ -231,8 +232,11 @@ class MainWindowModel : private ImportHost {
   void TakeId3v2Texts(const std::filesystem::path& file, bool blockAdded);
   /// Writes the ID3v1 `block` of the selected file, and its ID3v2 texts when
   /// AlsoWriteId3v2 is ticked; says so when the ID3v2 tag is left as it was.
+  /// An `open` descriptor (closed after) writes the block alone into the file
+  /// found as loaded, ending in `read`.
   std::error_code WriteSelectedTags(const std::filesystem::path& file, std::u32string_view path,
-                                    const std::string& block);
+                                    const std::string& block, platform::UniqueFd* open = nullptr,
+                                    std::string_view read = {});
   void ShowGenreName();
   void SetGenreFromName();
   std::int32_t ByteLength(std::u32string_view text) const;
