@@ -56,7 +56,8 @@ bool WriteId3v2(Context& ctx, Track& track, const TagEdit& edit, const std::stri
 
 }  // namespace
 
-std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use, const tag::FieldMask& changed) {
+std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use, const tag::FieldMask& changed,
+                               const tag::FieldMask& replaced) {
   const std::string unchanged = use == Use::Show ? "." : kUnchanged;
   Track t;
   t.given = given;
@@ -84,7 +85,7 @@ std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use, 
     std::u32string* texts[] = {&t.texts.title, &t.texts.artist, &t.texts.album, &t.texts.year, &t.texts.comment};
     for (std::size_t f = 0; f < back.size(); ++f) {
       t.asRead[f] = back[f] && !changed[f];
-      if (t.asRead[f]) continue;
+      if (t.asRead[f] || replaced[f]) continue;
       const tag::FieldLayout l = tag::kTextFields[f];
       *texts[f] = tag::ShownText(ctx.codec, ctx.codec.Decode(std::string_view(end.block).substr(l.offset, l.width)),
                                  l.width, l.offset == tag::kCommentField.offset);

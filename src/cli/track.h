@@ -47,9 +47,11 @@ enum class Use { Show, Write, Other };
 /// stays open until its tag is written.
 /// For Use::Write, `changed` names the fields the command may change; the
 /// others, when their bytes come back as they are, are not decoded (their
-/// texts stay empty) and are written back as read.
+/// texts stay empty) and are written back as read. Nor are the fields of
+/// `replaced`, whose texts the command sets whatever they were.
 std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use = Use::Other,
-                               const tag::FieldMask& changed = {true, true, true, true, true});
+                               const tag::FieldMask& changed = {true, true, true, true, true},
+                               const tag::FieldMask& replaced = {});
 
 /// The genre byte that `--genre` names: a number from 0 to 255, or a name of
 /// the genre files compared exactly, letter case included, as the window
@@ -98,12 +100,14 @@ int ForEachTrack(Context& ctx, FileList& files, Use use, Body&& body,
 
 /// Loads each of `files` for writing, lets `change(i, given, texts)` change
 /// what the edit boxes show of file i, named `given` (the fields of `changed`
-/// only), and writes the tag Enter writes for them with the genre and flags of
+/// only; those of `replaced` it sets whatever they were, and they are not
+/// read), and writes the tag Enter writes for them with the genre and flags of
 /// `edit` (whose texts are not used). The exit status.
 /// The files go in groups: each group's steps reach the undo history in one
 /// write before any of its files is written.
 template <typename Change>
-int WriteEach(Context& ctx, FileList& files, const TagEdit& edit, const tag::FieldMask& changed, Change&& change) {
+int WriteEach(Context& ctx, FileList& files, const TagEdit& edit, const tag::FieldMask& changed, Change&& change,
+              const tag::FieldMask& replaced = {}) {
   constexpr std::size_t kGroup = 64;
   int status = 0;
   std::vector<std::optional<Track>> tracks;
@@ -114,7 +118,7 @@ int WriteEach(Context& ctx, FileList& files, const TagEdit& edit, const tag::Fie
     tracks.clear();
     edits.clear();
     while (more && tracks.size() < kGroup) {
-      std::optional<Track> track = LoadTrack(ctx, given, Use::Write, changed);
+      std::optional<Track> track = LoadTrack(ctx, given, Use::Write, changed, replaced);
       // A file named twice is read again after the group has written it.
       if (track && std::any_of(tracks.begin(), tracks.end(), [&](const std::optional<Track>& t) {
             return t && platform::SameFile(t->End().loaded.identity, track->End().loaded.identity);

@@ -1,5 +1,7 @@
 #include "tag/kept_fields.h"
 
+#include <algorithm>
+
 namespace quillmar::tag {
 
 FieldMask FieldsThatComeBack(std::string_view block) {
@@ -9,8 +11,10 @@ FieldMask FieldsThatComeBack(std::string_view block) {
     const std::string_view bytes = block.substr(kTextFields[f].offset, kTextFields[f].width);
     // ASCII decodes and encodes as itself; a box drops only trailing spaces,
     // which the fixed width puts back; a zero byte would end the text.
-    bool plain = true;
-    for (unsigned char c : bytes) plain = plain && c != 0 && c < 0x80;
+    bool plain = std::none_of(bytes.begin(), bytes.end(), [](char c) {
+      const auto b = static_cast<unsigned char>(c);
+      return b == 0 || b >= 0x80;
+    });
     // The comment is written without its leading spaces.
     if (plain && kTextFields[f].offset == kCommentField.offset && bytes.front() == ' ')
       plain = bytes.find_first_not_of(' ') == std::string_view::npos;

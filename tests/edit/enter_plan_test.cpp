@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/posix/cp932_codec.h"
+#include "platform/posix/cp932_table_codec.h"
+#include "tag/field_texts.h"
+#include "tag/tag_block.h"
 #include "support/fake_prompts.h"
 
 namespace quillmar::edit {
@@ -105,6 +110,45 @@ TEST(EnterBlockBytes, CutsEachFieldAndKeepsTheTrackNumberBesideA28ByteComment) {
   EXPECT_EQ(block[125], '\0');
   EXPECT_EQ(block[126], '\x05');
   EXPECT_EQ(block[127], '\x11');
+}
+
+/// The block as the tag block's own steps make it, one after the other: each
+/// text fixed to its field's width, cut to its bytes, rendered, the track
+/// number kept behind the comment.
+std::string BlockByTheSteps(const platform::Codec& codec, const tag::FieldTexts& texts, std::uint8_t genre,
+                            std::uint8_t trackNumber) {
+  tag::TagBlock tag;
+  tag.Identifier = U"TAG";
+  tag::AssignFields(tag, texts);
+  tag::CutFieldsToWidths(codec, tag, tag::CommentWidth(trackNumber));
+  return tag::KeepTrackNumber(codec, tag, tag::RenderBlock(codec, tag, genre, "TAG"), trackNumber);
+}
+
+TEST(EnterBlockBytes, AreTheBytesOfTheTagBlocksOwnStepsForAnyTexts) {
+  // ASCII at its edges, spaces, half-width kana, kana and kanji (two bytes),
+  // characters without a form, a zero, a tab, the yen sign.
+  std::u32string alphabet = U"aZ ~\\!ｱﾟあ漢・éü😀\t¥ ";
+  alphabet.push_back(U'\0');
+  const platform::Cp932Codec iconv;
+  const platform::Cp932TableCodec table;
+  std::mt19937 random(20261226);
+  auto text = [&] {
+    std::u32string t(random() % 41, U' ');
+    for (char32_t& c : t) c = alphabet[random() % alphabet.size()];
+    return t;
+  };
+  for (int i = 0; i < 10000; ++i) {
+    const tag::FieldTexts texts{text(), text(), text(), text(), text()};
+    const std::uint8_t track = std::array<std::uint8_t, 3>{0, 7, 255}[random() % 3];
+    const auto genre = static_cast<std::uint8_t>(random() % 256);
+    for (const platform::Codec* codec : {static_cast<const platform::Codec*>(&iconv), static_cast<const platform::Codec*>(&table)}) {
+      const std::string expected = BlockByTheSteps(*codec, texts, genre, track);
+      const std::string block = EnterBlock(*codec, texts, genre, track);
+      ASSERT_EQ(block, expected) << "case " << i << ": " << Utf8(texts.title) << " | " << Utf8(texts.artist) << " | "
+                                 << Utf8(texts.album) << " | " << Utf8(texts.year) << " | " << Utf8(texts.comment)
+                                 << " | track " << int(track);
+    }
+  }
 }
 
 }  // namespace
