@@ -10,7 +10,8 @@ namespace quillmar::gui {
 /// metric-compatible IPA fonts. Call once after the application exists.
 void RegisterFontSubstitutions();
 
-/// The font of a control: its family keeps the name it was given.
+/// The font of a control: a Windows Japanese name is given as the IPA family
+/// that stands for it, any other name as it is.
 QFont MakeFont(const app::FontSpec& given);
 
 }  // namespace quillmar::gui

@@ -30,6 +30,13 @@ namespace {
 
 QString Q(const std::u32string& s) { return quillmar::gui::ToQString(s); }
 
+/// The installed family a control's font names for the Windows face it was given.
+QString FamilyFor(const std::u32string& face) {
+  const QString f = Q(face);
+  return f.contains(QStringLiteral("明朝")) || f.contains(QStringLiteral("Mincho")) ? QStringLiteral("IPAMincho")
+                                                                                    : QStringLiteral("IPAPGothic");
+}
+
 QStringList Entries(QListWidget* list) {
   QStringList texts;
   for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
@@ -125,7 +132,7 @@ void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
     right = std::max(right, w->geometry().right() + 1);
     bottom = std::max(bottom, w->geometry().bottom() + 1);
     const auto font = c.font.value_or(table.font);
-    QCOMPARE(w->font().family(), Q(font.face));
+    QCOMPARE(w->font().family(), FamilyFor(font.face));
     QCOMPARE(w->font().pointSizeF(), font.points);
   }
   QCOMPARE(fx_->Widget<QCheckBox>("Check12")->text(), QStringLiteral("start from this number"));
@@ -135,8 +142,8 @@ void WindowTest::controlsStandAtTheirPlacesWithTheirCaptions() {
   QCOMPARE(fx_->Widget<QLabel>("Label7")->text(), QStringLiteral("ok"));
   QCOMPARE(fx_->Widget<QLineEdit>("Text7")->text(), QStringLiteral("(T"));
   QCOMPARE(fx_->Widget<QLineEdit>("Text8")->text(), QStringLiteral("01"));
-  QCOMPARE(fx_->Widget<QLineEdit>("Text8")->font().family(), QStringLiteral("ＭＳ 明朝"));
-  QCOMPARE(fx_->Widget<QLabel>("Label14")->font().family(), QStringLiteral("MS UI Gothic"));
+  QCOMPARE(fx_->Widget<QLineEdit>("Text8")->font().family(), QStringLiteral("IPAMincho"));
+  QCOMPARE(fx_->Widget<QLabel>("Label14")->font().family(), QStringLiteral("IPAPGothic"));
   QComboBox* genre = fx_->Widget<QComboBox>("Combo1");
   QCOMPARE(genre->count(), 156);
   QCOMPARE(genre->itemText(0), QStringLiteral("A Cappella"));
