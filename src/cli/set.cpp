@@ -57,7 +57,8 @@ int Set(Context& ctx, FileList& files, const SetOptions& o) {
   };
   if (option == 0)
     return WriteEach(
-        ctx, files, edit, read, [&](std::size_t, const std::string&, tag::FieldTexts& texts) { given(texts); }, changed);
+        ctx, files, edit, read, [&](std::size_t, const std::string&, tag::FieldTexts& texts) { given(texts); },
+        changed);
 
   const std::u32string prefix = platform::FromUtf8(o.prefix), suffix = platform::FromUtf8(o.suffix);
   TagEdit one = edit;

@@ -219,8 +219,8 @@ std::size_t EnvelopeSize(const Envelope& e) {
 
 void BeginRecord(const UndoStep& s, std::string& into) {
   Out o(kBegin, into,
-        160 + s.command.size() + s.before.size() + s.blockBefore.size() + s.blockAfter.size() +
-            s.id3v2Before.size() + s.number.size() + EnvelopeSize(s.envelope));
+        160 + s.command.size() + s.before.size() + s.blockBefore.size() + s.blockAfter.size() + s.id3v2Before.size() +
+            s.number.size() + EnvelopeSize(s.envelope));
   o.U64(s.id);
   o.U64(s.run);
   o.U64(static_cast<std::uint64_t>(s.time));
@@ -253,8 +253,7 @@ void RebuildRecord(std::uint64_t id, const Envelope& e, std::string& into) {
 }
 
 void DoneRecord(const UndoStep& s, std::string& into, std::string_view plannedBlock = {}) {
-  Out o(kDone, into,
-        96 + s.after.size() + s.blockAfter.size() + s.id3v2After.size() + EnvelopeSize(s.envelope));
+  Out o(kDone, into, 96 + s.after.size() + s.blockAfter.size() + s.id3v2After.size() + EnvelopeSize(s.envelope));
   o.U64(s.id);
   o.Text(s.after);
   o.Identity(s.identity);

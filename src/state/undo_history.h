@@ -25,7 +25,7 @@ struct UndoStep {
   std::uint64_t run = 0;  // the window session or command-line run it is part of
   std::int64_t time = 0;  // seconds since 1970, when it began
   StepOrigin origin = StepOrigin::Window;
-  std::string command;  // the command-line command ("set"); empty for the window
+  std::string command;        // the command-line command ("set"); empty for the window
   std::string before, after;  // absolute
   /// The renames and moves it set out to make, in order: where the file may be
   /// when the step was not marked done.

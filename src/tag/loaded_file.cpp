@@ -37,12 +37,13 @@ std::error_code CheckStillLoaded(const std::filesystem::path& path, const std::o
 }
 
 std::error_code CheckStillLoadedForWrite(const std::filesystem::path& path,
-                                         const std::optional<platform::LoadedFile>& loaded,
-                                         platform::FileIdentity& now, platform::UniqueFd& open) {
+                                         const std::optional<platform::LoadedFile>& loaded, platform::FileIdentity& now,
+                                         platform::UniqueFd& open) {
   now = {};
   if (!loaded) return platform::NotExpectedFile();
   if (!loaded->throughLink) {
-    platform::UniqueFd fd(platform::OpenKeepingAccessTime(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    platform::UniqueFd fd(
+        platform::OpenKeepingAccessTime(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     // A link where a file was loaded.
     if (!fd.ok() && errno == ELOOP) return platform::NotExpectedFile();
     struct stat st {};

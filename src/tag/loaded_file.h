@@ -31,8 +31,8 @@ std::error_code CheckStillLoaded(const std::filesystem::path& path, const std::o
 /// an open of its own. `open` stays closed when the file cannot be opened so
 /// (read-only, gone): the look by name then tells as CheckStillLoaded does.
 std::error_code CheckStillLoadedForWrite(const std::filesystem::path& path,
-                                         const std::optional<platform::LoadedFile>& loaded,
-                                         platform::FileIdentity& now, platform::UniqueFd& open);
+                                         const std::optional<platform::LoadedFile>& loaded, platform::FileIdentity& now,
+                                         platform::UniqueFd& open);
 
 /// After the program's own change of the loaded file (its mode, say): the
 /// identity it has now, when it is still the same inode of the same length.

@@ -6,9 +6,9 @@
 
 #include "platform/posix/cp932_codec.h"
 #include "platform/posix/cp932_table_codec.h"
+#include "support/fake_prompts.h"
 #include "tag/field_texts.h"
 #include "tag/tag_block.h"
-#include "support/fake_prompts.h"
 
 namespace quillmar::edit {
 namespace {
@@ -141,7 +141,8 @@ TEST(EnterBlockBytes, AreTheBytesOfTheTagBlocksOwnStepsForAnyTexts) {
     const tag::FieldTexts texts{text(), text(), text(), text(), text()};
     const std::uint8_t track = std::array<std::uint8_t, 3>{0, 7, 255}[random() % 3];
     const auto genre = static_cast<std::uint8_t>(random() % 256);
-    for (const platform::Codec* codec : {static_cast<const platform::Codec*>(&iconv), static_cast<const platform::Codec*>(&table)}) {
+    for (const platform::Codec* codec :
+         {static_cast<const platform::Codec*>(&iconv), static_cast<const platform::Codec*>(&table)}) {
       const std::string expected = BlockByTheSteps(*codec, texts, genre, track);
       const std::string block = EnterBlock(*codec, texts, genre, track);
       ASSERT_EQ(block, expected) << "case " << i << ": " << Utf8(texts.title) << " | " << Utf8(texts.artist) << " | "

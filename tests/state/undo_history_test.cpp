@@ -3,8 +3,8 @@
 // the bounds drop the oldest, and a step that never happened is told apart.
 #include "state/undo_history.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -579,8 +579,7 @@ TEST(UndoHistoryFile, TheOldestStepsGoFirstPastEitherBound) {
 /// Every field a step comes back with, in one line.
 std::string Described(const UndoStep& s) {
   std::string d = std::to_string(s.id) + "|" + std::to_string(s.run) + "|" + std::to_string(s.time) + "|" +
-                  std::to_string(static_cast<int>(s.origin)) + "|" + s.command + "|" + s.before + "|" +
-                  s.after + "|";
+                  std::to_string(static_cast<int>(s.origin)) + "|" + s.command + "|" + s.before + "|" + s.after + "|";
   for (const auto& t : s.targets) d += t + ",";
   for (const auto& id : {s.identityBefore, s.identity})
     d += std::to_string(id.device) + "/" + std::to_string(id.inode) + "/" + std::to_string(id.size) + "/" +

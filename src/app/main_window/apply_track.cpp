@@ -189,8 +189,7 @@ void CommitConversion(MainWindowModel& m, const Target& t, const std::string& bl
 
 /// The block into the track, and the INFO texts of a RIFF MP3 or the ID3v2
 /// tag; nothing after a message, a cleared read-only attribute back.
-std::optional<RiffEnter> WriteTags(MainWindowModel& m, Target& t, const std::string& block,
-                                   riff::Envelope& riffUndo) {
+std::optional<RiffEnter> WriteTags(MainWindowModel& m, Target& t, const std::string& block, riff::Envelope& riffUndo) {
   const RiffEnter riffEnter = WriteRiffTexts(m, t.file, t.path, block, riffUndo, t.seen ? &t.seen->signature : nullptr);
   if (riffEnter == RiffEnter::Failed) {
     if (t.clearedReadOnly) edit::RestoreReadOnly(*t.control);

@@ -282,7 +282,7 @@ class MainWindowModel : private ImportHost {
   EnterHistory enters_;
   std::unique_ptr<state::UndoHistory> history_;
   std::uint64_t session_ = state::UndoHistory::NewId();
-  std::uint64_t enterStep_ = 0;                      // the Enter being made, for its renames and moves
+  std::uint64_t enterStep_ = 0;            // the Enter being made, for its renames and moves
   std::vector<std::string> enterTargets_;  // the targets it has recorded
   friend class EnterRecorder;
   friend class ConversionRecorder;
