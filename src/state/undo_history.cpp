@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <span>
 #include <unordered_map>
@@ -48,30 +49,30 @@ constexpr std::size_t kLockPage = 4096;
 enum Kind : std::uint8_t { kBegin = 1, kTarget = 2, kDone = 3, kGone = 4, kRebuild = 5 };
 
 /// A record written onto the end of `into`: its head, its fields, then its
-/// length and checksum filled in by Finish.
+/// length and checksum filled in by Finish. The fields go into room made
+/// once for `size` bytes of them (more when they need it).
 class Out {
  public:
   Out(Kind kind, std::string& into, std::size_t size = 256) : s_(into), start_(into.size()) {
-    s_.reserve(start_ + size);
-    s_.append(kRecordHead, '\0');
+    s_.resize(start_ + kRecordHead + size);
+    std::fill_n(s_.begin() + static_cast<std::ptrdiff_t>(start_), kRecordHead, '\0');
     s_[start_] = 'Q';
     s_[start_ + 1] = 'U';
     s_[start_ + 2] = static_cast<char>(kind);
+    at_ = start_ + kRecordHead;
   }
-  void U8(std::uint8_t v) { s_.push_back(static_cast<char>(v)); }
+  void U8(std::uint8_t v) { *Room(1) = static_cast<char>(v); }
   void U32(std::uint32_t v) {
-    char b[4];
+    char* b = Room(4);
     for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
-    s_.append(b, 4);
   }
   void U64(std::uint64_t v) {
-    char b[8];
+    char* b = Room(8);
     for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xff);
-    s_.append(b, 8);
   }
   void Text(std::string_view t) {
     U32(static_cast<std::uint32_t>(t.size()));
-    s_.append(t);
+    if (!t.empty()) std::memcpy(Room(t.size()), t.data(), t.size());
   }
   void Identity(const platform::FileIdentity& id) {
     U64(id.device);
@@ -87,6 +88,7 @@ class Out {
     U64(static_cast<std::uint64_t>(e.middle));
   }
   void Finish() {
+    s_.resize(at_);
     const std::string_view record = std::string_view(s_).substr(start_);
     const std::uint32_t length = static_cast<std::uint32_t>(record.size() - kRecordHead);
     for (int i = 0; i < 4; ++i)
@@ -100,8 +102,15 @@ class Out {
   }
 
  private:
+  char* Room(std::size_t n) {
+    if (at_ + n > s_.size()) s_.resize(std::max(at_ + n, 2 * s_.size()));
+    char* p = s_.data() + at_;
+    at_ += n;
+    return p;
+  }
   std::string& s_;
   std::size_t start_;
+  std::size_t at_ = 0;
 };
 
 class In {
