@@ -15,6 +15,7 @@
 #include "riff/chunk_walk.h"
 #include "tag/genre_table.h"
 #include "tag/text_rules.h"
+#include "platform/unique_fd.h"
 
 namespace quillmar::cli {
 namespace {
@@ -120,7 +121,7 @@ constexpr const char* kInfoNames[6] = {"title", "artist", "album", "year", "comm
 Info ReadInfo(Context& ctx, const Track& t, const Field (&fields)[5]) {
   Info info;
   if (t.End().signature != "RIFF") return info;
-  const int fd = ::open(t.file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenKeepingAccessTime(t.file.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
     if (fd >= 0) ::close(fd);

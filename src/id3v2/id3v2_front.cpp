@@ -22,7 +22,7 @@ constexpr std::size_t kHeaderSize = 10;
 
 Id3v2Reading ReadId3v2(const std::filesystem::path& path, std::error_code& ec, const platform::Codec* codec) {
   ec.clear();
-  platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  platform::UniqueFd f(platform::OpenKeepingAccessTime(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!f.ok()) {
     ec = platform::LastError();
     return {};
@@ -70,7 +70,7 @@ Id3v2Reading ReadId3v2(const std::filesystem::path& path, std::error_code& ec, c
 }
 
 std::string ReadId3v2Bytes(const std::filesystem::path& path) {
-  platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  platform::UniqueFd f(platform::OpenKeepingAccessTime(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!f.ok()) return {};
   struct stat st {};
   if (::fstat(f.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};

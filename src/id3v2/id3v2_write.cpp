@@ -34,7 +34,7 @@ using Render = std::function<std::string(std::string_view tag, std::error_code& 
 std::optional<Plan> PlanReplace(const std::filesystem::path& path, const Render& render, const std::string& created,
                                 Id3v2Write& result, std::error_code& ec) {
   ec.clear();
-  platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  platform::UniqueFd f(platform::OpenKeepingAccessTime(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!f.ok()) {
     if (errno == ELOOP) {
       // A link is never replaced: its target keeps its tag, the block goes in place.

@@ -8,6 +8,7 @@
 
 #include "platform/replace_file.h"
 #include "riff/riff_header.h"
+#include "platform/unique_fd.h"
 
 namespace quillmar::riff {
 namespace {
@@ -146,7 +147,7 @@ std::array<std::optional<std::string>, 6> InfoTextBytes(const RiffMp3& file) {
 }
 
 std::array<std::optional<std::string>, 6> InfoTextBytesAt(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenKeepingAccessTime(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
   struct stat st {};
   std::variant<RiffMp3, WalkRefusal> walked = WalkRefusal{};

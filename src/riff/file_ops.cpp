@@ -50,7 +50,7 @@ std::error_code RestoreOriginal(const std::filesystem::path& path, std::int64_t 
 std::string ReadBytes(const std::filesystem::path& path, std::int64_t offset, std::size_t count, std::error_code& ec) {
   ec.clear();
   std::string out;
-  platform::UniqueFd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  platform::UniqueFd f(platform::OpenKeepingAccessTime(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (!f.ok()) {
     ec = LastError();
     return out;

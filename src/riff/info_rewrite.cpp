@@ -9,6 +9,7 @@
 #include "tag/field_texts.h"
 #include "tag/loaded_file.h"
 #include "tag/tag_block.h"
+#include "platform/unique_fd.h"
 
 namespace quillmar::riff {
 namespace {
@@ -91,7 +92,7 @@ bool EnvelopeOf(int fd, std::int64_t sourceLength, const std::vector<Piece>& pie
 std::error_code PutEnvelopeBack(const ReplaceContext& ctx, const std::filesystem::path& track,
                                 const platform::FileIdentity& expected, const Envelope& undo,
                                 platform::FileIdentity& identity) {
-  Fd f{::open(track.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  Fd f{platform::OpenKeepingAccessTime(track.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
   if (f.fd < 0) return platform::NotExpectedFile();
   std::error_code ec;
   const platform::FileIdentity now = platform::FdIdentity(f.fd, ec);
@@ -118,7 +119,7 @@ RiffRewrite RewriteRiffTags(const ReplaceContext& ctx, const platform::Codec& co
     r.message = U"Cannot write the tag of " + trackText + U": " + why + U".\r\nThe file was not changed.";
     return r;
   };
-  Fd f{::open(track.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  Fd f{platform::OpenKeepingAccessTime(track.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
   if (f.fd < 0) {
     if (errno == ELOOP) return refuse(U"it is a symbolic link");
     return refuse(platform::ErrorText({errno, std::generic_category()}));
@@ -180,7 +181,7 @@ PlainConversion ConvertToPlainMp3(
     r.message = U"Cannot convert " + trackText + U": " + why + U".\r\nThe file was not changed.";
     return r;
   };
-  Fd f{::open(track.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  Fd f{platform::OpenKeepingAccessTime(track.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
   if (f.fd < 0) {
     if (errno == ELOOP) return refuse(U"it is a symbolic link");
     return refuse(platform::ErrorText({errno, std::generic_category()}));

@@ -1,6 +1,8 @@
 // The ID3v2 tag from the command line: `show` prints it, `set --id3v2`
 // writes it by the rules of the window's "Also write ID3v2".
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "cli_fixture.h"
 #include "platform/utf8.h"
@@ -115,6 +117,38 @@ TEST_F(Id3v2Cli, SetCreatesTheTagAFileLacks) {
   EXPECT_EQ(now.substr(0, front.size()), front);
   EXPECT_EQ(now.substr(front.size(), before.size() - 128), before.substr(0, before.size() - 128));
   EXPECT_EQ(now.substr(now.size() - 128 + 97, 4), "note");
+}
+
+/// The access time of work()/name, in seconds.
+std::int64_t AccessSeconds(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_atim.tv_sec;
+}
+
+TEST_F(Id3v2Cli, ShowingAndWritingTagsLeaveTheTracksAccessTimesAsTheyWere) {
+  // A file system that records no reads shows nothing here.
+  const std::filesystem::path probe = work() / "probe.mp3";
+  WriteFile(probe, Mp3(kBody, Block("Probe")));
+  const timespec old[2] = {{978307200, 0}, {0, UTIME_OMIT}};  // 2001-01-01
+  ASSERT_EQ(::utimensat(AT_FDCWD, probe.c_str(), old, 0), 0);
+  (void)ReadFile(probe);
+  if (AccessSeconds(probe) == 978307200) GTEST_SKIP() << "this file system does not record reads";
+
+  Tagged("v2.mp3", RawTag(3, {RawFrame(3, "TIT2", Latin1Body("Front"))}), Block("Back"));
+  WriteFile(work() / "riff.mp3", "RIFF" + Mp3(kBody, Block("In RIFF")));
+  Track("plain.mp3", Block("Plain"));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"show", "v2.mp3", "riff.mp3", "plain.mp3"},
+        std::vector<std::string>{"show", "--json", "v2.mp3", "riff.mp3", "plain.mp3"},
+        std::vector<std::string>{"set", "--id3v2", "--year", "2001", "v2.mp3", "plain.mp3"}}) {
+    for (const char* name : {"v2.mp3", "riff.mp3", "plain.mp3"})
+      ASSERT_EQ(::utimensat(AT_FDCWD, (work() / name).c_str(), old, 0), 0);
+    const CliRun r = Run(args);
+    EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+    for (const char* name : {"v2.mp3", "riff.mp3", "plain.mp3"})
+      EXPECT_EQ(AccessSeconds(work() / name), 978307200) << args[0] << " " << args[1] << ": " << name;
+  }
 }
 
 }  // namespace
