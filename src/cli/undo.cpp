@@ -75,6 +75,12 @@ std::vector<Run> RunsOf(std::vector<state::UndoStep>& steps) {
   return runs;
 }
 
+/// Whether two of a history's paths name the same place, compared as paths
+/// ("a//b" is "a/b"), as the steps' own checks compare them.
+bool SamePlace(const std::string& a, const std::string& b) {
+  return a == b || std::filesystem::path(a) == std::filesystem::path(b);
+}
+
 /// Whether the file is still where and as the step left it.
 bool Untouched(const state::UndoStep& s) {
   if (id3v2::IdentityAt(s.after) != s.identity) return false;
@@ -220,7 +226,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
       if (!look.done && !found && state::ResolveUnfinished(look) == state::Unfinished::NeverHappened) continue;
       ++total;
       std::error_code ec;
-      if (found && look.after != look.before &&
+      if (found && !SamePlace(look.after, look.before) &&
           std::filesystem::exists(std::filesystem::symlink_status(look.before, ec))) {
         ctx.Fail(look.after,
                  "its old name " + look.before + " is taken by another file now; it would be left as it is.");
@@ -228,7 +234,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
       } else if (found) {
         ++back;
         ctx.out << "would put back " << look.after;
-        if (look.after != look.before) ctx.out << " \u2192 " << look.before;
+        if (!SamePlace(look.after, look.before)) ctx.out << " \u2192 " << look.before;
         ctx.out << '\n';
       } else {
         ctx.Fail(shown, "it was changed after the run; it would be left as it is.");
@@ -284,7 +290,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
       r.outcome = Outcome::Done;
       r.identity = rebuilt;
     }
-    if (s.after != s.before || r.outcome != Outcome::Done)
+    if (!SamePlace(s.after, s.before) || r.outcome != Outcome::Done)
       r = id3v2::PutBack(ctx.files, {s.after, s.identity, s.blockAfter, s.before, s.blockBefore, s.wasRiff,
                                      s.id3v2After, s.id3v2Before});
     switch (r.outcome) {
@@ -293,7 +299,7 @@ int Undo(Context& ctx, const UndoOptions& o) {
         ++back;
         // Earlier steps on the same file look for it as it is now.
         for (state::UndoStep& other : contents.steps) {
-          if (&other == &s || other.after != s.before || other.identity != s.identityBefore) continue;
+          if (&other == &s || !SamePlace(other.after, s.before) || other.identity != s.identityBefore) continue;
           other.identity = r.identity;
           if (other.done) history.Done(other);
         }

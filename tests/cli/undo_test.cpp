@@ -145,6 +145,22 @@ TEST_F(CliUndo, TheLatestRunFirstThenTheOneBeforeAndNoWindowStep) {
   EXPECT_EQ(none.err, "quillmar-cli undo: no run of the command line is left to undo; nothing was changed.\n");
 }
 
+TEST_F(CliUndo, RunsThatSpellOneFilesPathTwoWaysAreUndoneOneAfterTheOther) {
+  std::filesystem::create_directory(work() / "sub");
+  Track("sub/01.mp3", Block("Old"));
+  const std::string before = Disk("sub/01.mp3");
+  ASSERT_EQ(Run({"set", "--title", "First", "sub//01.mp3"}).status, 0);
+  const std::string first = Disk("sub/01.mp3");
+  ASSERT_EQ(Run({"set", "--title", "Second", "sub/01.mp3"}).status, 0);
+  EXPECT_EQ(Run({"undo"}).status, 0);
+  EXPECT_EQ(Disk("sub/01.mp3"), first);
+  // The first run's step learnt the identity the undo left.
+  const CliRun r = Run({"undo"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Disk("sub/01.mp3"), before);
+}
+
 TEST_F(CliUndo, MoveAndImportAreTakenBackAndTheFileSetTwiceInOneRunToo) {
   const auto before = Tracks(2);
   WriteFile(work() / "titles.txt", "Artist\r\nAlbum\r\nOne\r\nTwo\r\n");
