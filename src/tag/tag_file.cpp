@@ -93,22 +93,28 @@ TrackEnd ReadTrackEnd(const std::filesystem::path& path, std::error_code& ec) {
   return end;
 }
 
-std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_view block, std::int64_t& length,
-                                platform::LoadedFile* expected) {
-  const int nofollow = expected && !expected->throughLink ? O_NOFOLLOW : 0;
-  platform::UniqueFd f(platform::OpenKeepingAccessTime(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | nofollow));
-  if (!f.ok()) return expected && errno == ELOOP ? platform::NotExpectedFile() : LastError();
+namespace {
+
+/// The write of WriteBlockAtEnd and WriteBlockThrough into the open `f`:
+/// still a regular file longer than a block whose last bytes begin with
+/// "TAG", still `expected` when given, and still ending in `read` when that
+/// is given; then one positioned write, so that the file holds the old block
+/// or the new one.
+std::error_code WriteOver(platform::UniqueFd& f, std::string_view block, std::string_view read, std::int64_t& length,
+                          platform::LoadedFile* expected) {
   struct stat st {};
   if (::fstat(f.get(), &st) != 0) return LastError();
   if (!S_ISREG(st.st_mode)) return TagFileError::NotRegularFile;
   length = st.st_size;
   if (length <= kBlockSize) return TagFileError::TooShort;
+  // The bytes the write replaces: the whole block when they must be those
+  // read (a write in the same clock tick leaves the change time as it was).
   std::string old;
-  if (!ReadAt(f.get(), old, 3, length - kBlockSize)) return LastError();
-  if (old != "TAG") return TagFileError::NoTagBlock;
+  if (!ReadAt(f.get(), old, read.empty() ? 3 : kBlockSize, length - kBlockSize)) return LastError();
+  if (!HasIdentifier(old)) return TagFileError::NoTagBlock;
   // The status read above is the open file's: nothing but a read came between.
   if (expected && platform::StatIdentity(st) != expected->identity) return platform::NotExpectedFile();
-  // One positioned write: the file holds the old block or the new one.
+  if (!read.empty() && old != read) return platform::NotExpectedFile();
   ssize_t w = ::pwrite(f.get(), block.data(), static_cast<size_t>(kBlockSize), static_cast<off_t>(length - kBlockSize));
   if (w < 0) return LastError();
   if (w != kBlockSize) return TagFileError::ShortWrite;
@@ -120,28 +126,22 @@ std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_v
   return f.Close();
 }
 
+}  // namespace
+
+std::error_code WriteBlockAtEnd(const std::filesystem::path& path, std::string_view block, std::int64_t& length,
+                                platform::LoadedFile* expected) {
+  const int nofollow = expected && !expected->throughLink ? O_NOFOLLOW : 0;
+  platform::UniqueFd f(platform::OpenKeepingAccessTime(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | nofollow));
+  if (!f.ok()) return expected && errno == ELOOP ? platform::NotExpectedFile() : LastError();
+  return WriteOver(f, block, {}, length, expected);
+}
+
 std::error_code WriteBlockThrough(platform::UniqueFd& open, std::string_view block, std::string_view read,
                                   std::int64_t& length, platform::LoadedFile& expected) {
   platform::UniqueFd f(std::move(open));
-  struct stat st {};
-  if (::fstat(f.get(), &st) != 0) return LastError();
-  if (!S_ISREG(st.st_mode)) return TagFileError::NotRegularFile;
-  length = st.st_size;
-  if (length <= kBlockSize) return TagFileError::TooShort;
-  if (platform::StatIdentity(st) != expected.identity) return platform::NotExpectedFile();
-  // The bytes the write replaces: still a block, and still the one that was
-  // read (a write in the same clock tick leaves the change time as it was).
-  std::string old;
-  if (!ReadAt(f.get(), old, kBlockSize, length - kBlockSize)) return LastError();
-  if (!HasIdentifier(old)) return TagFileError::NoTagBlock;
-  if (old != read) return platform::NotExpectedFile();
-  ssize_t w = ::pwrite(f.get(), block.data(), static_cast<size_t>(kBlockSize), static_cast<off_t>(length - kBlockSize));
-  if (w < 0) return LastError();
-  if (w != kBlockSize) return TagFileError::ShortWrite;
-  std::error_code ec;
-  const auto after = platform::FdIdentity(f.get(), ec);
-  if (!ec) expected.identity = after;
-  return f.Close();
+  // A file too short to have had a block read is told so by the write's checks.
+  return WriteOver(f, block, read.size() == static_cast<std::size_t>(kBlockSize) ? read : std::string_view(), length,
+                   &expected);
 }
 
 std::error_code AppendBlock(const std::filesystem::path& path, std::string_view block) {
