@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include "platform/replace_file.h"
+#include "platform/unique_fd.h"
 #include "platform/utf8.h"
 #include "tag/field_texts.h"
 #include "tag/loaded_file.h"
 #include "tag/tag_block.h"
-#include "platform/unique_fd.h"
 
 namespace quillmar::riff {
 namespace {
@@ -165,11 +165,7 @@ RiffRewrite RewriteRiffTags(const ReplaceContext& ctx, const platform::Codec& co
 std::string BlockFromInfo(const platform::Codec& codec, const std::array<std::optional<std::string>, 6>& texts,
                           std::uint8_t genre) {
   auto text = [&](std::size_t k) { return texts[k] ? codec.Decode(*texts[k]) : std::u32string(); };
-  tag::TagBlock block;
-  block.Identifier = U"TAG";
-  tag::AssignFields(block, {text(0), text(1), text(2), text(5), text(3)});
-  tag::CutFieldsToWidths(codec, block);
-  return tag::RenderBlock(codec, block, genre, "TAG");
+  return tag::BlockOf(codec, {text(0), text(1), text(2), text(5), text(3)}, genre, 0);
 }
 
 PlainConversion ConvertToPlainMp3(

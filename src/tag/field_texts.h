@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,12 @@ FieldTexts ShownTexts(const platform::Codec& codec, TagBlock&& tag);
 /// The edit boxes' texts assigned to the fixed-width fields of `tag`: each
 /// keeps its first width characters and is filled with spaces.
 void AssignFields(TagBlock& tag, const FieldTexts& texts);
+
+/// The 128 bytes of `texts` and `genre` with the ID3v1.1 track number
+/// `trackNumber` (0 for none): the bytes AssignFields, CutFieldsToWidths to
+/// CommentWidth(trackNumber), RenderBlock and KeepTrackNumber make, put
+/// together in one buffer.
+std::string BlockOf(const platform::Codec& codec, const FieldTexts& texts, std::uint8_t genre,
+                    std::uint8_t trackNumber);
 
 }  // namespace quillmar::tag
