@@ -11,11 +11,11 @@
 #include "cli/track.h"
 #include "edit/enter_plan.h"
 #include "id3v2/id3v2_texts.h"
+#include "platform/unique_fd.h"
 #include "platform/utf8.h"
 #include "riff/chunk_walk.h"
 #include "tag/genre_table.h"
 #include "tag/text_rules.h"
-#include "platform/unique_fd.h"
 
 namespace quillmar::cli {
 namespace {

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "platform/replace_file.h"
-#include "riff/riff_header.h"
 #include "platform/unique_fd.h"
+#include "riff/riff_header.h"
 
 namespace quillmar::riff {
 namespace {
