@@ -159,7 +159,8 @@ void EnterFloor(benchmark::State& state, bool recorded) {
     ReadTrack(fd, current);
     ::close(fd);
   }
-  const std::string record(610, 'r');
+  // An Enter's step, its rename and its done record: about 440 bytes.
+  const std::string record(440, 'r');
   const int history =
       recorded ? ::open((dir.path() / "history").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
   for (auto _ : state) {

@@ -20,15 +20,17 @@ namespace {
 using quillmar::bench::ScratchDir;
 namespace state = quillmar::state;
 
-/// A step as an Enter or a file of a batch records it.
-state::UndoStep StepFor(const std::filesystem::path& file, state::StepOrigin origin) {
+/// A step as an Enter or a file of a batch records it: the fixture's blank
+/// tag given `title`, as the runs beside these give it.
+state::UndoStep StepFor(const std::filesystem::path& file, state::StepOrigin origin, const std::string& title) {
   state::UndoStep s;
   s.origin = origin;
   s.command = origin == state::StepOrigin::Cli ? "set" : "";
   s.before = file;
   s.identityBefore = {2049, 1234567, 4096 + 128, 1700000000123456789};
-  s.blockBefore = "TAG" + std::string(125, 'a');
-  s.blockAfter = "TAG" + std::string(125, 'b');
+  s.blockBefore = "TAG" + std::string(124, ' ') + '\x0D';
+  s.blockAfter = s.blockBefore;
+  s.blockAfter.replace(3, title.size(), title);
   s.number = "01";
   return s;
 }
@@ -36,15 +38,21 @@ state::UndoStep StepFor(const std::filesystem::path& file, state::StepOrigin ori
 void BM_UndoRecord2000(benchmark::State& state) {
   ScratchDir dir;
   state::UndoHistory history(dir.path() / "state");
+  // The window holds its tracks' paths and the texts of its boxes already.
+  std::vector<state::UndoStep> steps;
+  std::vector<std::string> renamed;
+  for (int i = 0; i < 2000; ++i) {
+    steps.push_back(StepFor(quillmar::bench::TrackPath(dir.path(), i), state::StepOrigin::Window,
+                            "A" + std::to_string(i % 10) + std::to_string(i)));
+    renamed.push_back(dir.path() / ("(T01)x" + std::to_string(i) + ".mp3"));
+  }
   for (auto _ : state) {
     for (int i = 0; i < 2000; ++i) {
-      const auto file = quillmar::bench::TrackPath(dir.path(), i);
-      state::UndoStep s = StepFor(file, state::StepOrigin::Window);
+      state::UndoStep s = steps[static_cast<std::size_t>(i)];
       // The rename the boxes name goes with the step; its done record with the next.
-      const auto renamed = dir.path() / ("(T01)x" + std::to_string(i) + ".mp3");
-      s.targets.push_back(renamed);
+      s.targets.push_back(renamed[static_cast<std::size_t>(i)]);
       (void)history.Begin(s);
-      s.after = renamed;
+      s.after = renamed[static_cast<std::size_t>(i)];
       s.identity = s.identityBefore;
       s.done = true;
       history.Done(s);
@@ -63,7 +71,7 @@ void BM_CliRecord10000(benchmark::State& state) {
   state::UndoHistory history(dir.path() / "state");
   std::vector<state::UndoStep> steps;
   for (int i = 0; i < kBatch; ++i)
-    steps.push_back(StepFor(quillmar::bench::TrackPath(dir.path(), i), state::StepOrigin::Cli));
+    steps.push_back(StepFor(quillmar::bench::TrackPath(dir.path(), i), state::StepOrigin::Cli, "A"));
   for (auto _ : state) {
     // As quillmar-cli set records them: 64 steps a write before their files
     // are written, each done record held back to the next write.

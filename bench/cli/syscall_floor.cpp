@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     history = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
     if (history < 0) return 1;
   }
-  // A step of a 10,000-file run takes about 530 bytes in the history.
-  constexpr std::size_t kGroup = 64, kRecord = 530;
+  // A step of a 10,000-file run takes about 340 bytes in the history.
+  constexpr std::size_t kGroup = 64, kRecord = 340;
   const std::string records(kGroup * kRecord, 'r');
   int failed = 0;
   std::size_t start = 0, n = 0;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <span>
 #include <unordered_map>
@@ -46,7 +47,21 @@ constexpr std::uint32_t kMaxPayload = 64u << 20;
 // The lock file's first page: its first eight bytes count the rewrites.
 constexpr std::size_t kLockPage = 4096;
 
-enum Kind : std::uint8_t { kBegin = 1, kTarget = 2, kDone = 3, kGone = 4, kRebuild = 5 };
+// kChangedBegin is kBegin with the block after given as the places where it
+// differs from the block before: each the offset (1 byte), the count (1
+// byte) and the bytes. kPlannedDone is kDone for a step that wrote the
+// block it began with, no ID3v2 tag and left no rebuild: the id, the
+// identity and the path (empty when it is the one the step began at). A
+// reader that does not know them skips the step, or takes it for unfinished.
+enum Kind : std::uint8_t {
+  kBegin = 1,
+  kTarget = 2,
+  kDone = 3,
+  kGone = 4,
+  kRebuild = 5,
+  kChangedBegin = 6,
+  kPlannedDone = 7
+};
 
 /// A record written onto the end of `into`: its head, its fields, then its
 /// length and checksum filled in by Finish. The fields go into room made
@@ -134,6 +149,7 @@ class In {
     const std::uint32_t n = U32();
     return std::string(Take(n));
   }
+  std::string_view TextView() { return Take(U32()); }
   /// Past a text, as Text reads it, without making it.
   void SkipText() { (void)Take(U32()); }
   platform::FileIdentity Identity() {
@@ -226,8 +242,62 @@ std::size_t EnvelopeSize(const Envelope& e) {
   return 24 + e.frontBefore.size() + e.tailBefore.size() + e.frontAfter.size() + e.tailAfter.size();
 }
 
+constexpr std::size_t kBlock = static_cast<std::size_t>(tag::kBlockSize);
+
+/// Where `to` differs from `from` (both whole blocks), as kChangedBegin
+/// gives them, into `out`; its length. Places one or two kept bytes apart go
+/// as one: a place of its own costs two bytes more.
+std::size_t ChangesOf(std::string_view from, std::string_view to, char* out) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < kBlock;) {
+    // Eight kept bytes at a time: most of a block is kept.
+    if (i % 8 == 0 && std::memcmp(from.data() + i, to.data() + i, 8) == 0) {
+      i += 8;
+      continue;
+    }
+    if (from[i] == to[i]) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    for (std::size_t j = end; j < kBlock && j < end + 3; ++j)
+      if (from[j] != to[j]) end = j + 1;
+    out[n++] = static_cast<char>(i);
+    out[n++] = static_cast<char>(end - i);
+    std::memcpy(out + n, to.data() + i, end - i);
+    n += end - i;
+    i = end;
+  }
+  return n;
+}
+
+/// The block `changes` make of `from`; nothing when a place lies outside it.
+std::optional<std::string> Changed(std::string_view from, std::string_view changes) {
+  if (from.size() != kBlock) return std::nullopt;
+  std::string to(from);
+  while (!changes.empty()) {
+    if (changes.size() < 2) return std::nullopt;
+    const auto at = static_cast<unsigned char>(changes[0]);
+    const auto count = static_cast<unsigned char>(changes[1]);
+    if (count == 0 || at + count > kBlock || changes.size() - 2 < count) return std::nullopt;
+    to.replace(at, count, changes.substr(2, count));
+    changes.remove_prefix(2u + count);
+  }
+  return to;
+}
+
 void BeginRecord(const UndoStep& s, std::string& into) {
-  Out o(kBegin, into,
+  // A block after that keeps most of the block before (a title set, a track
+  // number) goes as the places it changes: with the planned done record, a
+  // batch's records are two fifths shorter, and so their write and sync.
+  char changes[3 * kBlock];
+  std::size_t changed = kBlock;
+  if (s.blockBefore.size() == kBlock && s.blockAfter.size() == kBlock)
+    changed = ChangesOf(s.blockBefore, s.blockAfter, changes);
+  const bool byChanges = changed < kBlock;
+  // An empty rebuild is left out: a reader takes none for it.
+  const bool rebuilt = !s.envelope.Empty() || s.envelope.middle != 0;
+  Out o(byChanges ? kChangedBegin : kBegin, into,
         160 + s.command.size() + s.before.size() + s.blockBefore.size() + s.blockAfter.size() + s.id3v2Before.size() +
             s.number.size() + EnvelopeSize(s.envelope));
   o.U64(s.id);
@@ -238,12 +308,12 @@ void BeginRecord(const UndoStep& s, std::string& into) {
   o.Text(s.before);
   o.Identity(s.identityBefore);
   o.Text(s.blockBefore);
-  o.Text(s.blockAfter);
+  o.Text(byChanges ? std::string_view(changes, changed) : std::string_view(s.blockAfter));
   o.Text(s.id3v2Before);
   o.U8(s.wasRiff ? 1 : 0);
   o.U32(static_cast<std::uint32_t>(s.listIndex));
   o.Text(s.number);
-  o.Rebuilt(s.envelope);
+  if (rebuilt) o.Rebuilt(s.envelope);
   o.Finish();
 }
 
@@ -262,13 +332,21 @@ void RebuildRecord(std::uint64_t id, const Envelope& e, std::string& into) {
 }
 
 void DoneRecord(const UndoStep& s, std::string& into, std::string_view plannedBlock = {}) {
+  // Empty: the bytes its beginning named. A block back to the old one (a
+  // rebuild put back) is always written out.
+  const bool planned = s.blockAfter == plannedBlock && s.blockAfter != s.blockBefore;
+  if (planned && s.id3v2After.empty() && s.envelope.Empty() && s.envelope.middle == 0) {
+    Out o(kPlannedDone, into, 48 + s.after.size());
+    o.U64(s.id);
+    o.Identity(s.identity);
+    o.Text(s.after == s.before ? std::string_view() : std::string_view(s.after));
+    o.Finish();
+    return;
+  }
   Out o(kDone, into, 96 + s.after.size() + s.blockAfter.size() + s.id3v2After.size() + EnvelopeSize(s.envelope));
   o.U64(s.id);
   o.Text(s.after);
   o.Identity(s.identity);
-  // Empty: the bytes its beginning named. A block back to the old one (a
-  // rebuild put back) is always written out.
-  const bool planned = s.blockAfter == plannedBlock && s.blockAfter != s.blockBefore;
   o.Text(planned ? std::string_view() : std::string_view(s.blockAfter));
   o.Text(s.id3v2After);
   // What is left of its rebuild (none, once an undo put the old bytes back).
@@ -388,12 +466,13 @@ Envelope RebuiltIfThere(const In& in) {
 
 /// A begin record's fields past its origin, read as Parse reads them, without
 /// making them: whether they are all there.
-bool BeginFieldsWhole(In in) {
+bool BeginFieldsWhole(Kind kind, In in) {
   in.SkipText();  // command
   in.SkipText();  // before
   (void)in.Identity();
-  in.SkipText();  // block before
-  in.SkipText();  // block after
+  const std::string_view blockBefore = in.TextView();
+  const std::string_view blockAfter = in.TextView();
+  if (kind == kChangedBegin && in.ok() && !Changed(blockBefore, blockAfter)) return false;
   in.SkipText();  // ID3v2 tag before
   (void)in.U8();
   (void)in.U32();
@@ -408,6 +487,9 @@ bool LaterFieldsWhole(Kind kind, In in) {
   } else if (kind == kRebuild) {
     for (int i = 0; i < 4; ++i) in.SkipText();
     (void)in.U64();
+  } else if (kind == kPlannedDone) {
+    (void)in.Identity();
+    in.SkipText();
   } else {
     in.SkipText();
     (void)in.Identity();
@@ -444,14 +526,14 @@ Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullop
     pos += n;
     p.wholeTo = pos;
     const auto take = [&](std::size_t entry) { p.pieces.push_back({entry, at_, n}); };
-    if (kind == kBegin) {
+    if (kind == kBegin || kind == kChangedBegin) {
       UndoStep s;
       s.id = in.U64();
       s.run = in.U64();
       s.time = static_cast<std::int64_t>(in.U64());
       s.origin = static_cast<StepOrigin>(in.U8());
       if (judgeOnly || (only && s.origin != *only)) {
-        if (!BeginFieldsWhole(in) || at.count(s.id)) {
+        if (!BeginFieldsWhole(kind, in) || at.count(s.id)) {
           p.damaged += n;
           continue;
         }
@@ -464,7 +546,16 @@ Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullop
       s.before = in.Text();
       s.identityBefore = in.Identity();
       s.blockBefore = in.Text();
-      s.blockAfter = in.Text();
+      if (kind == kChangedBegin) {
+        auto after = Changed(s.blockBefore, in.TextView());
+        if (after) s.blockAfter = std::move(*after);
+        else if (in.ok()) {
+          p.damaged += n;
+          continue;
+        }
+      } else {
+        s.blockAfter = in.Text();
+      }
       s.id3v2Before = in.Text();
       s.wasRiff = in.U8() != 0;
       s.listIndex = static_cast<std::int32_t>(in.U32());
@@ -480,7 +571,7 @@ Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullop
       p.steps.push_back(std::move(s));
       continue;
     }
-    if (kind != kTarget && kind != kDone && kind != kGone && kind != kRebuild) continue;
+    if (kind != kTarget && kind != kDone && kind != kGone && kind != kRebuild && kind != kPlannedDone) continue;
     const std::uint64_t id = in.U64();
     if (kind == kGone) {
       if (in.ok()) p.gone.insert(id);
@@ -516,6 +607,20 @@ Parsed Parse(std::string_view data, std::optional<StepOrigin> only = std::nullop
         entry.bytes += n;
         take(found->second);
       }
+      continue;
+    }
+    if (kind == kPlannedDone) {
+      const platform::FileIdentity identity = in.Identity();
+      const std::string_view after = in.TextView();
+      if (!in.ok()) continue;
+      if (!after.empty()) s.after = after;
+      else s.after = s.before;
+      s.identity = identity;
+      s.id3v2After.clear();
+      s.envelope = {};
+      s.done = true;
+      entry.bytes += n;
+      take(found->second);
       continue;
     }
     std::string after = in.Text();

@@ -478,6 +478,144 @@ TEST(UndoHistoryFile, AFileWrittenByTheFormatsDescriptionIsReadAndLaterAdditions
   EXPECT_EQ(c.steps[0].identity, (platform::FileIdentity{1, 2, 3, 5}));
 }
 
+/// `block` with `with` over its bytes from `at` on.
+std::string Over(std::string block, std::size_t at, const std::string& with) {
+  return block.replace(at, with.size(), with);
+}
+
+TEST(UndoHistoryFile, ABlockAfterThatKeepsMostOfTheBlockBeforeIsWrittenAsThePlacesItChanges) {
+  struct Case {
+    const char* name;
+    std::string before, after;
+    int kind;             // the record's kind byte
+    std::size_t written;  // the length of its block-after text
+  };
+  const std::string a = Block('a');
+  const Case cases[] = {
+      {"a title", a, Over(a, 3, std::string(30, 'T')), 6, 2 + 30},
+      {"the first and the last byte", a, Over(Over(a, 0, "X"), 127, "Y"), 6, 3 + 3},
+      {"two places one byte apart go as one", a, Over(Over(a, 10, "X"), 12, "Y"), 6, 2 + 3},
+      {"two places three bytes apart go as two", a, Over(Over(a, 10, "X"), 14, "Y"), 6, 3 + 3},
+      {"a block kept as it was", a, a, 6, 0},
+      {"every byte changed", a, Block('b').replace(0, 3, "tag"), 1, 128},
+      {"a file that had no tag", "", Block('b'), 1, 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir state;
+    UndoStep s = Step("/m/a.mp3", 'x');
+    s.blockBefore = c.before;
+    s.blockAfter = c.after;
+    {
+      UndoHistory h(state.path());
+      ASSERT_FALSE(h.Begin(s));
+      ASSERT_FALSE(h.Sync());
+    }
+    const std::string bytes = ReadFile(state.path() / "undo-history");
+    ASSERT_GT(bytes.size(), 16u + 12u);
+    EXPECT_EQ(bytes[16 + 2], static_cast<char>(c.kind));
+    // Past id, run, time, origin, the command, the path, the identity and the block before.
+    const std::size_t at = 16 + 12 + 8 + 8 + 8 + 1 + (4 + 3) + (4 + 8) + 32 + 4 + c.before.size();
+    ASSERT_GT(bytes.size(), at + 4);
+    EXPECT_EQ(bytes.substr(at, 4), Le(c.written, 4));
+    // The record ends with the step's number: no empty rebuild after it.
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), Le(0, 4));
+    UndoHistory h(state.path());
+    const auto loaded = h.Load();
+    EXPECT_EQ(loaded.damage, "");
+    ASSERT_EQ(loaded.steps.size(), 1u);
+    EXPECT_EQ(loaded.steps[0].blockBefore, c.before);
+    EXPECT_EQ(loaded.steps[0].blockAfter, c.after);
+    EXPECT_TRUE(loaded.steps[0].envelope.Empty());
+  }
+}
+
+TEST(UndoHistoryFile, ADoneRecordLeavesOutWhatItsBeginningAlreadySaid) {
+  struct Case {
+    const char* name;
+    std::string after, id3v2After;
+    bool blockAsBefore;
+    int kind;
+    std::size_t payload;
+  };
+  const Case cases[] = {
+      {"written in place", "/m/a.mp3", "", false, 7, 8 + 32 + 4},
+      {"renamed", "/m/b.mp3", "", false, 7, 8 + 32 + 4 + 8},
+      {"with an ID3v2 tag written", "/m/a.mp3", "ID3 new", false, 3, 8 + (4 + 8) + 32 + 4 + (4 + 7) + 1 + 24},
+      {"a block as it was", "/m/a.mp3", "", true, 3, 8 + (4 + 8) + 32 + (4 + 128) + 4 + 1 + 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir state;
+    UndoStep s = Step("/m/a.mp3", 'b');
+    if (c.blockAsBefore) s.blockAfter = s.blockBefore;
+    {
+      UndoHistory h(state.path());
+      ASSERT_FALSE(h.Begin(s));
+      Finish(s);
+      s.after = c.after;
+      s.id3v2After = c.id3v2After;
+      h.Done(s);
+      ASSERT_FALSE(h.Sync());
+    }
+    const std::string bytes = ReadFile(state.path() / "undo-history");
+    const std::vector<std::size_t> starts = RecordStarts(bytes);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(bytes[starts[1] + 2], static_cast<char>(c.kind));
+    EXPECT_EQ(bytes.size() - starts[1], 12 + c.payload);
+    UndoHistory h(state.path());
+    const auto loaded = h.Load();
+    EXPECT_EQ(loaded.damage, "");
+    ASSERT_EQ(loaded.steps.size(), 1u);
+    const UndoStep& got = loaded.steps[0];
+    EXPECT_TRUE(got.done);
+    EXPECT_EQ(got.after, c.after);
+    EXPECT_EQ(got.identity, (platform::FileIdentity{1, 2, 3, 5}));
+    EXPECT_EQ(got.blockAfter, s.blockAfter);
+    EXPECT_EQ(got.id3v2After, c.id3v2After);
+  }
+}
+
+TEST(UndoHistoryFile, ShorterRecordsWrittenByTheFormatsDescriptionAreReadAndAChangePastTheBlockIsDamage) {
+  TempDir state;
+  const auto begin = [](std::uint64_t id, const std::string& path, const std::string& changes) {
+    return Le(id, 8) + Le(7, 8) + Le(1766700000, 8) + Le(2, 1) + Text("set") + Text(path) + Le(1, 8) + Le(2, 8) +
+           Le(3, 8) + Le(4, 8) + Text(Block('a')) + Text(changes) + Text("") + Le(0, 1) + Le(0, 4) + Text("");
+  };
+  const std::string twoPlaces = std::string("\x03\x02", 2) + "XY" + std::string("\x7e\x02", 2) + "ZW";
+  const std::string pastTheEnd = std::string("\x7e\x03", 2) + "ZWV";
+  const std::string emptyPlace = std::string("\x05\x00", 2);
+  const auto done = [](std::uint64_t id, const std::string& path) {
+    return Le(id, 8) + Le(1, 8) + Le(2, 8) + Le(3, 8) + Le(5, 8) + Text(path) + "later field";
+  };
+  const std::string file = "quillmar undo 1\n" + Record(6, begin(42, "/m/a.mp3", twoPlaces)) +
+                           Record(6, begin(43, "/m/b.mp3", pastTheEnd)) + Record(6, begin(44, "/m/c.mp3", emptyPlace)) +
+                           Record(1, begin(45, "/m/d.mp3", Block('b'))) + Record(7, done(42, "")) +
+                           Record(7, done(45, "/m/e.mp3"));
+  // A load of the other origin's steps judges the records as a whole load does.
+  WriteFile(state.path() / "undo-history", file);
+  {
+    UndoHistory judge(state.path());
+    const auto c = judge.Load(state::StepOrigin::Window);
+    EXPECT_NE(c.damage.find("was damaged"), std::string::npos) << c.damage;
+    EXPECT_TRUE(c.steps.empty());
+  }
+  WriteFile(state.path() / "undo-history", file);
+  UndoHistory h(state.path());
+  const auto c = h.Load();
+  EXPECT_NE(c.damage.find("was damaged"), std::string::npos) << c.damage;
+  ASSERT_EQ(c.steps.size(), 2u);
+  EXPECT_EQ(c.steps[0].id, 42u);
+  EXPECT_EQ(c.steps[0].blockAfter, "TAGXY" + std::string(121, 'a') + "ZW");
+  // A planned done record: where the step began, or the path it names.
+  EXPECT_TRUE(c.steps[0].done);
+  EXPECT_EQ(c.steps[0].after, "/m/a.mp3");
+  EXPECT_EQ(c.steps[0].identity, (platform::FileIdentity{1, 2, 3, 5}));
+  EXPECT_TRUE(c.steps[1].done);
+  EXPECT_EQ(c.steps[1].after, "/m/e.mp3");
+  EXPECT_EQ(c.steps[1].blockAfter, Block('b'));
+}
+
 TEST(UndoHistoryFile, ANewerVersionsFileIsNeitherReadNorAppendedTo) {
   TempDir state;
   const std::string newer = "quillmar undo 2\nwhatever comes next";
