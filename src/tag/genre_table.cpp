@@ -1,8 +1,8 @@
 #include "tag/genre_table.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "platform/decimal.h"
 #include "platform/text_file.h"
 
 namespace quillmar::tag {
@@ -234,7 +234,7 @@ double GenreNumberValue(std::u32string_view text) {
     if (onlyDigits) return plain;
   }
   // Only characters a decimal number can hold are copied, so the ASCII copy
-  // is exact; from_chars does not depend on the locale.
+  // is exact.
   std::string mantissa, exponent;
   bool started = false, point = false, inExponent = false, exponentStarted = false;
   for (char32_t c : text) {
@@ -261,13 +261,12 @@ double GenreNumberValue(std::u32string_view text) {
   std::string number = mantissa;
   // An exponent without digits does not count.
   if (exponent.find_first_of("0123456789") != std::string::npos) number += "e" + exponent;
-  double value = 0;
-  const auto r = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (r.ec == std::errc::result_out_of_range) {
+  const std::optional<double> value = platform::DecimalValue(number);
+  if (!value) {
     if (!exponent.empty() && exponent.front() == '-') return 0;
     return number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
   }
-  return value;
+  return *value;
 }
 
 std::optional<std::uint8_t> GenreByteFromNumber(std::u32string_view text) {

@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, GenreNumberText,
                                            NumberCase{U"-1", -1, std::nullopt}, NumberCase{U"12.5", 12.5, std::nullopt},
                                            NumberCase{U"13.0", 13, 13}, NumberCase{U"1e2", 100, 100},
                                            NumberCase{U"1e", 1, 1}, NumberCase{U"+7", 7, 7}, NumberCase{U"7-3", 7, 7},
-                                           NumberCase{U"１７", 0, 0}));
+                                           NumberCase{U"１７", 0, 0}, NumberCase{U"2.5d1", 25, 25},
+                                           NumberCase{U"-.5", -0.5, std::nullopt},
+                                           NumberCase{U"1e400", HUGE_VAL, std::nullopt},
+                                           NumberCase{U"-1e400", -HUGE_VAL, std::nullopt},
+                                           NumberCase{U"1e-400", 0, 0}));
 
 TEST(GenreNameOf, TheLastMatchWins) {
   const GenreTable t = Table({U"Pop", U"Rock", U"JPop"}, {U"13", U"17", U"13"});
