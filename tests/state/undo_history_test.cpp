@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -527,6 +528,45 @@ TEST(UndoHistoryFile, ABlockAfterThatKeepsMostOfTheBlockBeforeIsWrittenAsThePlac
     EXPECT_EQ(loaded.steps[0].blockBefore, c.before);
     EXPECT_EQ(loaded.steps[0].blockAfter, c.after);
     EXPECT_TRUE(loaded.steps[0].envelope.Empty());
+  }
+}
+
+TEST(UndoHistoryFile, AnyBlockAfterComesBackAsItWasWhateverPlacesChanged) {
+  // Random blocks and random changes to them: a few bytes, runs, bytes a
+  // few apart, the whole block.
+  std::mt19937 random(20261226);
+  std::vector<std::pair<std::string, std::string>> blocks;
+  for (int i = 0; i < 2000; ++i) {
+    std::string before(128, '\0');
+    for (char& c : before) c = static_cast<char>(random() % 4 == 0 ? random() % 256 : ' ');
+    std::string after = before;
+    const int changes = static_cast<int>(random() % 12);
+    for (int k = 0; k < changes; ++k) {
+      const std::size_t at = random() % 128, count = 1 + random() % (random() % 3 == 0 ? 128 : 4);
+      for (std::size_t j = at; j < std::min<std::size_t>(128, at + count); ++j)
+        after[j] = static_cast<char>(random() % 256);
+    }
+    blocks.emplace_back(std::move(before), std::move(after));
+  }
+  TempDir state;
+  {
+    UndoHistory h(state.path());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      UndoStep s = Step("/m/" + std::to_string(i) + ".mp3", 'x');
+      s.blockBefore = blocks[i].first;
+      s.blockAfter = blocks[i].second;
+      ASSERT_FALSE(h.Begin(s));
+    }
+    ASSERT_FALSE(h.Sync());
+  }
+  UndoHistory h(state.path());
+  const auto loaded = h.Load();
+  EXPECT_EQ(loaded.damage, "");
+  ASSERT_EQ(loaded.steps.size(), blocks.size());
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(loaded.steps[i].blockBefore, blocks[i].first);
+    EXPECT_EQ(loaded.steps[i].blockAfter, blocks[i].second);
   }
 }
 
