@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 namespace quillmar::platform {
@@ -15,7 +16,9 @@ std::optional<double> DecimalValue(std::string_view text) {
   static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   const std::string terminated(text);
   errno = 0;
-  const double value = ::strtod_l(terminated.c_str(), nullptr, c);
+  // Without a C locale object (no memory for one) the process's own: the
+  // command line never sets another.
+  const double value = c ? ::strtod_l(terminated.c_str(), nullptr, c) : std::strtod(terminated.c_str(), nullptr);
   if (errno == ERANGE) return std::nullopt;
   return value;
 }
