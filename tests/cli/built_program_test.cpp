@@ -109,6 +109,8 @@ TEST_F(BuiltProgramTest, TwoMoversThatReplaceAcrossFileSystemsNeverLoseTheTrack)
   const fs::path master = scratch_.path() / "master.mp3";
   WriteFile(master, track);
   const std::string kStays = "the file stays where it is.\n";
+  // A mover that starts after the other has finished finds no file to move.
+  const std::string kGone = "quillmar-cli: a.mp3: cannot read it (No such file or directory); the file was not changed.\n";
   for (int round = 0; round < 20; ++round) {
     const std::string where = "round " + std::to_string(round);
     fs::copy_file(master, work() / "a.mp3");
@@ -126,7 +128,7 @@ TEST_F(BuiltProgramTest, TwoMoversThatReplaceAcrossFileSystemsNeverLoseTheTrack)
     for (const auto& [status, text] : {std::pair{s1, e1}, std::pair{s2, e2}}) {
       EXPECT_TRUE(status == 0 || status == 1) << where << ": exit " << status;
       if (status == 1) {
-        EXPECT_TRUE(text.ends_with(kStays)) << where << ": " << text;
+        EXPECT_TRUE(text.ends_with(kStays) || text == kGone) << where << ": " << text;
       }
     }
     ASSERT_TRUE(Whole(dest / "a.mp3") == track) << where << ": the destination is not the track";
