@@ -1,4 +1,8 @@
+#include <limits.h>
 #include <malloc.h>
+#include <stdlib.h>
+#include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +17,20 @@ namespace {
 
 /// The folder of the resolved executable, where the window reads its settings files too.
 std::filesystem::path ProgramFolder(const char* argv0) {
+  // The name the program was started by, its links followed (bin/quillmar-cli
+  // is one): a few look-ups of cached names, where /proc/self/exe makes the
+  // kernel build new entries for this process's folder in /proc first.
+  if (const auto* given = reinterpret_cast<const char*>(::getauxval(AT_EXECFN))) {
+    struct stat st {};
+    if (::lstat(given, &st) == 0 && S_ISREG(st.st_mode)) {
+      std::error_code ec;
+      auto folder = std::filesystem::absolute(given, ec).lexically_normal().parent_path();
+      if (!ec) return folder;
+    }
+    char resolved[PATH_MAX];
+    if (S_ISLNK(st.st_mode) && ::realpath(given, resolved))
+      return std::filesystem::path(resolved).parent_path();
+  }
   // readlink itself: read_symlink looks the link up twice.
   char buffer[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);

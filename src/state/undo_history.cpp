@@ -23,6 +23,7 @@
 
 #include "id3v2/id3v2_write.h"
 #include "id3v2/put_back.h"
+#include "platform/background_sync.h"
 #include "platform/replace_file.h"
 #include "platform/unique_fd.h"
 #include "state/crc32.h"
@@ -975,11 +976,30 @@ std::error_code UndoHistory::SyncDetached(std::string_view failure, std::vector<
     closeAfter.clear();
   };
   const std::error_code flushed = Flush();
-  const bool checks = !sinceCheck_.empty();
   const bool trim = trimAbove > 0 && TrimDue(trimAbove);
+  // The check is three system calls. Made here, it leaves the process that
+  // syncs nothing but system calls to make, and that one then shares this
+  // process's memory instead of copying it, which costs the user's wait less.
+  if (!flushed && !trim) (void)CheckNamed();
+  const bool checks = !sinceCheck_.empty();
   if (flushed || (!(unsynced_ && fd_ >= 0) && !checks && closeAfter.empty() && !trim)) {
     closeHere();
     return flushed;
+  }
+  if (!checks && !trim) {
+    platform::BackgroundSync job;
+    job.fd = unsynced_ ? fd_ : -1;
+    if (newFile_) job.folder = folder_.native();
+    job.failure = failure;
+    job.terminal = ::isatty(2) == 1;
+    job.keep = closeAfter.data();
+    job.keepCount = closeAfter.size();
+    if (platform::StartBackgroundSync(job) >= 0) {
+      closeHere();
+      unsynced_ = false;
+      newFile_ = false;
+      return {};
+    }
   }
   const pid_t pid = ::fork();
   if (pid < 0) {

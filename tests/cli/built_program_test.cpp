@@ -455,5 +455,44 @@ TEST_F(BuiltProgramTest, WithoutItsModuleItSaysSoAndLeavesTheId3v2TagAsItWas) {
   EXPECT_EQ(Disk("plain.mp3"), Mp3(kBody, Block("Plain")));
 }
 
+TEST_F(BuiltProgramTest, ItReadsTheGenreFilesBesideItselfHoweverItIsStarted) {
+  // The program's own folder holds one name for genre 13; the folder of a
+  // link to it holds another, which must never be read.
+  const fs::path home = scratch_.path() / "home", links = scratch_.path() / "links";
+  fs::create_directories(home / "sub");
+  fs::create_directory(links);
+  fs::copy(fs::path(QUILLMAR_CLI_PROGRAM), home / "quillmar-cli");
+  WriteFile(home / "genrestr.txt", "Mine\r\n");
+  WriteFile(home / "genrenum.txt", "13\r\n");
+  WriteFile(links / "genrestr.txt", "Decoy\r\n");
+  WriteFile(links / "genrenum.txt", "13\r\n");
+  fs::create_symlink(home / "quillmar-cli", links / "direct");
+  fs::create_symlink("direct", links / "chained");
+  WriteFile(work() / "a.mp3", Mp3(kBody, Block("A", "", "", "", "", 13)));
+  const std::string track = (work() / "a.mp3").string();
+  const struct {
+    const char* how;
+    fs::path cwd;
+    std::string program;
+  } cases[] = {
+      {"by its path", work(), (home / "quillmar-cli").string()},
+      {"by a relative name", home, "./quillmar-cli"},
+      {"through a folder and back", home / "sub", "../sub/../quillmar-cli"},
+      {"through a link", work(), (links / "direct").string()},
+      {"through a link to a link, by a relative name", links, "./chained"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const fs::path out = scratch_.path() / "out", err = scratch_.path() / "err";
+    const std::string command = "cd '" + c.cwd.string() + "' && '" + c.program + "' show -- '" + track + "' >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << ReadFile(err);
+    EXPECT_EQ(ReadFile(err), "");
+    EXPECT_NE(ReadFile(out).find("  genre:   13 Mine\n"), std::string::npos) << ReadFile(out);
+  }
+}
+
 }  // namespace
 }  // namespace quillmar::testing

@@ -173,6 +173,43 @@ TEST(UndoHistoryFile, ADetachedSyncLeavesTheRecordsInTheFileAndItsOwnProcessSync
   }
 }
 
+TEST(UndoHistoryFile, DetachedSyncsStartedWhileTheOnesBeforeStillRunEachEndWellWithTheirFileWhole) {
+  // One after the other without waiting, each on a new history (its folder
+  // synced too) and with a replaced file to close: a process started while
+  // the one before is still running must not share that one's room.
+  std::vector<TempDir> states(40);
+  std::vector<std::uint64_t> ids;
+  for (auto& state : states) {
+    UndoHistory h(state.path());
+    UndoStep s = Step("/music/01.mp3", 'b');
+    ASSERT_FALSE(h.Begin(s));
+    ids.push_back(s.id);
+    Finish(s);
+    h.Done(s);
+    const auto replaced = state.path() / "replaced.mp3";
+    WriteFile(replaced, std::string(4096, 'a'));
+    std::vector<int> files = {::open(replaced.c_str(), O_RDONLY | O_CLOEXEC)};
+    ASSERT_GE(files[0], 0);
+    ::unlink(replaced.c_str());
+    ASSERT_FALSE(h.SyncDetached("not synced\n", files));
+    EXPECT_TRUE(files.empty());
+  }
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    int status = 0;
+    ASSERT_GT(::waitpid(-1, &status, 0), 0) << i;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    UndoHistory reader(states[i].path());
+    const auto c = reader.Load();
+    ASSERT_EQ(c.steps.size(), 1u) << i;
+    EXPECT_EQ(c.steps[0].id, ids[i]);
+    EXPECT_TRUE(c.steps[0].done);
+    EXPECT_TRUE(c.damage.empty()) << i;
+  }
+}
+
 TEST(UndoHistoryFile, AppendsAfterTheFileLostItsNameGoIntoTheOneThatHasItWithWhatWasHeldBack) {
   // Another process found damage and rewrote the file; the user removed it.
   for (const bool rewritten : {true, false}) {
