@@ -28,8 +28,7 @@ std::filesystem::path ProgramFolder(const char* argv0) {
       if (!ec) return folder;
     }
     char resolved[PATH_MAX];
-    if (S_ISLNK(st.st_mode) && ::realpath(given, resolved))
-      return std::filesystem::path(resolved).parent_path();
+    if (S_ISLNK(st.st_mode) && ::realpath(given, resolved)) return std::filesystem::path(resolved).parent_path();
   }
   // readlink itself: read_symlink looks the link up twice.
   char buffer[4096];

@@ -6,11 +6,11 @@ namespace quillmar::platform {
 
 /// What a process left behind syncs after this one ends.
 struct BackgroundSync {
-  int fd = -1;                  // the file whose data goes to the disk; -1 for none
-  std::string_view folder;      // a folder synced after it (a new name in it); empty for none
-  std::string_view failure;     // said on standard error when it is a terminal and a sync fails
-  bool terminal = false;        // standard error is a terminal: kept open for the failure
-  const int* keep = nullptr;    // descriptors left open until it ends (the files to close last)
+  int fd = -1;                // the file whose data goes to the disk; -1 for none
+  std::string_view folder;    // a folder synced after it (a new name in it); empty for none
+  std::string_view failure;   // said on standard error when it is a terminal and a sync fails
+  bool terminal = false;      // standard error is a terminal: kept open for the failure
+  const int* keep = nullptr;  // descriptors left open until it ends (the files to close last)
   std::size_t keepCount = 0;
 };
 

@@ -56,7 +56,8 @@ __attribute__((noinline, no_sanitize("address", "undefined"), no_stack_protector
     ok = dir >= 0 && Call(SYS_fsync, dir) == 0;
     if (dir >= 0) (void)Call(SYS_close, dir);
   }
-  if (!ok && job.terminal) (void)Call(SYS_write, 2, reinterpret_cast<long>(job.failure), static_cast<long>(job.failureSize));
+  if (!ok && job.terminal)
+    (void)Call(SYS_write, 2, reinterpret_cast<long>(job.failure), static_cast<long>(job.failureSize));
   // Free for the next job only once nothing here uses the stack any more:
   // the store and the end in one piece.
   asm volatile("movb $0, %[busy]\n\tsyscall"
