@@ -64,6 +64,16 @@ std::size_t Utf8Size(char32_t c) {
 }  // namespace
 
 void AppendUtf8(std::u32string_view text, std::string& out) {
+  // Paths are mostly ASCII: one check and a narrowing copy, both in wide steps.
+  std::uint32_t any = 0;
+  for (char32_t c : text) any |= static_cast<std::uint32_t>(c);
+  if (any < 0x80) {
+    const std::size_t at = out.size();
+    out.resize(at + text.size());
+    char* o = out.data() + at;
+    for (std::size_t i = 0; i < text.size(); ++i) o[i] = static_cast<char>(text[i]);
+    return;
+  }
   // Sized once, then written through a pointer: a drop converts every path.
   std::size_t size = 0;
   for (char32_t c : text) size += Utf8Size(c);

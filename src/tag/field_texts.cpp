@@ -8,6 +8,8 @@
 namespace quillmar::tag {
 
 std::u32string ShownText(const platform::Codec& codec, std::u32string_view field, std::size_t width, bool comment) {
+  // A field within its width decodes whole: only the shown part is copied.
+  if (codec.ByteLength(field) <= static_cast<std::int64_t>(width)) return FieldDisplayText(field, comment);
   std::u32string shown = DecodeField(codec, field, static_cast<std::uint8_t>(width));
   CutToDisplayText(shown, comment);
   return shown;

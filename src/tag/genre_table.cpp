@@ -186,10 +186,22 @@ std::vector<std::u32string> GenreBoxNames() {
   return names;
 }
 
+namespace {
+
+void IndexNames(GenreTable& t) {
+  // Later entries overwrite earlier ones: the last match wins.
+  for (std::size_t n = 1; n <= GenreTable::kEntries; ++n)
+    if (const auto b = GenreByteFromNumber(t.GenreNumbers[n])) t.NameEntryOf[*b] = static_cast<std::uint8_t>(n);
+  t.Indexed = true;
+}
+
+}  // namespace
+
 GenreTable GenreTableFromLines(const std::vector<std::u32string>& names, const std::vector<std::u32string>& numbers) {
   GenreTable t;
   for (std::size_t n = 1; n <= GenreTable::kEntries && n <= names.size(); ++n) t.GenreNames[n] = names[n - 1];
   for (std::size_t n = 1; n <= GenreTable::kEntries && n <= numbers.size(); ++n) t.GenreNumbers[n] = numbers[n - 1];
+  IndexNames(t);
   return t;
 }
 
@@ -199,6 +211,7 @@ GenreTable GenreTableFromLines(std::vector<std::u32string>&& names, std::vector<
     t.GenreNames[n] = std::move(names[n - 1]);
   for (std::size_t n = 1; n <= GenreTable::kEntries && n <= numbers.size(); ++n)
     t.GenreNumbers[n] = std::move(numbers[n - 1]);
+  IndexNames(t);
   return t;
 }
 
@@ -276,6 +289,7 @@ std::optional<std::uint8_t> GenreByteFromNumber(std::u32string_view text) {
 }
 
 std::u32string GenreNameOf(const GenreTable& table, std::uint8_t genre) {
+  if (table.Indexed) return table.GenreNames[table.NameEntryOf[genre]];  // entry 0 is always empty
   // The last match wins, so the search runs from the end and stops at the first.
   for (int n = GenreTable::kEntries; n >= 1; --n)
     if (GenreNumberValue(table.GenreNumbers[static_cast<std::size_t>(n)]) == genre)

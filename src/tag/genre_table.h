@@ -17,6 +17,11 @@ struct GenreTable {
   static constexpr int kEntries = 156;
   std::array<std::u32string, kEntries + 1> GenreNames;
   std::array<std::u32string, kEntries + 1> GenreNumbers;  // as written in the file
+  /// For each genre byte, the entry whose name GenreNameOf gives (0: none),
+  /// worked out once by GenreTableFromLines, which fills every table read:
+  /// a track shown would otherwise read the numbers again.
+  std::array<std::uint8_t, 256> NameEntryOf{};
+  bool Indexed = false;
 
   bool operator==(const GenreTable&) const = default;
 };

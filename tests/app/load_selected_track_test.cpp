@@ -213,6 +213,43 @@ TEST_F(LoadSelectedTrackTest, AGoneFileGetsAMessageAndTheProgramGoesOn) {
   EXPECT_EQ(Utf8(m().Text1.Text()), "kept.mp3");
 }
 
+TEST_F(LoadSelectedTrackTest, AFileWithoutABlockShownShowsTheWholeCommentLimitBeforeItsMessage) {
+  // The track before holds an ID3v1.1 track number: a comment limit of 28.
+  std::string v11 = Block("T", "", "", "", "CD rip", 13);
+  v11[125] = '\0';
+  v11[126] = '\7';
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: no such file
+    Message message;
+  };
+  const std::u32string gone = platform::FromPath(Work("gone.mp3"));
+  const Case cases[] = {
+      {"short.mp3", std::string(100, 'x'), kNotAnMp3},
+      {"bare.mp3", std::string(300, 'x'), kAddTag},
+      {"gone.mp3",
+       "",
+       {U"Cannot read " + gone + U" (No such file or directory).\r\nThe file was not changed.", Buttons::Ok,
+        Icon::Critical, U""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m().List1.Clear();
+    Select("v11.mp3", Mp3(200, v11));
+    ASSERT_EQ(m().Label10.ToolTip(), U"6 / 28 bytes\n28 bytes: this tag holds track number 7");
+    if (c.bytes.empty()) m().List1.AddItem(gone);
+    else m().List1.AddItem(AddFile(c.name, c.bytes));
+    std::u32string behind;
+    prompts().whileMsgBoxShows = [&](const Message&) { behind = m().Label10.ToolTip(); };
+    prompts().ExpectMsgBox(c.message, c.message.buttons == Buttons::YesNo ? Answer::No : Answer::Ok);
+    m().List1.SetListIndex(1);
+    prompts().whileMsgBoxShows = nullptr;
+    EXPECT_EQ(behind, U"6 / 30 bytes");
+    EXPECT_EQ(m().Label10.ToolTip(), U"6 / 30 bytes");
+    EXPECT_EQ(Utf8(m().Text6.Text()), "CD rip");
+  }
+}
+
 TEST_F(LoadSelectedTrackTest, AFolderGetsAMessage) {
   std::filesystem::create_directory(Work("album.mp3"));
   const std::u32string folder = platform::FromPath(Work("album.mp3"));

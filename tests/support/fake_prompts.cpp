@@ -90,6 +90,7 @@ platform::Answer FakePrompts::MsgBox(const platform::Message& message) {
   c.kind = Kind::MsgBox;
   c.message = message;
   calls_.push_back(c);
+  if (whileMsgBoxShows) whileMsgBoxShows(message);
   if (script_.empty() || script_.front().kind != Kind::MsgBox) {
     ADD_FAILURE() << "unexpected " << Describe(message);
     return message.buttons == platform::Buttons::YesNo      ? platform::Answer::No

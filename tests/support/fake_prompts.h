@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ class FakePrompts : public platform::Prompts {
   std::u32string ShowOpenFileDialog(platform::Window owner, const std::u32string& filter,
                                     const std::u32string& initialFolder) override;
   void SetBusy(bool busy) override;
+
+  /// Called as each message box comes up, to look at the window behind it.
+  std::function<void(const platform::Message&)> whileMsgBoxShows;
 
   const std::vector<Call>& calls() const { return calls_; }
   bool Finished() const { return script_.empty(); }

@@ -96,6 +96,26 @@ TEST(GenreNameOf, TheLastMatchWins) {
   EXPECT_EQ(Utf8(GenreNameOf(t, 99)), "");
 }
 
+TEST(GenreNameOf, ReadsEveryNumberTheWayGenreNumberValueDoes) {
+  // Spellings of the same value, and numbers that are no genre byte at all.
+  std::vector<std::u32string> names(156, U"other"), numbers(156, U"99");
+  const std::vector<std::pair<std::u32string, std::u32string>> entries = {
+      {U"Plain", U"13"},      {U"Decimal", U"13.0"}, {U"Exponent", U"1.3e1"}, {U"Half", U"13.5"}, {U"TooLarge", U"269"},
+      {U"Negative", U"-243"}, {U"Huge", U"1e400"},   {U"Spaced", U" 2 5 5"},  {U"Zero", U"-0"},   {U"Words", U"x13"}};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    names[i * 10] = entries[i].first;
+    numbers[i * 10] = entries[i].second;
+  }
+  const GenreTable t = Table(names, numbers);
+  struct Case {
+    int genre;
+    const char* name;
+  };
+  for (const Case& c : {Case{13, "Exponent"}, Case{255, "Spaced"}, Case{0, "Words"}, Case{99, "other"},
+                        Case{269 - 256, "Exponent"}, Case{243, ""}, Case{1, ""}})
+    EXPECT_EQ(Utf8(GenreNameOf(t, static_cast<std::uint8_t>(c.genre))), c.name) << "genre " << c.genre;
+}
+
 TEST(GenreNameOf, EmptyEntriesBeyondShortFilesCarryZero) {
   // Line 18 is "Blues"/"0"; the empty entries after it read as 0 too and come last.
   std::vector<std::u32string> names(18, U"x"), numbers(18, U"99");

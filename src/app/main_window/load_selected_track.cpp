@@ -84,12 +84,17 @@ void ShowBlock(MainWindowModel& m, const std::string& block) {
 
   if (m.GenreHold().Value() == 0) m.ShowGenreName();
 
-  tag::FieldTexts shown = tag::ShownTexts(codec, current);
-  m.TitleBox().SetText(std::move(shown.title));
-  m.ArtistBox().SetText(std::move(shown.artist));
-  m.AlbumBox().SetText(std::move(shown.album));
-  m.YearBox().SetText(std::move(shown.year));
-  m.CommentBox().SetText(std::move(shown.comment));
+  // A field not held is the one just read: its text is shown already.
+  const tag::FieldTexts& loaded = m.State.LoadedTexts;
+  auto shown = [&](const CheckBox& hold, const std::u32string& field, const tag::FieldLayout& spec,
+                   const std::u32string& read, bool comment = false) {
+    return hold.Value() == 0 ? read : tag::ShownText(codec, field, spec.width, comment);
+  };
+  m.TitleBox().SetText(shown(m.TitleHold(), current.Title, tag::kTitleField, loaded.title));
+  m.ArtistBox().SetText(shown(m.ArtistHold(), current.Artist, tag::kArtistField, loaded.artist));
+  m.AlbumBox().SetText(shown(m.AlbumHold(), current.Album, tag::kAlbumField, loaded.album));
+  m.YearBox().SetText(shown(m.YearHold(), current.Year, tag::kYearField, loaded.year));
+  m.CommentBox().SetText(shown(m.CommentHold(), current.Comment, tag::kCommentField, loaded.comment, true));
 }
 
 }  // namespace
@@ -107,20 +112,23 @@ void MainWindowModel::LoadSelectedTrack() {
   State.LoadedEnd.reset();
   State.TrackNumber = 0;
   CommentBox().SetToolTip({});
-  ShowCommentLength();
   std::error_code ec;
   tag::TrackEnd end = tag::ReadTrackEnd(file, ec);
+  // Without a track number the comment's limit is the whole field. A block
+  // shown sets it again before anything is drawn; a message shows it first.
   if (ec) {
+    ShowCommentLength();
     Cannot(*this, U"Cannot read ", path, ec);
     return;
   }
   TakeEnds(*this, end);
 
+  const bool added = end.length > tag::kBlockSize && !tag::HasIdentifier(end.block);
+  if (end.length <= tag::kBlockSize || added) ShowCommentLength();
   if (end.length <= tag::kBlockSize) {
     services_.prompts.MsgBox({U"これは違う？", platform::Buttons::Ok, platform::Icon::None, U""});
     return;
   }
-  const bool added = !tag::HasIdentifier(end.block);
   if (added && !AddBlock(*this, path, end)) return;
 
   ShowBlock(*this, end.block);
