@@ -111,8 +111,9 @@ TEST(GenreNameOf, ReadsEveryNumberTheWayGenreNumberValueDoes) {
     int genre;
     const char* name;
   };
-  for (const Case& c : {Case{13, "Exponent"}, Case{255, "Spaced"}, Case{0, "Words"}, Case{99, "other"},
-                        Case{269 - 256, "Exponent"}, Case{243, ""}, Case{1, ""}})
+  // 13: not "TooLarge" or "Negative", which a cast to a byte would turn into 13 too.
+  for (const Case& c :
+       {Case{13, "Exponent"}, Case{255, "Spaced"}, Case{0, "Words"}, Case{99, "other"}, Case{243, ""}, Case{1, ""}})
     EXPECT_EQ(Utf8(GenreNameOf(t, static_cast<std::uint8_t>(c.genre))), c.name) << "genre " << c.genre;
 }
 
