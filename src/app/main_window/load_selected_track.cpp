@@ -86,9 +86,9 @@ void ShowBlock(MainWindowModel& m, const std::string& block) {
 
   // A field not held is the one just read: its text is shown already.
   const tag::FieldTexts& loaded = m.State.LoadedTexts;
-  auto shown = [&](const CheckBox& hold, const std::u32string& field, const tag::FieldLayout& spec,
+  auto shown = [&](const CheckBox& hold, const std::u32string& field, const tag::FieldLayout& layout,
                    const std::u32string& read, bool comment = false) {
-    return hold.Value() == 0 ? read : tag::ShownText(codec, field, spec.width, comment);
+    return hold.Value() == 0 ? read : tag::ShownText(codec, field, layout.width, comment);
   };
   m.TitleBox().SetText(shown(m.TitleHold(), current.Title, tag::kTitleField, loaded.title));
   m.ArtistBox().SetText(shown(m.ArtistHold(), current.Artist, tag::kArtistField, loaded.artist));
