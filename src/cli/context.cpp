@@ -65,6 +65,28 @@ std::uint8_t Context::GenreFor(const std::u32string& name, std::uint8_t current)
   return static_cast<std::uint8_t>(genre);
 }
 
+const std::string& Context::EnterBlock(const tag::FieldTexts& texts, std::uint8_t genre, std::uint8_t trackNumber) {
+  if (!block_ || block_->genre != genre || block_->trackNumber != trackNumber || block_->texts != texts) {
+    if (!block_) block_.emplace();
+    block_->block = edit::EnterBlock(codec, texts, genre, trackNumber);
+    block_->texts = texts;
+    block_->genre = genre;
+    block_->trackNumber = trackNumber;
+  }
+  return block_->block;
+}
+
+const edit::EnterQuestions& Context::AskedBy(const tag::FieldTexts& texts, std::uint8_t trackNumber, bool alsoId3v2) {
+  if (!asked_ || asked_->trackNumber != trackNumber || asked_->alsoId3v2 != alsoId3v2 || asked_->texts != texts) {
+    if (!asked_) asked_.emplace();
+    asked_->texts = texts;
+    asked_->trackNumber = trackNumber;
+    asked_->alsoId3v2 = alsoId3v2;
+    questions_ = edit::AskedBy(codec, *asked_);
+  }
+  return questions_;
+}
+
 std::string Context::Absolute(const std::string& given) {
   if (!given.empty() && given.front() == '/') return given;
   if (cwd_.empty()) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/enter_plan.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "settings/genre_files.h"
@@ -72,6 +73,11 @@ class Context {
   /// genre box's text for it, taken back to a byte; looked up once a run.
   std::uint8_t KeptGenre(std::uint8_t genre);
 
+  /// The block and the questions Enter makes of `texts`, kept for the next
+  /// file: a batch gives most files the same texts.
+  const std::string& EnterBlock(const tag::FieldTexts& texts, std::uint8_t genre, std::uint8_t trackNumber);
+  const edit::EnterQuestions& AskedBy(const tag::FieldTexts& texts, std::uint8_t trackNumber, bool alsoId3v2);
+
   /// `given` made absolute against the folder the program started in.
   std::string Absolute(const std::string& given);
 
@@ -93,6 +99,14 @@ class Context {
   // By genre box text, then by the byte held: what the text writes.
   std::map<std::u32string, std::array<std::int16_t, 256>, std::less<>> chosen_;
   std::string cwd_;
+  struct MadeBlock {
+    tag::FieldTexts texts;
+    std::uint8_t genre = 0, trackNumber = 0;
+    std::string block;
+  };
+  std::optional<MadeBlock> block_;
+  std::optional<edit::EnterRequest> asked_;
+  edit::EnterQuestions questions_;
 };
 
 }  // namespace quillmar::cli

@@ -247,11 +247,12 @@ std::optional<FileList> CollectFiles(Context& ctx, const std::string& command, s
   for (;;) {
     const ListParser::Got got = parser.Next(path, ended);
     if (got == ListParser::Got::End) break;
-    const std::string line = "line " + std::to_string(parser.Line()) + " of " + words;
+    // Made only for a refusal: a list of a million paths makes none.
+    const auto line = [&] { return "line " + std::to_string(parser.Line()) + " of " + words; };
     switch (got) {
       case ListParser::Got::Nul:
-        return fail(line + " holds a NUL byte (-0 reads a list of NUL-ended paths)", kUsageError);
-      case ListParser::Got::Long: return fail(line + " is over 4096 bytes", 1);
+        return fail(line() + " holds a NUL byte (-0 reads a list of NUL-ended paths)", kUsageError);
+      case ListParser::Got::Long: return fail(line() + " is over 4096 bytes", 1);
       case ListParser::Got::Unreadable: return fail("cannot read " + words, 1);
       case ListParser::Got::TooLarge: return fail(words + " is over 64 MiB", 1);
       case ListParser::Got::Path:

@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
   // A short run frees little: no heap given back and taken again.
   ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
   ::mallopt(M_TOP_PAD, 1 << 20);
+  // A batch frees a group's blocks of 128 bytes and paths together: freed
+  // and taken again without merging.
+  ::mallopt(M_MXFAST, 160);
   platform::PosixFiles files;
   // Tables rather than iconv: nothing to load before the first file.
   platform::Cp932TableCodec codec;

@@ -58,8 +58,11 @@ bool WriteId3v2(Context& ctx, Track& track, const TagEdit& edit, const std::stri
 
 std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use, const tag::FieldMask& changed,
                                const tag::FieldMask& replaced) {
-  const std::string unchanged = use == Use::Show ? "." : kUnchanged;
-  Track t;
+  static const std::string kEnd = ".";
+  const std::string& unchanged = use == Use::Show ? kEnd : kUnchanged;
+  // Filled where it is returned: a batch loads thousands.
+  std::optional<Track> loaded(std::in_place);
+  Track& t = *loaded;
   t.given = given;
   if (given.empty()) {
     ctx.Fail(given,
@@ -101,7 +104,7 @@ std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use, 
   // A write needs only the byte the genre box gives back, not its text.
   if (use == Use::Write) t.keptGenre = ctx.KeptGenre(t.genre);
   else t.genreText = ctx.ShownGenre(t.genre).text;
-  return t;
+  return loaded;
 }
 
 std::optional<std::uint8_t> ResolveGenre(Context& ctx, const std::string& given) {
@@ -203,15 +206,20 @@ RiffDone WriteRiffTexts(Context& ctx, Track& track, const TagEdit& edit, const s
 }  // namespace
 
 std::string TagBlockFor(Context& ctx, const Track& track, const TagEdit& edit) {
+  std::string block;
+  TagBlockInto(ctx, track, edit, block);
+  return block;
+}
+
+void TagBlockInto(Context& ctx, const Track& track, const TagEdit& edit, std::string& block) {
   const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;
-  std::string block = edit::EnterBlock(ctx.codec, edit.texts, genre, edit.dropTrack ? 0 : track.trackNumber);
+  block = ctx.EnterBlock(edit.texts, genre, edit.dropTrack ? 0 : track.trackNumber);
   // Fields left as read go back as read: what the window would write of them.
   for (std::size_t f = 0; f < track.asRead.size(); ++f) {
     if (!track.asRead[f]) continue;
     const tag::FieldLayout l = tag::kTextFields[f];
     block.replace(l.offset, l.width, std::string_view(track.End().block).substr(l.offset, l.width));
   }
-  return block;
 }
 
 namespace {
@@ -271,15 +279,6 @@ bool TakesTag(Context& ctx, const Track& track, const TagEdit& edit) {
   return true;
 }
 
-/// The options as the Enter they stand for.
-edit::EnterRequest RequestOf(const Track& track, const TagEdit& edit) {
-  edit::EnterRequest request;
-  request.texts = edit.texts;
-  request.trackNumber = edit.dropTrack ? 0 : track.trackNumber;
-  request.alsoId3v2 = edit.id3v2;
-  return request;
-}
-
 /// A RIFF MP3 by its first 12 bytes, the four read with its tag first: a
 /// file that is no RIFF at all is not opened again.
 bool IsRiffMp3(const Track& track) {
@@ -320,7 +319,7 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
 
   // A RIFF MP3's INFO chunks take a text of any length; its block gets it cut.
   const bool riffMp3 = IsRiffMp3(track);
-  const edit::EnterQuestions questions = edit::AskedBy(ctx.codec, RequestOf(track, edit));
+  const edit::EnterQuestions& questions = ctx.AskedBy(edit.texts, edit.dropTrack ? 0 : track.trackNumber, edit.id3v2);
   if (!Answered(ctx, track, edit, questions, riffMp3)) return false;
 
   const std::uint8_t genre = edit.genre ? *edit.genre : track.keptGenre;

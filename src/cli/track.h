@@ -82,6 +82,8 @@ bool WriteTrackTag(Context& ctx, Track& track, const TagEdit& edit, RunStep* pla
 
 /// The 128 bytes WriteTrackTag writes for `edit` when its checks pass.
 std::string TagBlockFor(Context& ctx, const Track& track, const TagEdit& edit);
+/// The same, into `block`.
+void TagBlockInto(Context& ctx, const Track& track, const TagEdit& edit, std::string& block);
 
 /// Loads each of `files` for `use` (`changed` as for LoadTrack) and hands it
 /// to `body(given, track)`, which says whether that file succeeded; a file
@@ -112,19 +114,24 @@ int WriteEach(Context& ctx, FileList& files, const TagEdit& edit, const tag::Fie
   int status = 0;
   std::vector<std::optional<Track>> tracks;
   std::vector<TagEdit> edits;
+  tracks.reserve(kGroup);
+  edits.reserve(kGroup);
+  RunSteps steps(ctx);
   std::string given;
   bool more = files.Next(given);
   for (std::size_t i = 0; more;) {
     tracks.clear();
     edits.clear();
     while (more && tracks.size() < kGroup) {
-      std::optional<Track> track = LoadTrack(ctx, given, Use::Write, changed, replaced);
+      // Loaded in its place: a track is not moved on the way.
+      const std::optional<Track>& track = tracks.emplace_back(LoadTrack(ctx, given, Use::Write, changed, replaced));
       // A file named twice is read again after the group has written it.
-      if (track && std::any_of(tracks.begin(), tracks.end(), [&](const std::optional<Track>& t) {
+      if (track && std::any_of(tracks.begin(), tracks.end() - 1, [&](const std::optional<Track>& t) {
             return t && platform::SameFile(t->End().loaded.identity, track->End().loaded.identity);
-          }))
+          })) {
+        tracks.pop_back();
         break;
-      tracks.push_back(std::move(track));
+      }
       edits.push_back(edit);
       edits.back().changed = changed;
       if (tracks.back()) {
@@ -135,9 +142,10 @@ int WriteEach(Context& ctx, FileList& files, const TagEdit& edit, const tag::Fie
       ++i;
       more = files.Next(given);
     }
-    RunSteps steps(ctx, tracks, edits);
+    steps.Plan(tracks, edits);
     for (std::size_t k = 0; k < tracks.size(); ++k)
       if (!tracks[k] || !WriteTrackTag(ctx, *tracks[k], edits[k], steps.At(k))) status = 1;
+    steps.EndGroup();
   }
   return status;
 }

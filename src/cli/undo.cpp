@@ -93,16 +93,28 @@ bool Untouched(const state::UndoStep& s) {
 RunStep::RunStep(Context& ctx, const std::string& file, const tag::TrackEnd& end, const std::string& blockAfter,
                  const std::string& target)
     : ctx_(ctx) {
-  if (Prepare(file, end, blockAfter, target)) begun_ = !ctx.history->Begin(step_);
+  if (!Prepare(file, end, target)) return;
+  step_.blockAfter = blockAfter;
+  begun_ = !ctx.history->Begin(step_);
 }
 
 RunStep::RunStep(Later, Context& ctx, const std::string& file, const tag::TrackEnd& end, std::string blockAfter)
     : ctx_(ctx) {
-  (void)Prepare(file, end, std::move(blockAfter), {});
+  if (Prepare(file, end, {})) step_.blockAfter = std::move(blockAfter);
 }
 
-bool RunStep::Prepare(const std::string& file, const tag::TrackEnd& end, std::string blockAfter,
-                      const std::string& target) {
+bool RunStep::Prepare(const std::string& file, const tag::TrackEnd& end, const std::string& target) {
+  // A fresh step, its texts written into the room the last one took.
+  state::UndoStep fresh;
+  fresh.before = std::move(step_.before);
+  fresh.blockBefore = std::move(step_.blockBefore);
+  fresh.blockAfter = std::move(step_.blockAfter);
+  fresh.after = std::move(step_.after);
+  step_ = std::move(fresh);
+  step_.before.clear();
+  step_.blockBefore.clear();
+  step_.blockAfter.clear();
+  step_.after.clear();
   // A step that undo could not check is not recorded: no tag-sized end, or a path through a link.
   if (!ctx_.history || end.block.size() != static_cast<std::size_t>(tag::kBlockSize) || end.loaded.throughLink)
     return false;
@@ -112,28 +124,36 @@ bool RunStep::Prepare(const std::string& file, const tag::TrackEnd& end, std::st
   step_.before = file;
   step_.identityBefore = end.loaded.identity;
   step_.blockBefore = end.block;
-  step_.blockAfter = std::move(blockAfter);
   step_.wasRiff = end.signature == "RIFF";
   if (!target.empty()) step_.targets.emplace_back(ctx_.Absolute(target));
   return true;
 }
 
-RunSteps::RunSteps(Context& ctx, std::vector<std::optional<Track>>& tracks, const std::vector<TagEdit>& edits) {
+void RunSteps::Plan(std::vector<std::optional<Track>>& tracks, const std::vector<TagEdit>& edits) {
+  EndGroup();
   std::vector<state::UndoStep*> group;
+  std::size_t used = 0;
   for (std::size_t k = 0; k < tracks.size(); ++k) {
     Track* t = tracks[k] ? &*tracks[k] : nullptr;
-    if (!ctx.history || !t || !t->hasTag) {
-      steps_.emplace_back();
-      continue;
-    }
-    steps_.push_back(
-        std::make_unique<RunStep>(RunStep::Later{}, ctx, t->file, t->End(), TagBlockFor(ctx, *t, edits[k])));
-    if (!steps_.back()->step_.before.empty()) group.push_back(&steps_.back()->step_);
+    group_.push_back(nullptr);
+    if (!ctx_.history || !t || !t->hasTag) continue;
+    if (used == kept_.size()) kept_.push_back(std::unique_ptr<RunStep>(new RunStep(ctx_)));
+    RunStep& step = *kept_[used++];
+    group_.back() = &step;
+    if (!step.Prepare(t->file, t->End(), {})) continue;
+    TagBlockInto(ctx_, *t, edits[k], step.step_.blockAfter);
+    group.push_back(&step.step_);
   }
-  if (group.empty() || ctx.history->Begin(group)) return;
+  if (group.empty() || ctx_.history->Begin(group)) return;
   // A file that ends up refused or written otherwise takes its step back as gone.
-  for (auto& s : steps_)
+  for (RunStep* s : group_)
     if (s && !s->step_.before.empty()) s->begun_ = true;
+}
+
+void RunSteps::EndGroup() {
+  for (RunStep* s : group_)
+    if (s) s->End();
+  group_.clear();
 }
 
 void RunStep::Begin(riff::Envelope envelope) {
@@ -150,8 +170,11 @@ void RunStep::Rebuilding(const riff::Envelope& envelope) {
   if (begun_) (void)ctx_.history->Rebuild(step_.id, envelope);
 }
 
-RunStep::~RunStep() {
+RunStep::~RunStep() { End(); }
+
+void RunStep::End() {
   if (begun_) ctx_.history->Gone(step_.id);
+  begun_ = false;
 }
 
 void RunStep::Done(const std::string& at, const platform::FileIdentity& known) {

@@ -46,21 +46,33 @@ class RunStep {
 
  private:
   friend class RunSteps;
-  bool Prepare(const std::string& file, const tag::TrackEnd& end, std::string blockAfter, const std::string& target);
+  /// Neither filled nor in the history: RunSteps does both.
+  explicit RunStep(Context& ctx) : ctx_(ctx) {}
+  /// Fills the step afresh, all but its block after; false when it is not to be recorded.
+  bool Prepare(const std::string& file, const tag::TrackEnd& end, const std::string& target);
+  /// What the end of a step does: not marked done, it is recorded as gone.
+  void End();
   Context& ctx_;
   state::UndoStep step_;
   bool begun_ = false;
 };
 
-/// The steps of a group of tracks about to get the blocks their edits make,
-/// put into the history in one write.
+/// The steps of groups of tracks about to get the blocks their edits make,
+/// each group put into the history in one write. The steps of one group are
+/// used again for the next, with the room their texts took.
 class RunSteps {
  public:
-  RunSteps(Context& ctx, std::vector<std::optional<Track>>& tracks, const std::vector<TagEdit>& edits);
-  RunStep* At(std::size_t k) { return steps_[k].get(); }
+  explicit RunSteps(Context& ctx) : ctx_(ctx) {}
+  /// The steps of `tracks`, after the group before them ended.
+  void Plan(std::vector<std::optional<Track>>& tracks, const std::vector<TagEdit>& edits);
+  /// The group's steps end, as their destruction would end them.
+  void EndGroup();
+  RunStep* At(std::size_t k) { return group_[k]; }
 
  private:
-  std::vector<std::unique_ptr<RunStep>> steps_;
+  Context& ctx_;
+  std::vector<std::unique_ptr<RunStep>> kept_;
+  std::vector<RunStep*> group_;  // by track; none for a track without a step
 };
 
 struct UndoOptions {

@@ -231,6 +231,45 @@ TEST_F(SetTest, OtherFilesAreStillWrittenAfterOneFails) {
   EXPECT_EQ(Disk("c.mp3"), Mp3(kBody, Block("New")));
 }
 
+// One run over files that differ in their genre, track number and texts:
+// each gets the block and the questions Enter makes for it alone.
+TEST_F(SetTest, EachFileOfABatchGetsTheBlockEnterWritesForIt) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"plain.mp3", Block("T", "", "", "", "c", 13)},
+      // The same texts as the next file's, without its track number.
+      {"filled.mp3", Block("T", "", "", "", "short", 13, '\0')},
+      {"numbered.mp3", V11("short")},
+      {"blues.mp3", Block("T", "Art", "", "1999", "", 0)},
+      {"again.mp3", Block("T", "", "", "", "c", 13)},
+      {"none.mp3", Block("T", "", "", "", "", 255)},
+      {"kana.mp3", Block("T", Cp932("歌手"), "", "", "", 146)},
+      {"numbered2.mp3", V11("x")}};
+  std::vector<std::string> args = {"set", "--title", "New"};
+  for (const auto& [name, block] : files) {
+    Track(name, block);
+    args.push_back(name);
+  }
+  ASSERT_EQ(Run(args).status, 0);
+  for (const auto& [name, block] : files)
+    EXPECT_EQ(Disk(name), WindowEnter(Mp3(kBody, block), {{"title", "New"}})) << name;
+
+  // 29 bytes fit a comment beside no track number only.
+  const std::string comment(29, 'c');
+  args[1] = "--comment";
+  args[2] = comment;
+  for (const auto& [name, block] : files) Track(name, block);
+  const CliRun r = Run(args);
+  EXPECT_EQ(r.status, 1);
+  const std::string over =
+      ": the comment is 29 bytes, over its limit of 28 while the tag holds track number 7 (--cut cuts it; "
+      "--drop-track clears the number); the file was not changed.\n";
+  EXPECT_EQ(r.err, "quillmar-cli: numbered.mp3" + over + "quillmar-cli: numbered2.mp3" + over);
+  for (const auto& [name, block] : files) {
+    if (name.starts_with("numbered")) EXPECT_EQ(Disk(name), Mp3(kBody, block)) << name;
+    else EXPECT_EQ(Disk(name), WindowEnter(Mp3(kBody, block), {{"comment", comment}})) << name;
+  }
+}
+
 TEST_F(SetTest, PathsComeFromAListFileOrStandardInput) {
   for (const char* n : {"a.mp3", "b c.mp3", "d\nnl.mp3"}) Track(n, Block("Old"));
   WriteFile(work() / "list.txt", "a.mp3\n\nb c.mp3\n");
@@ -291,6 +330,17 @@ TEST_F(SetFromNameTest, ANameThatDoesNotFitIsLeftAloneTheOthersAreWritten) {
             "and the suffix \")\"; the file was not changed.\n");
   EXPECT_EQ(Disk("plain.mp3"), Mp3(kBody, Block("Old")));
   EXPECT_EQ(Disk("(T02)Rain.mp3"), Mp3(kBody, Block("Rain", "", "", "1999")));
+
+  // Each name's title is asked about by itself.
+  Track("Café.mp3", Block("Old"));
+  Track("Cafe.mp3", Block("Old"));
+  const CliRun titles = Run({"set", "--from-name", "1", "Café.mp3", "Cafe.mp3"});
+  EXPECT_EQ(titles.status, 1);
+  EXPECT_EQ(titles.err,
+            "quillmar-cli: Café.mp3: characters without a code page 932 form: é in the title (--substitute writes "
+            "them as ?); the file was not changed.\n");
+  EXPECT_EQ(Disk("Café.mp3"), Mp3(kBody, Block("Old")));
+  EXPECT_EQ(Disk("Cafe.mp3"), Mp3(kBody, Block("Cafe")));
 
   // Other number boxes, as --prefix and --suffix give them.
   Track("No.3 - Snow.mp3", Block("Old"));

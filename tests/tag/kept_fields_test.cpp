@@ -80,5 +80,19 @@ TEST(FieldsThatComeBack, NameTheFieldsOfPlainTextOnly) {
   EXPECT_EQ(FieldsThatComeBack(b.substr(0, 100)), (FieldMask{}));
 }
 
+// Every byte of every field counts, and none of a neighbour's.
+TEST(FieldsThatComeBack, SeeAByteAtEachPlaceOfEachField) {
+  const std::string plain = "TAG" + std::string(124, 'x') + "\xFF";
+  for (std::size_t f = 0; f < kTextFields.size(); ++f)
+    for (std::size_t i = 0; i < kTextFields[f].width; ++i)
+      for (const char c : {'\0', '\x80', '\xFF', '\x01', '\x7F'}) {
+        std::string b = plain;
+        b[kTextFields[f].offset + i] = c;
+        FieldMask expected = {true, true, true, true, true};
+        expected[f] = c != '\0' && static_cast<unsigned char>(c) < 0x80;
+        ASSERT_EQ(FieldsThatComeBack(b), expected) << "field " << f << ", byte " << i << ", value " << int(c);
+      }
+}
+
 }  // namespace
 }  // namespace quillmar::tag
