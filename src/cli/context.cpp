@@ -88,13 +88,22 @@ const edit::EnterQuestions& Context::AskedBy(const tag::FieldTexts& texts, std::
 }
 
 std::string Context::Absolute(const std::string& given) {
-  if (!given.empty() && given.front() == '/') return given;
+  std::string path;
+  Absolute(given, path);
+  return path;
+}
+
+void Context::Absolute(const std::string& given, std::string& into) {
+  if (!given.empty() && given.front() == '/') {
+    into = given;
+    return;
+  }
   if (cwd_.empty()) {
     std::error_code ec;
     cwd_ = std::filesystem::current_path(ec).string();
     if (cwd_.empty() || cwd_.back() != '/') cwd_.push_back('/');
   }
-  return cwd_ + given;
+  into.assign(cwd_).append(given);
 }
 
 void Context::Fail(const std::string& file, const std::string& text) {

@@ -80,6 +80,8 @@ class Context {
 
   /// `given` made absolute against the folder the program started in.
   std::string Absolute(const std::string& given);
+  /// The same, into the room `into` has.
+  void Absolute(const std::string& given, std::string& into);
 
   /// "quillmar-cli: FILE: TEXT" on standard error.
   void Fail(const std::string& file, const std::string& text);

@@ -131,7 +131,10 @@ struct FileList::Stream {
   ListParser parser;
   std::vector<std::uint64_t> sums;  // of each chunk, as the first pass read it
   std::size_t next = 0;             // the chunk read next
+  // The paths of the chunk, the first `size` of `chunk`: the others keep
+  // their room for the next chunk's.
   std::vector<std::string> chunk;
+  std::size_t size = 0;
   std::size_t at = 0;
   bool stopped = false;
 
@@ -139,20 +142,21 @@ struct FileList::Stream {
 
   /// Chunk `next` into `chunk`, when it holds what the first pass read.
   Read ReadChunk() {
-    chunk.clear();
+    size = 0;
     at = 0;
     ChunkSum sum;
-    std::string path;
     bool ended = false;
     const bool last = next + 1 == sums.size();
     // The last chunk ends at the list's end, the others at their last path.
-    while (last || chunk.size() < chunkPaths) {
+    while (last || size < chunkPaths) {
+      if (size == chunk.size()) chunk.emplace_back();
+      std::string& path = chunk[size];
       const ListParser::Got got = parser.Next(path, ended);
       if (got == ListParser::Got::End) break;
       if (got == ListParser::Got::Unreadable) return Read::Unreadable;
-      if (got != ListParser::Got::Path || chunk.size() == chunkPaths) return Read::Changed;
+      if (got != ListParser::Got::Path || size == chunkPaths) return Read::Changed;
       sum.Add(path);
-      chunk.push_back(std::move(path));
+      ++size;
     }
     return sum.Value() == sums[next++] ? Read::Same : Read::Changed;
   }
@@ -164,7 +168,7 @@ struct FileList::Stream {
     const std::size_t line = parser.Line();
     const Read read = ReadChunk();
     if (read == Read::Same) return true;
-    chunk.clear();
+    size = 0;
     stopped = true;
     ctx.err << prefix
             << (read == Read::Changed ? list + " changed while it was read" : "cannot read " + list + " any more")
@@ -189,8 +193,8 @@ bool FileList::Next(std::string& path) {
   }
   if (!stream_) return false;
   Stream& s = *stream_;
-  if (s.at == s.chunk.size() && !s.Refill()) return false;
-  path = std::move(s.chunk[s.at++]);
+  if (s.at == s.size && !s.Refill()) return false;
+  path = s.chunk[s.at++];
   return true;
 }
 

@@ -179,7 +179,7 @@ void RunStep::End() {
 
 void RunStep::Done(const std::string& at, const platform::FileIdentity& known) {
   if (!begun_) return;
-  step_.after = ctx_.Absolute(at);
+  ctx_.Absolute(at, step_.after);
   const auto identity = known.inode != 0 ? std::optional(known) : id3v2::IdentityAt(step_.after);
   if (!identity) return;
   step_.identity = *identity;
