@@ -58,8 +58,8 @@ bool WriteId3v2(Context& ctx, Track& track, const TagEdit& edit, const std::stri
 
 std::optional<Track> LoadTrack(Context& ctx, const std::string& given, Use use, const tag::FieldMask& changed,
                                const tag::FieldMask& replaced) {
-  static const std::string kEnd = ".";
-  const std::string& unchanged = use == Use::Show ? kEnd : kUnchanged;
+  static const std::string kSentenceEnd = ".";
+  const std::string& unchanged = use == Use::Show ? kSentenceEnd : kUnchanged;
   // Filled where it is returned: a batch loads thousands.
   std::optional<Track> loaded(std::in_place);
   Track& t = *loaded;
