@@ -114,8 +114,6 @@ int WriteEach(Context& ctx, FileList& files, const TagEdit& edit, const tag::Fie
   int status = 0;
   std::vector<std::optional<Track>> tracks;
   std::vector<TagEdit> edits;
-  tracks.reserve(kGroup);
-  edits.reserve(kGroup);
   RunSteps steps(ctx);
   std::string given;
   bool more = files.Next(given);
