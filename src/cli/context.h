@@ -101,9 +101,10 @@ class Context {
   // By genre box text, then by the byte held: what the text writes.
   std::map<std::u32string, std::array<std::int16_t, 256>, std::less<>> chosen_;
   std::string cwd_;
+  // No member initialisers: std::optional must see it constructible inside this class.
   struct MadeBlock {
     tag::FieldTexts texts;
-    std::uint8_t genre = 0, trackNumber = 0;
+    std::uint8_t genre, trackNumber;
     std::string block;
   };
   std::optional<MadeBlock> block_;
