@@ -66,14 +66,14 @@ std::uint8_t Context::GenreFor(const std::u32string& name, std::uint8_t current)
 }
 
 const std::string& Context::EnterBlock(const tag::FieldTexts& texts, std::uint8_t genre, std::uint8_t trackNumber) {
-  if (!block_ || block_->genre != genre || block_->trackNumber != trackNumber || block_->texts != texts) {
-    if (!block_) block_.emplace();
-    block_->block = edit::EnterBlock(codec, texts, genre, trackNumber);
-    block_->texts = texts;
-    block_->genre = genre;
-    block_->trackNumber = trackNumber;
+  if (!made_ || made_->genre != genre || made_->trackNumber != trackNumber || made_->texts != texts) {
+    if (!made_) made_.emplace();
+    made_->texts = texts;
+    made_->genre = genre;
+    made_->trackNumber = trackNumber;
+    block_ = edit::EnterBlock(codec, texts, genre, trackNumber);
   }
-  return block_->block;
+  return block_;
 }
 
 const edit::EnterQuestions& Context::AskedBy(const tag::FieldTexts& texts, std::uint8_t trackNumber, bool alsoId3v2) {

@@ -101,14 +101,9 @@ class Context {
   // By genre box text, then by the byte held: what the text writes.
   std::map<std::u32string, std::array<std::int16_t, 256>, std::less<>> chosen_;
   std::string cwd_;
-  // No member initialisers: std::optional must see it constructible inside this class.
-  struct MadeBlock {
-    tag::FieldTexts texts;
-    std::uint8_t genre, trackNumber;
-    std::string block;
-  };
-  std::optional<MadeBlock> block_;
-  std::optional<edit::EnterRequest> asked_;
+  // What the kept block and questions were made of, and them.
+  std::optional<edit::EnterRequest> made_, asked_;
+  std::string block_;
   edit::EnterQuestions questions_;
 };
 
