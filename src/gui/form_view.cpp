@@ -96,6 +96,14 @@ void SetLabelText(QLabel* w, const QString& text) {
     return;
   }
   QFont font = base.value<QFont>();
+  if (text.isEmpty()) {
+    // Nothing to fit: measuring would load the font of a label that shows
+    // nothing yet.
+    w->setFont(font);
+    w->setWordWrap(false);
+    w->setText(text);
+    return;
+  }
   const auto fits = [&](const QFont& f, bool wrap) {
     const QRect need =
         QFontMetrics(f).boundingRect(QRect(0, 0, w->width(), 1 << 20), wrap ? Qt::TextWordWrap : 0, text);

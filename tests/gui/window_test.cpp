@@ -373,6 +373,14 @@ void WindowTest::everyCaptionFitsItsLabel() {
   m.Label7.SetCaption(U"ok");
   QCOMPARE(fx_->Widget<QLabel>("Label7")->font(),
            fx_->Widget<QLabel>("Label8")->property("quillmarLabelFont").value<QFont>());
+  // An emptied label goes back to its own font on one line.
+  auto* kind = fx_->Widget<QLabel>("Label14");
+  const QFont own = kind->property("quillmarLabelFont").value<QFont>();
+  m.Label14.SetCaption(U"これはRIFFだね。");
+  m.Label14.SetCaption(U"");
+  QCOMPARE(kind->text(), QString());
+  QCOMPARE(kind->font(), own);
+  QVERIFY(!kind->wordWrap());
 }
 
 void WindowTest::indicatorCaptionsTouchNeitherTheirFieldNorTheHoldBox() {
