@@ -102,6 +102,14 @@ def change_keys(display, keysyms):
     x11.XCloseDisplay(connection)
 
 
+def keysym(c):
+    """The keysym xdotool looks for when it types `c` as "U" and its code:
+    Latin-1 has keysyms of its own (é is 0xe9, not 0x10000e9). A key bound
+    to any other keysym is not found, and xdotool then rebinds a spare key
+    for that one press, which the program may read back too late."""
+    return ord(c) if 0xa0 <= ord(c) <= 0xff else 0x1000000 + ord(c)
+
+
 def wait_for(what, condition, timeout=TIMEOUT, pause=0.02):
     """Polls `condition` until it returns something true; fails after `timeout`."""
     end = time.monotonic() + timeout
@@ -181,7 +189,7 @@ class Display:
                 self.bound[c] = self.spare.pop(0)
                 wanted.append(c)
         if wanted:
-            change_keys(self.name, {self.bound[c]: 0x1000000 + ord(c) for c in wanted})
+            change_keys(self.name, {self.bound[c]: keysym(c) for c in wanted})
 
     def close(self):
         for process in (self.wm, self.xvfb):
