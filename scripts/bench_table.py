@@ -6,7 +6,8 @@ import sys
 
 # (figure, honest floor, naive floor, target): the honest floor does what the
 # operation minimally must, checks included; the naive one only the bare
-# work. The target is on the honest ratio where there is one.
+# work. The target is on the honest ratio where there is one; None marks a
+# pair shown only to tell apart where the time goes.
 PAIRS = [
     ("BM_ApplyTrack2000", "BM_EnterFloor2000", "BM_SyscallFloor2000", 1.3),
     # The same Enters beside a floor that also appends each step's undo record.
@@ -20,6 +21,9 @@ PAIRS = [
     ("BM_LoadTrackWithId3v2Picture200", "BM_ReadTagBytesFloor200", 3.0),
     ("BM_EnterAlsoWriteId3v2Track4MiB", "BM_CopyFileFloor4MiB", 1.3),
     ("STARTUP_paths0", "STARTUP_bare", 1.3),
+    # Beside a bare window that loads the first window's faces and sizes and
+    # has its menu bar: what is the program's own beyond those fonts.
+    ("STARTUP_paths0", "STARTUP_bare_faces", None),
     ("STARTUP_paths10000", "STARTUP_bare", 2.5),
     ("STARTUP_full_history", "STARTUP_empty_history", 1.5),
     ("CLI_SetOneTitle", "CLI_Id3toolOneTitle", 1.0),
@@ -66,13 +70,14 @@ def main():
             naive_cells = (naive, f"{times[naive]:.3f}", f"{times[fig] / times[naive]:.2f}")
         else:
             naive_cells = (naive or "", "-" if naive else "", "-" if naive else "")
+        bound = "" if target is None else f"<= {target}"
         if fig in times and floor in times:
             ratio = times[fig] / times[floor]
-            verdict = "ok" if ratio <= target else "MISSED"
+            verdict = "" if target is None else "ok" if ratio <= target else "MISSED"
             rows.append((fig, f"{times[fig]:.3f}", floor, f"{times[floor]:.3f}", f"{ratio:.2f}") + naive_cells
-                        + (f"<= {target}", verdict))
+                        + (bound, verdict))
         else:
-            rows.append((fig, "-", floor, "-", "-") + naive_cells + (f"<= {target}", "not run"))
+            rows.append((fig, "-", floor, "-", "-") + naive_cells + (bound, "not run"))
     for name, value in sorted(times.items()):
         if name in ("STARTUP_bare_text", "STARTUP_paths1000", "STARTUP_paths100000") or name.startswith("MEM_"):
             rows.append((name, f"{value:.3f}", "", "", "", "", "", "", "", ""))
